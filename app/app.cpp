@@ -1,0 +1,3 @@
+#include "app/app.h"
+
+int RunRecdrop(int, char**) { return 0; }

@@ -1,0 +1,36 @@
+// WaitWindow: a framed window in the middle of the screen with a message, a
+// bar of 35 cells that fills as an operation advances, and the step count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "frames/shortstr.h"
+
+class WaitWindow {
+ public:
+  WaitWindow() = default;
+  ~WaitWindow() { Done(); }
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+
+  // Makes and shows the window with its text area's top-left corner at
+  // column x, row y. False when no window can be shown.
+  bool InitAt(uint8_t x, uint8_t y, const ShortStr& title,
+              const ShortStr& message, int32_t total);
+  // The standard place (text area columns 20 to 56, rows 9 to 14); an
+  // empty message becomes "Czekaj ...".
+  bool Init(const ShortStr& title, const ShortStr& message, int32_t total);
+  void Step(int32_t d);
+  void ResetBar();
+  // Takes the window off the screen.
+  void Done();
+
+  int32_t total = 1;
+  int32_t position = 0;
+};
+
+// A shown wait window on the heap, or nullptr when none can be shown.
+std::unique_ptr<WaitWindow> NewWaitWindow(const ShortStr& title,
+                                          const ShortStr& message,
+                                          int32_t total);

@@ -1,0 +1,116 @@
+#include "platform/cp852.h"
+
+#include <array>
+
+namespace platform {
+
+namespace {
+
+struct GlyphTable {
+  std::array<std::string, 256> utf8;
+  GlyphTable() {
+    for (int i = 0; i < 256; ++i) AppendUtf8(utf8[i], kCp852Glyph[i]);
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string_view GlyphUtf8(uint8_t ch) { return Glyphs().utf8[ch]; }
+
+std::string Cp852ToUtf8(std::string_view cp852) {
+  std::string out;
+  out.reserve(cp852.size() * 2);
+  for (unsigned char c : cp852) {
+    if (c < 0x20 || c == 0x7F)
+      out.push_back(static_cast<char>(c));
+    else
+      out.append(Glyphs().utf8[c]);
+  }
+  return out;
+}
+
+int Cp852FromCodePoint(char32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  if (cp == 0x00A7) return 0xF5;  // the section sign of the letters, not 0x15
+  for (int i = 0x80; i < 256; ++i)
+    if (kCp852Glyph[i] == cp) return i;
+  return -1;
+}
+
+std::string Utf8ToCp852(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  const size_t n = utf8.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= n) {
+        ok = false;
+        break;
+      }
+      unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    int b = Cp852FromCodePoint(cp);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Code page 852 <-> UTF-8 at the edges of the program (terminal output,
+// plain standard output, command-line arguments). Everything inside the
+// program is code page 852 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What each byte shows on a console, control range included.
+extern const char32_t kCp852Glyph[256];
+
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// The glyph of a screen cell's character as UTF-8 (never a control byte).
+std::string_view GlyphUtf8(uint8_t ch);
+
+// Text conversion: bytes below 0x20 and 0x7F pass through as they are
+// (they are controls in a text, not glyphs); the rest follows the table.
+std::string Cp852ToUtf8(std::string_view cp852);
+
+// UTF-8 to code page 852; a character the code page lacks, and any byte
+// that is not valid UTF-8, becomes '?'.
+std::string Utf8ToCp852(std::string_view utf8);
+
+// One code point to its code page 852 byte, or -1 when it has none.
+int Cp852FromCodePoint(char32_t cp);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp852.h"
+#include "platform/host.h"
+
+namespace platform {
+
+namespace {
+
+Console* g_console = nullptr;
+Vfs* g_vfs = nullptr;
+Environment* g_env = nullptr;
+Clock* g_clock = nullptr;
+
+template <typename T>
+T& Current(T* p, const char* what) {
+  if (p == nullptr) {
+    std::fprintf(stderr, "recdrop: no %s backend installed\n", what);
+    std::abort();
+  }
+  return *p;
+}
+
+template <typename T>
+T* Swap(T*& slot, T* next) {
+  T* prev = slot;
+  slot = next;
+  return prev;
+}
+
+}  // namespace
+
+Console& Con() { return Current(g_console, "console"); }
+Vfs& Files() { return Current(g_vfs, "file"); }
+Environment& Env() { return Current(g_env, "environment"); }
+Clock& Time() { return Current(g_clock, "clock"); }
+
+Console* SetConsole(Console* c) { return Swap(g_console, c); }
+Vfs* SetVfs(Vfs* v) { return Swap(g_vfs, v); }
+Environment* SetEnvironment(Environment* e) { return Swap(g_env, e); }
+Clock* SetClock(Clock* c) { return Swap(g_clock, c); }
+
+void InstallHostBackends() {
+  SetVfs(&HostVfs());
+  SetEnvironment(&HostEnvironment());
+  SetClock(&HostClock());
+  SetConsole(&HostConsole());
+}
+
+std::string HostToCp852(std::string_view host) { return Utf8ToCp852(host); }
+
+void Exit(int code) {
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void Fatal(std::string_view message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "recdrop: %.*s\n", static_cast<int>(message.size()),
+               message.data());
+  std::exit(1);
+}
+
+}  // namespace platform

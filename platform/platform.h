@@ -1,0 +1,240 @@
+// The one seam between recdrop and the host: console cells and cursor, key
+// and mouse queues, files and byte-range locks, environment, clock, pauses,
+// tones, standard output and the process. Nothing outside platform/ includes
+// an operating-system header; everything goes through the functions below.
+//
+// Each service is an interface with one current instance. The real program
+// installs the host's backends at start (InstallHostBackends); tests install
+// the in-memory ones of platform/testing/ or wrap the real ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Error codes. The program speaks one numbering for file errors, whatever the
+// host: 0 success, 2 file not found, 3 path not found, 5 access denied,
+// 32 sharing violation, 33 lock violation, 103 file not open. Backends map
+// their own codes (errno, GetLastError) onto these.
+enum ErrorCode : int {
+  kOk = 0,
+  kErrFileNotFound = 2,
+  kErrPathNotFound = 3,
+  kErrTooManyOpenFiles = 4,
+  kErrAccessDenied = 5,
+  kErrInvalidHandle = 6,
+  kErrNotEnoughMemory = 8,
+  kErrWriteProtect = 19,
+  kErrWriteFault = 29,
+  kErrReadFault = 30,
+  kErrGeneralFailure = 31,
+  kErrSharingViolation = 32,
+  kErrLockViolation = 33,
+  kErrFileNotOpen = 103,
+  kErrDiskFull = 112,
+  kErrNameTooLong = 206,
+};
+
+// ---------------------------------------------------------------------------
+// Console.
+
+// A screen cell: code page 852 character, then its attribute (bits 0-3
+// foreground, 4-7 background, 16-colour text palette).
+struct Cell {
+  uint8_t ch;
+  uint8_t attr;
+  bool operator==(const Cell&) const = default;
+};
+static_assert(sizeof(Cell) == 2);
+
+// Cursor shape code: start line * 256 + end line of a character cell;
+// kCursorHidden stands for an invisible cursor.
+constexpr uint16_t kCursorHidden = 0x2000;
+
+// A key from the keyboard queue: key word (scan code * 256 + character) and
+// the shift-state byte (0x03 Shift, 0x04 Ctrl, 0x08 Alt, 0x10 Scroll Lock on,
+// 0x20 Num Lock on, 0x40 Caps Lock on).
+struct KeyEntry {
+  uint16_t word;
+  uint8_t shift;
+};
+
+// A mouse entry: 0-based position and button bits (1 left, 2 right,
+// 4 middle); an entry with buttons 0 is a release or a move.
+struct MouseEntry {
+  int col;
+  int row;
+  uint16_t buttons;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // True when a person sees this console and can answer on it (a real
+  // terminal or a scripted test console). False for the stand-in used when
+  // standard output is not a terminal: then no window can be shown and
+  // console text goes out as plain lines (WritePlain).
+  virtual bool IsDisplay() const = 0;
+
+  // Size of the screen, read once.
+  virtual int Cols() const = 0;
+  virtual int Rows() const = 0;
+
+  // The cells the console shows at start, Cols()*Rows(), row by row.
+  virtual void ReadCells(Cell* out) = 0;
+
+  // Shows count cells of the screen, starting at linear cell offset
+  // (row * Cols() + col, 0-based), taken from cells[0..count). One call is
+  // one push: a backend sends it to the device in one write.
+  virtual void PushCells(int offset, int count, const Cell* cells) = 0;
+
+  // Text cursor, 0-based absolute position.
+  virtual void SetCursorPos(int col, int row) = 0;
+  virtual void GetCursorPos(int* col, int* row) const = 0;
+  // Cursor shape code (see kCursorHidden).
+  virtual void SetCursorShape(uint16_t code) = 0;
+  virtual uint16_t GetCursorShape() const = 0;
+
+  // The system's warning sound (the bell character of console text).
+  virtual void Bell() = 0;
+
+  // Plain text output of a console that is not a display: UTF-8 bytes,
+  // written as they are to standard output. A display ignores it.
+  virtual void WritePlain(std::string_view utf8) = 0;
+
+  // Keyboard queue, read without waiting.
+  virtual bool KeyWaiting() = 0;
+  virtual bool PollKey(KeyEntry* out) = 0;
+
+  // Mouse: number of buttons (0 when there is no mouse), the queue of
+  // entries, and the pointer.
+  virtual int MouseButtons() = 0;
+  virtual bool PollMouse(MouseEntry* out) = 0;
+  virtual void ShowPointer() = 0;
+  virtual void HidePointer() = 0;
+  // Refreshes the pointer position (0-based); may leave it unchanged.
+  virtual void ReadPointer(int* col, int* row) = 0;
+  virtual void SetPointer(int col, int row) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// Access values of an open (the low two bits of a record file's open mode).
+enum Access : int { kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2 };
+// Share values (the high four bits of the open mode, shifted down):
+// 0 none, 1 exclusive, 2 deny write, 3 deny read, 4 deny none.
+enum Share : int {
+  kShareCompat = 0,
+  kShareExclusive = 1,
+  kShareDenyWrite = 2,
+  kShareDenyRead = 3,
+  kShareDenyNone = 4,
+};
+
+class File;  // an open file of a backend
+
+enum class EntryKind { kNone, kFile, kDirectory, kOther };
+
+class Vfs {
+ public:
+  virtual ~Vfs() = default;
+  // Opens an existing file; never creates one. Returns an error code.
+  virtual int Open(std::string_view name, int access, int share,
+                   File** out) = 0;
+  // Creates a file for reading and writing (an existing one is emptied).
+  virtual int Create(std::string_view name, File** out) = 0;
+  virtual int Close(File* f) = 0;
+  // Reads or writes len bytes at offset in one request (a short read at the
+  // end of the file is not an error: *done tells what was moved).
+  virtual int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
+                     int32_t* done) = 0;
+  virtual int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
+                      int32_t* done) = 0;
+  virtual int Length(File* f, int64_t* len) = 0;
+  // Sets the end of the file at len.
+  virtual int Truncate(File* f, int64_t len) = 0;
+  // Writes buffered data to the disk.
+  virtual int Sync(File* f) = 0;
+  // Non-blocking byte-range lock or unlock: 0 granted, kErrLockViolation
+  // while another process holds an overlapping lock.
+  virtual int Lock(File* f, uint32_t offset, uint32_t length, bool lock) = 0;
+  // Directory search for one name: what kind of entry it is. Returns an
+  // error code (0 found; 2 or 3 when nothing is there).
+  virtual int Stat(std::string_view name, EntryKind* kind) = 0;
+  // Current directory, full name.
+  virtual int CurrentDir(std::string* out) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Environment, time, sound, process.
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The value of the first variable whose name matches, ignoring the case of
+  // ASCII letters; false when there is none.
+  virtual bool Get(std::string_view name, std::string* value) = 0;
+};
+
+struct LocalTime {
+  int year, month, day;     // 1-based month and day
+  int hour, minute, second;
+  int weekday;              // 0 Sunday .. 6 Saturday
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Monotonic milliseconds.
+  virtual int64_t NowMs() = 0;
+  virtual void Sleep(int ms) = 0;
+  virtual LocalTime Local() = 0;
+  // A tone of a frequency for a length; returns when it has ended. A host
+  // without a speaker just waits for the length.
+  virtual void Tone(int hz, int ms) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Current instances.
+
+Console& Con();
+Vfs& Files();
+Environment& Env();
+Clock& Time();
+
+// Install an instance; returns the previous one. Not owned.
+Console* SetConsole(Console* c);
+Vfs* SetVfs(Vfs* v);
+Environment* SetEnvironment(Environment* e);
+Clock* SetClock(Clock* c);
+
+// Shorthands.
+inline void Sleep(int ms) { Time().Sleep(ms); }
+inline int64_t NowMs() { return Time().NowMs(); }
+
+// Host backends (POSIX here): files, environment, clock; and the console:
+// the terminal when standard output is one, else the plain stand-in.
+void InstallHostBackends();
+
+// A host text (a command-line argument, a file name as given) as code page
+// 852: UTF-8 on POSIX hosts; a character the code page lacks becomes '?'.
+std::string HostToCp852(std::string_view host);
+
+// The program's own full file name, from argument 0 (made full when the
+// host can tell it).
+std::string ProgramFileName(const char* argv0);
+
+// Ends the process with a code after the backends have put the console back.
+[[noreturn]] void Exit(int code);
+
+// Prints a message to standard error and ends with code 1 (for an allocation
+// that cannot be satisfied and other faults the program cannot go on from).
+[[noreturn]] void Fatal(std::string_view message);
+
+}  // namespace platform
