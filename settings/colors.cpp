@@ -1,0 +1,82 @@
+#include "settings/colors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "settings/paths.h"
+
+namespace {
+
+constexpr std::string_view kColorsFileName = "kolory.qz";
+
+// The file's one record: the whole table.
+constexpr int32_t kColorsRecord = kColorCount;
+
+std::string ColorsFilePath() { return ColorDir.Str() + std::string(kColorsFileName); }
+
+bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
+  platform::File* f = nullptr;
+  if (platform::Files().Create(name, &f) != platform::kOk) return false;
+  int32_t done = 0;
+  // A short or failed write is not reported: the file was made.
+  platform::Files().WriteAt(f, 0, buffer, kColorsRecord, &done);
+  platform::Files().Close(f);
+  return true;
+}
+
+bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  if (platform::Files().Stat(name, &kind) != platform::kOk ||
+      kind == platform::EntryKind::kNone) {
+    return false;
+  }
+  platform::File* f = nullptr;
+  if (platform::Files().Open(name, platform::kAccessRead,
+                             platform::kShareCompat, &f) != platform::kOk) {
+    return false;
+  }
+  int32_t done = 0;
+  if (platform::Files().ReadAt(f, 0, buffer, kColorsRecord, &done) !=
+          platform::kOk ||
+      done != kColorsRecord) {
+    std::memcpy(buffer, DefaultColors, kColorCount);
+  }
+  platform::Files().Close(f);
+  return true;
+}
+
+}  // namespace
+
+uint8_t ColorScheme[kColorCount] = {0x07, 0x0F, 0x1F, 0x70, 0x07, 0x02,
+                                    0x0F, 0x0F, 0x4F, 0x0F, 0x70};
+uint8_t DefaultColors[kColorCount] = {};
+ShortStr ColorDir;
+
+void GetColors(uint8_t* buffer) {
+  std::memcpy(buffer, ColorScheme, kColorCount);
+}
+
+void SetColors(const uint8_t* buffer) {
+  if (std::all_of(buffer, buffer + 4, [](uint8_t b) { return b == 0; })) {
+    return;
+  }
+  std::memcpy(ColorScheme, buffer, kColorCount);
+}
+
+bool ColorsFile(bool write, uint8_t* buffer) {
+  const std::string name = ColorsFilePath();
+  return write ? WriteColorsFile(name, buffer) : ReadColorsFile(name, buffer);
+}
+
+void InitColors() {
+  ColorDir.Assign(ProgramDir.View(), kPathMax);
+  GetColors(DefaultColors);
+  uint8_t loaded[kColorCount];
+  if (ColorsFile(false, loaded)) {
+    SetColors(loaded);
+  } else {
+    SetColors(DefaultColors);
+  }
+}

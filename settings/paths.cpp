@@ -1,0 +1,65 @@
+#include "settings/paths.h"
+
+#include <string>
+
+#include "platform/platform.h"
+
+ShortStr ProgramPath;
+ShortStr StartDir;
+ShortStr ProgramDir;
+uint16_t LiteralCodePage = kCodePagePlain;
+uint16_t CurrentCodePage = kCodePagePlain;
+
+namespace {
+
+// a-ogonek as the program's texts store it ("ą").
+constexpr char kLiteralAOgonek = '\xA5';
+// a-ogonek in each encoding, by code page number: plain "a", Mazovia, 852.
+constexpr std::string_view kAOgonekByCodePage = "a\x86\xA5";
+
+// "C:\" is the longest root; a longer current directory loses a trailing
+// separator.
+constexpr int kRootMax = 3;
+
+}  // namespace
+
+uint16_t CodePageOf(char a_ogonek) {
+  const size_t at = kAOgonekByCodePage.find(a_ogonek);
+  return at == std::string_view::npos ? kCodePagePlain
+                                      : static_cast<uint16_t>(at);
+}
+
+ShortStr ProgramPathOf(std::string_view full_name) {
+  ShortStr path(full_name, kPathMax);
+  const size_t dot = path.View().rfind('.');
+  if (dot != std::string_view::npos) path.Cut(static_cast<int>(dot));
+  return path;
+}
+
+ShortStr ProgramDirOf(std::string_view path) {
+  const size_t sep = path.rfind(kPathSeparator);
+  return ShortStr(sep == std::string_view::npos ? std::string_view()
+                                                : path.substr(0, sep + 1),
+                  kPathMax);
+}
+
+ShortStr StartDirOf(std::string_view current_dir) {
+  ShortStr dir(current_dir, kPathMax);
+  if (dir.Length() > kRootMax && dir[dir.Length() - 1] == kPathSeparator) {
+    dir.Cut(dir.Length() - 1);
+  }
+  return dir;
+}
+
+void InitCodePage() {
+  LiteralCodePage = CodePageOf(kLiteralAOgonek);
+  CurrentCodePage = LiteralCodePage;
+}
+
+void InitPaths(const char* argv0) {
+  ProgramPath = ProgramPathOf(platform::ProgramFileName(argv0));
+  std::string current;
+  if (platform::Files().CurrentDir(&current) != platform::kOk) current.clear();
+  StartDir = StartDirOf(current);
+  ProgramDir = ProgramDirOf(ProgramPath.View());
+}

@@ -1,0 +1,41 @@
+// Start-up values about the program itself: its own file name and
+// directory, the directory it was started from, and the encoding its Polish
+// texts are stored in.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frames/shortstr.h"
+
+// Longest text kept in each of the path values.
+constexpr int kPathMax = 80;
+// Separator of directory names in file names of this host.
+constexpr char kPathSeparator = '/';
+
+// Encodings of the program's Polish texts.
+constexpr uint16_t kCodePagePlain = 0;    // no Polish letters
+constexpr uint16_t kCodePageMazovia = 1;
+constexpr uint16_t kCodePage852 = 2;
+
+// The program's full file name without its extension.
+extern ShortStr ProgramPath;
+// The current directory at start-up, no trailing separator unless a root.
+extern ShortStr StartDir;
+// The directory part of ProgramPath, ending in the separator (or empty).
+extern ShortStr ProgramDir;
+extern uint16_t LiteralCodePage;
+extern uint16_t CurrentCodePage;
+
+// The encoding whose a-ogonek is the byte given.
+uint16_t CodePageOf(char a_ogonek);
+// A full file name with everything from its last "." on removed.
+ShortStr ProgramPathOf(std::string_view full_name);
+// The directory part of a name, up to and including its last separator.
+ShortStr ProgramDirOf(std::string_view path);
+// A current-directory text without a trailing separator (a root keeps it).
+ShortStr StartDirOf(std::string_view current_dir);
+
+// Start-up steps, in this order.
+void InitCodePage();
+void InitPaths(const char* argv0);

@@ -1,0 +1,19 @@
+#include "settings/sound.h"
+
+#include <string>
+
+#include "platform/platform.h"
+
+bool SoundOff = false;
+
+void InitSound() {
+  std::string value;
+  if (platform::Env().Get("QZSOUND", &value) && value == "OFF") {
+    SoundOff = true;
+  }
+}
+
+void PlayTone(uint16_t hz, uint16_t units) {
+  if (SoundOff) return;
+  platform::Time().Tone(hz, units * kToneUnitMs);
+}
