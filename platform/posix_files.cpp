@@ -1,10 +1,258 @@
-// Placeholder until the POSIX backend lands.
+// The POSIX file system backend: files, byte-range locks, directory lookups
+// and the current directory. System error numbers are turned into the
+// program's error codes at one place (ErrnoCode) and kept nowhere else.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "platform/host.h"
 
 namespace platform {
 
+// An open file of this backend: its descriptor.
+class File {
+ public:
+  explicit File(int descriptor) : fd(descriptor) {}
+  int fd;
+};
+
+namespace {
+
+enum class Transfer { kNone, kRead, kWrite };
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The folder part of a path ("." when there is none); trailing separators
+// of the name itself do not count.
+std::string ParentOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The one table from errno to the program's codes. A missing entry is "file
+// not found" unless the folder it should be in is missing too.
+int ErrnoCode(int err, Transfer transfer = Transfer::kNone,
+              const std::string* path = nullptr) {
+  switch (err) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return (path != nullptr && !Exists(ParentOf(*path))) ? kErrPathNotFound
+                                                           : kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kErrAccessDenied;
+    case EROFS:
+      return kErrWriteProtect;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case ENAMETOOLONG:
+      return kErrNameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrDiskFull;
+    case EIO:
+      if (transfer == Transfer::kRead) return kErrReadFault;
+      if (transfer == Transfer::kWrite) return kErrWriteFault;
+      return kErrGeneralFailure;
+    case EBADF:
+      return kErrInvalidHandle;
+    default:
+      return kErrGeneralFailure;
+  }
+}
+
+// A name as the system takes it. A name holding a NUL byte cannot exist:
+// the system would see only the part before it, a different file.
+bool SystemPath(std::string_view name, std::string* path) {
+  if (name.find('\0') != std::string_view::npos) return false;
+  path->assign(name);
+  return true;
+}
+
+int OpenFlags(int access) {
+  switch (access) {
+    case kAccessRead:
+      return O_RDONLY;
+    case kAccessWrite:
+      return O_WRONLY;
+    default:
+      return O_RDWR;
+  }
+}
+
+class PosixVfs : public Vfs {
+ public:
+  // Linux has no share modes: other processes may always open the file, and
+  // the byte-range locks are the only coordination. The share value is
+  // accepted and ignored.
+  int Open(std::string_view name, int access, int /*share*/,
+           File** out) override {
+    *out = nullptr;
+    if (access < kAccessRead || access > kAccessReadWrite)
+      return kErrAccessDenied;
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
+    // A folder opens for reading on Linux; it is no data file.
+    struct stat st;
+    int code = ::fstat(fd, &st) != 0 ? ErrnoCode(errno)
+               : S_ISDIR(st.st_mode) ? kErrAccessDenied
+                                     : kOk;
+    if (code != kOk) {
+      ::close(fd);
+      return code;
+    }
+    *out = new File(fd);
+    return kOk;
+  }
+
+  int Create(std::string_view name, File** out) override {
+    *out = nullptr;
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                  0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
+    *out = new File(fd);
+    return kOk;
+  }
+
+  // The descriptor is gone after close() whatever it reports (an EINTR
+  // included), so the File is always released.
+  int Close(File* f) override {
+    if (f == nullptr) return kErrInvalidHandle;
+    int code = ::close(f->fd) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
+    delete f;
+    return code;
+  }
+
+  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
+             int32_t* done) override {
+    *done = 0;
+    if (len < 0) return kErrGeneralFailure;
+    ssize_t n;
+    do {
+      n = ::pread(f->fd, buf, static_cast<size_t>(len), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return ErrnoCode(errno, Transfer::kRead);
+    *done = static_cast<int32_t>(n);
+    return kOk;
+  }
+
+  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
+              int32_t* done) override {
+    *done = 0;
+    if (len < 0) return kErrGeneralFailure;
+    ssize_t n;
+    do {
+      n = ::pwrite(f->fd, buf, static_cast<size_t>(len), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return ErrnoCode(errno, Transfer::kWrite);
+    *done = static_cast<int32_t>(n);
+    return kOk;
+  }
+
+  int Length(File* f, int64_t* len) override {
+    *len = 0;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) return ErrnoCode(errno);
+    *len = st.st_size;
+    return kOk;
+  }
+
+  int Truncate(File* f, int64_t len) override {
+    int rc;
+    do {
+      rc = ::ftruncate(f->fd, len);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? kOk : ErrnoCode(errno, Transfer::kWrite);
+  }
+
+  int Sync(File* f) override {
+    int rc;
+    do {
+      rc = ::fsync(f->fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? kOk : ErrnoCode(errno, Transfer::kWrite);
+  }
+
+  // Open-file-description locks: they belong to this open of the file, not
+  // to the process, so they conflict with the locks of every other open of
+  // the same file (in this process too) and with the classic record locks
+  // of other processes, and closing another descriptor does not drop them.
+  // A length of 0 locks nothing (fcntl would read it as "up to the end of
+  // the file and beyond").
+  int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override {
+    if (length == 0) return kOk;
+    struct flock fl = {};
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    int rc;
+    do {
+      rc = ::fcntl(f->fd, F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return kOk;
+    if (errno == EAGAIN || errno == EACCES) return kErrLockViolation;
+    return ErrnoCode(errno);
+  }
+
+  int Stat(std::string_view name, EntryKind* kind) override {
+    *kind = EntryKind::kNone;
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+      return ErrnoCode(errno, Transfer::kNone, &path);
+    if (S_ISDIR(st.st_mode))
+      *kind = EntryKind::kDirectory;
+    else if (S_ISREG(st.st_mode))
+      *kind = EntryKind::kFile;
+    else
+      *kind = EntryKind::kOther;
+    return kOk;
+  }
+
+  int CurrentDir(std::string* out) override {
+    out->clear();
+    std::vector<char> buf(256);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+      if (errno != ERANGE) return ErrnoCode(errno);
+      buf.resize(buf.size() * 2);
+    }
+    out->assign(buf.data());
+    return kOk;
+  }
+};
+
+}  // namespace
+
 Vfs& HostVfs() {
-  Fatal("HostVfs: backend not built yet");
+  static PosixVfs vfs;
+  return vfs;
 }
 
 }  // namespace platform

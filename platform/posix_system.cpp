@@ -1,15 +1,100 @@
-// Placeholder until the POSIX backend lands.
+// The POSIX environment and clock backends and the program's own file name.
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "platform/host.h"
 
+extern char** environ;
+
 namespace platform {
 
-Environment& HostEnvironment() {
-  Fatal("HostEnvironment: backend not built yet");
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
 }
 
-}  // namespace platform
+// The process environment, read at every lookup.
+class PosixEnvironment : public Environment {
+ public:
+  bool Get(std::string_view name, std::string* value) override {
+    for (char** entry = environ; entry != nullptr && *entry != nullptr;
+         ++entry) {
+      std::string_view var(*entry);
+      size_t eq = var.find('=');
+      if (eq == std::string_view::npos) continue;
+      if (SameNameIgnoringCase(var.substr(0, eq), name)) {
+        value->assign(var.substr(eq + 1));
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
-namespace platform {
-Clock& HostClock() { Fatal("HostClock: backend not built yet"); }
-std::string ProgramFileName(const char* argv0) { return argv0 ? argv0 : ""; }
+class PosixClock : public Clock {
+ public:
+  int64_t NowMs() override {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+
+  // A signal that interrupts the pause does not shorten it.
+  void Sleep(int ms) override {
+    if (ms <= 0) return;
+    struct timespec left;
+    left.tv_sec = ms / 1000;
+    left.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+
+  LocalTime Local() override {
+    time_t now = ::time(nullptr);
+    struct tm tm = {};
+    ::localtime_r(&now, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                     tm.tm_hour,        tm.tm_min,     tm.tm_sec,
+                     tm.tm_wday};
+  }
+
+  // A terminal has no speaker: the tone only takes its time.
+  void Tone(int /*hz*/, int ms) override { Sleep(ms); }
+};
+
+}  // namespace
+
+Environment& HostEnvironment() {
+  static PosixEnvironment env;
+  return env;
+}
+
+Clock& HostClock() {
+  static PosixClock clock;
+  return clock;
+}
+
+std::string ProgramFileName(const char* argv0) {
+  if (argv0 != nullptr && argv0[0] == '/') return argv0;
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) break;
+    if (static_cast<size_t>(n) < buf.size())
+      return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+  return argv0 != nullptr ? argv0 : "";
+}
+
 }  // namespace platform

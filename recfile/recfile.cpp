@@ -1,0 +1,156 @@
+// The record file: opening under a share mode, counting, positioning,
+// reading, writing and cutting whole records.
+#include "recfile/recfile.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+#include "recfile/reports.h"
+
+using platform::Files;
+
+uint8_t ModeRead = 0;
+uint8_t ModeWrite = 1;
+uint8_t ModeReadWrite = 2;
+uint8_t ShareExclusive = 0x10;
+uint8_t ShareDenyWrite = 0x20;
+uint8_t ShareDenyRead = 0x30;
+uint8_t ShareDenyNone = 0x40;
+
+void RecordFile::ClearError() { lastError = platform::kOk; }
+
+bool RecordFile::CheckError(int code) {
+  lastError = static_cast<int16_t>(code);
+  return code == platform::kOk;
+}
+
+int RecordFile::OpenCode() const {
+  return isOpen ? platform::kOk : platform::kErrFileNotOpen;
+}
+
+void RecordFile::Init(std::string_view name, uint16_t size) {
+  std::string text = platform::HostToCp852(name);
+  fileName.Assign(text, kMaxFileName);
+  nameTooLong_ = text.size() > static_cast<size_t>(kMaxFileName);
+  hostName_.assign(name);
+  isOpen = false;
+  locked = false;
+  openMode = static_cast<uint8_t>(ModeReadWrite + ShareDenyNone);
+  recordSize = size == 0 ? 1 : size;
+  position_ = 0;
+}
+
+bool RecordFile::Open() {
+  ClearError();
+  if (nameTooLong_) return CheckError(platform::kErrNameTooLong);
+  if (isOpen) Close();  // a second Open starts on a fresh handle
+  const int access = openMode & 0x03;
+  const int share = openMode >> 4;
+  int code;
+  // Only a sharing violation is worth waiting for: the file exists, but
+  // another station holds it in a mode that excludes ours for the moment.
+  for (int tries = 1;; ++tries) {
+    code = Files().Open(hostName_, access, share, &file);
+    if (code != platform::kErrSharingViolation || tries > NetRetryCount) break;
+    platform::Sleep(NetRetryPause);
+  }
+  isOpen = CheckError(code);
+  position_ = 0;
+  return isOpen;
+}
+
+// The handle is released whatever closing reports: a host that fails to
+// close has still taken the descriptor back, and with it any lock.
+bool RecordFile::Close() {
+  ClearError();
+  int code = OpenCode();
+  if (code == platform::kOk) {
+    code = Files().Close(file);
+    file = nullptr;
+    isOpen = false;
+    locked = false;
+  }
+  return CheckError(code);
+}
+
+bool RecordFile::Finish() { return UnlockAllIfLocked() && Close(); }
+
+int32_t RecordFile::RecordCount() {
+  ClearError();
+  int64_t length = 0;
+  int code = OpenCode();
+  if (code == platform::kOk) code = Files().Length(file, &length);
+  if (!CheckError(code)) CriticalReport(*this);
+  const int64_t count = length / recordSize;
+  return count > std::numeric_limits<int32_t>::max()
+             ? std::numeric_limits<int32_t>::max()
+             : static_cast<int32_t>(count);
+}
+
+bool RecordFile::SeekRecord(int32_t position) {
+  ClearError();
+  int code = OpenCode();
+  if (code == platform::kOk && position < 0) code = kErrNegativeSeek;
+  if (code == platform::kOk) position_ = int64_t{position} * recordSize;
+  return CheckError(code);
+}
+
+bool RecordFile::TruncateHere() {
+  ClearError();
+  int code = OpenCode();
+  if (code == platform::kOk) {
+    int64_t length = 0;
+    code = Files().Length(file, &length);
+    if (code == platform::kOk && position_ < length)
+      code = Files().Truncate(file, position_);
+  }
+  const bool ok = CheckError(code);
+  Flush();
+  return ok;
+}
+
+bool RecordFile::Moved(int code, int32_t done) {
+  position_ += done;
+  transferred = done == recordSize ? 1 : 0;
+  return CheckError(code) && transferred == 1;
+}
+
+bool RecordFile::ReadRecord(void* buffer) {
+  ClearError();
+  int32_t done = 0;
+  int code = OpenCode();
+  if (code == platform::kOk)
+    code = Files().ReadAt(file, position_, buffer, recordSize, &done);
+  const bool ok = Moved(code, done);
+  if (!ok) std::memset(buffer, 0, static_cast<size_t>(recordSize));
+  return ok;
+}
+
+bool RecordFile::WriteRecord(const void* buffer) {
+  ClearError();
+  int32_t done = 0;
+  int code = OpenCode();
+  if (code == platform::kOk)
+    code = Files().WriteAt(file, position_, buffer, recordSize, &done);
+  return Moved(code, done);
+}
+
+// "\x03Utworzyć nowy ?"
+ShortStr RecordFile::CreatePrompt() { return ShortStr("\x03Utworzy\x86 nowy ?"); }
+
+bool RecordFile::ReadRecordAt(int32_t position, void* buffer) {
+  if (!SeekRecord(position)) {
+    std::memset(buffer, 0, static_cast<size_t>(recordSize));
+    return false;
+  }
+  return ReadRecord(buffer);
+}
+
+bool RecordFile::WriteRecordAt(int32_t position, const void* buffer) {
+  return SeekRecord(position) && WriteRecord(buffer);
+}
+
+bool RecordFile::Flush() {
+  return isOpen && Files().Sync(file) == platform::kOk;
+}

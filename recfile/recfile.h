@@ -64,6 +64,11 @@ void RecFileStartup();
 // Exit code after the critical report (the record count cannot be read).
 constexpr int kCriticalExitCode = 2;
 
+// File names longer than this (in code page 852 characters) are refused.
+constexpr int kMaxFileName = 79;
+// lastError of a seek to a negative position: it would lie before the start.
+constexpr int16_t kErrNegativeSeek = 131;
+
 // ---- The record file -----------------------------------------------------
 
 class RecordFile {
@@ -75,14 +80,19 @@ class RecordFile {
 
   // Binds the object to a file name (in the host's form, as given by the
   // user) and a record size; opens nothing. fileName keeps the name as a
-  // code page 852 text of at most 79 characters.
+  // code page 852 text of at most 79 characters; Open refuses a longer name
+  // (lastError 206) rather than open what its first 79 characters name.
   void Init(std::string_view name, uint16_t size);
   bool Open();
   bool Close();
   bool Finish();
 
+  // On failure the critical report ends the program.
   int32_t RecordCount();
+  // Takes no system call; a position at or beyond the end is accepted, a
+  // negative one refused (kErrNegativeSeek).
   bool SeekRecord(int32_t position);
+  // Cuts the file at the current position (never lengthens it), flushes.
   bool TruncateHere();
 
   // Virtual operations, in slot order.
@@ -104,7 +114,9 @@ class RecordFile {
   bool UnlockAllIfLocked();
   bool RetryWithWait(int kind, WaitStyle style, int32_t position);
 
-  // Takes the record at position out of the file for good.
+  // Takes the record at position out of the file for good. A read or a
+  // write that fails while records move stops the moves, and the file is
+  // not cut: the removed record is gone, one record stands twice.
   bool RemoveRecord(int32_t position);
 
   // Fields, in this order.
@@ -122,6 +134,15 @@ class RecordFile {
   bool CheckError(int code);
 
  private:
+  // 0 when the file is open, else the code of an operation on a closed file.
+  int OpenCode() const;
+  // After a read or a write of one record that moved `done` bytes with
+  // `code`: advances the position, sets transferred and lastError.
+  bool Moved(int code, int32_t done);
+  // Records p + 1 .. count - 1 down to p .. count - 2; false when a read or
+  // a write failed.
+  bool MoveRecordsDown(int32_t position, int32_t count, uint8_t* buffer);
+
   std::string hostName_;  // the name as given, used to open the file
   bool nameTooLong_ = false;
   int64_t position_ = 0;  // byte position of the next read or write

@@ -1,0 +1,105 @@
+// A file system for tests that passes every call on to another one (the
+// real one, as a rule) and can make chosen calls fail: opens refused with a
+// sharing violation, a failing length query, a read or a write that fails
+// at a given byte or record, and refused locks. It counts the calls of each
+// operation, failed ones included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform::testing {
+
+class FaultVfs : public Vfs {
+ public:
+  explicit FaultVfs(Vfs& inner) : inner_(inner) {}
+
+  int Open(std::string_view name, int access, int share, File** out) override;
+  int Create(std::string_view name, File** out) override;
+  int Close(File* f) override;
+  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
+             int32_t* done) override;
+  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
+              int32_t* done) override;
+  int Length(File* f, int64_t* len) override;
+  int Truncate(File* f, int64_t len) override;
+  int Sync(File* f) override;
+  int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override;
+  int Stat(std::string_view name, EntryKind* kind) override;
+  int CurrentDir(std::string* out) override;
+
+  // --- faults ---
+
+  // The next n opens fail with code, without reaching the file system.
+  void FailOpens(int n, int code = kErrSharingViolation) {
+    opens_to_fail_ = n;
+    open_code_ = code;
+  }
+  // Every length query fails with code (0: none fails).
+  void FailLength(int code) { length_code_ = code; }
+
+  // The first read (or write) whose bytes cover byte `offset` fails with
+  // code and moves nothing. Once it has fired, a fault that is not
+  // `persistent` is gone; a persistent one makes every later read (write)
+  // fail too, wherever it lies.
+  void FailReadAt(int64_t offset, int code, bool persistent = false) {
+    read_ = Fault{offset, code, persistent, false};
+  }
+  void FailWriteAt(int64_t offset, int code, bool persistent = false) {
+    write_ = Fault{offset, code, persistent, false};
+  }
+  // The same for the record at a position of records of `size` bytes.
+  void FailReadRecord(int32_t position, int32_t size, int code,
+                      bool persistent = false) {
+    FailReadAt(int64_t{position} * size, code, persistent);
+  }
+  void FailWriteRecord(int32_t position, int32_t size, int code,
+                       bool persistent = false) {
+    FailWriteAt(int64_t{position} * size, code, persistent);
+  }
+  // Every lock (or unlock) request is refused with code (0: none is).
+  void FailLocks(int code) { lock_code_ = code; }
+  void FailUnlocks(int code) { unlock_code_ = code; }
+  // Back to passing every call on.
+  void ClearFaults();
+
+  // --- what was asked ---
+
+  struct Calls {
+    int open = 0, create = 0, close = 0, read = 0, write = 0, length = 0,
+        truncate = 0, sync = 0, lock = 0, stat = 0, current_dir = 0;
+    int Total() const {
+      return open + create + close + read + write + length + truncate + sync +
+             lock + stat + current_dir;
+    }
+  };
+  Calls calls;
+
+  // The arguments of the last open and of the last lock request.
+  int last_access = -1, last_share = -1;
+  uint32_t last_lock_offset = 0, last_lock_length = 0;
+  bool last_lock = false;
+
+ private:
+  struct Fault {
+    int64_t offset = -1;  // -1: none
+    int code = 0;
+    bool persistent = false;
+    bool fired = false;
+  };
+  // The code a transfer of len bytes at offset fails with, or 0.
+  static int Trigger(Fault& fault, int64_t offset, int32_t len);
+
+  Vfs& inner_;
+  int opens_to_fail_ = 0;
+  int open_code_ = kErrSharingViolation;
+  int length_code_ = 0;
+  int lock_code_ = 0;
+  int unlock_code_ = 0;
+  Fault read_, write_;
+};
+
+}  // namespace platform::testing

@@ -1,0 +1,133 @@
+// Byte-range locks on a record or on the whole file, and the policy of
+// waiting for a lock that another station holds.
+#include <memory>
+
+#include "dialogs/commands.h"
+#include "dialogs/msgbox.h"
+#include "dialogs/waitwin.h"
+#include "platform/platform.h"
+#include "recfile/recfile.h"
+
+bool NetworkMode = true;
+uint16_t NetRetryCount = 30;
+uint16_t NetRetryPause = 50;
+
+namespace {
+
+// Every byte a data file can have: bytes 0 to 2147483646.
+constexpr int64_t kWholeFileLength = 2147483647;
+
+// " NET Info" / "DOSTĘP BLOKOWANY SIECIOWO" / "Czy czekamy ?"
+constexpr const char kBlockedQuestion[] =
+    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
+constexpr uint16_t kBlockedQuestionFlags =
+    BoxInformation | BoxButtonYes | BoxButtonNo;
+
+// "Sieciowa KOLEJKA " (the trailing blank is part of it)
+constexpr const char kQueueMessage[] = "Sieciowa KOLEJKA ";
+
+}  // namespace
+
+void LocalMode() {
+  NetworkMode = false;
+  ShareExclusive = 0;
+  ShareDenyWrite = 0;
+  ShareDenyRead = 0;
+  ShareDenyNone = 0;
+}
+
+void DrainKeyboard() {
+  platform::Console& con = platform::Con();
+  platform::KeyEntry key;
+  while (con.KeyWaiting() && con.PollKey(&key)) {
+  }
+}
+
+// Offsets and lengths go to the system as 32-bit values.
+bool RecordFile::LockRange(int32_t position, int32_t count, bool lock) {
+  if (!isOpen) return false;
+  const int64_t offset = int64_t{position} * recordSize;
+  const int64_t length =
+      count < 0 ? kWholeFileLength : int64_t{count} * recordSize;
+  return platform::Files().Lock(file, static_cast<uint32_t>(offset),
+                                static_cast<uint32_t>(length),
+                                lock) == platform::kOk;
+}
+
+bool RecordFile::LockAll() { return LockRange(0, -1, true); }
+
+bool RecordFile::UnlockAll() { return LockRange(0, -1, false); }
+
+bool RecordFile::LockRecord(int32_t position) {
+  const bool ok = LockRange(position, 1, true);
+  if (ok) locked = true;
+  return ok;
+}
+
+bool RecordFile::UnlockRecord(int32_t position) {
+  const bool ok = LockRange(position, 1, false);
+  if (ok) locked = false;
+  return ok;
+}
+
+bool RecordFile::LockAllWaiting(WaitStyle style) {
+  locked = !NetworkMode || RetryWithWait(NetLockAll, style, 0);
+  return locked;
+}
+
+bool RecordFile::UnlockAllIfLocked() {
+  const bool ok =
+      !(NetworkMode && locked) || RetryWithWait(NetUnlockAll, WaitAsk, 0);
+  locked = !ok;
+  return ok;
+}
+
+bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
+  int tries = 1;  // tries of the current series
+  std::unique_ptr<WaitWindow> queue;
+  bool ok = false;
+  for (;;) {
+    switch (kind) {
+      case NetOpen:
+        ok = Open();
+        break;
+      case NetLockRecord:
+        ok = LockRecord(position);
+        break;
+      case NetLockAll:
+        ok = !NetworkMode || LockAll();
+        break;
+      case NetUnlockAll:
+        ok = UnlockAll();
+        break;
+      default:
+        platform::Exit(255);
+    }
+    // Open waits on its own; it is tried once here.
+    if (ok || kind == NetOpen) break;
+    ++tries;
+    if (style == WaitAsk) {
+      if (tries <= NetRetryCount)
+        platform::Sleep(NetRetryPause);
+      else if (MessageBox(ShortStr(kBlockedQuestion), kBlockedQuestionFlags) ==
+               CmdYes)
+        tries = 1;
+    } else if (style == WaitQueue) {
+      if (tries <= NetRetryCount) {
+        if (queue) queue->Step(1);
+        platform::Sleep(NetRetryPause);
+      } else {
+        tries = 1;
+        if (!queue)
+          queue = NewWaitWindow(ShortStr(), ShortStr(kQueueMessage),
+                                NetRetryCount - 1);
+        else
+          queue->ResetBar();
+      }
+    }
+    if (tries > NetRetryCount) break;
+  }
+  queue.reset();
+  DrainKeyboard();
+  return ok;
+}
