@@ -1,0 +1,104 @@
+// Child processes for tests: run a program and collect what it prints and
+// its exit code, or keep one running in the background and talk to it. Also
+// a temporary directory that goes away with its object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::testing {
+
+struct ProcessOptions {
+  // Variables added to the environment (a name already there is replaced).
+  std::vector<std::pair<std::string, std::string>> env;
+  // Working directory of the child; empty: the current one.
+  std::string dir;
+  // Run as this user and group (only root may ask); -1: unchanged.
+  int uid = -1;
+  int gid = -1;
+  // Standard input: a pipe the test writes to, or else /dev/null.
+  bool input_pipe = false;
+};
+
+struct ProcessResult {
+  // The exit code; 128 + the signal number when a signal ended the child;
+  // -1 when it could not be started or did not end in time.
+  int exit_code = -1;
+  bool timed_out = false;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// A user and group without privileges, for permission checks run as root.
+constexpr int kNobodyUid = 65534;
+constexpr int kNobodyGid = 65534;
+
+bool IsRoot();
+
+class Process {
+ public:
+  Process() = default;
+  // A child still running is killed and reaped.
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Starts program (looked up on PATH when it holds no "/") with the
+  // arguments after argument 0.
+  bool Start(const std::string& program, const std::vector<std::string>& args,
+             const ProcessOptions& options = {});
+
+  // The next line of standard output without its "\n"; false at the end of
+  // the output or when none came within timeout_ms.
+  bool ReadLine(std::string* line, int timeout_ms);
+  // Writes to standard input (a pipe only).
+  bool Write(std::string_view data);
+  void CloseInput();
+  // Ends the child with SIGKILL.
+  void Kill();
+  // Waits for the child to end, collecting the rest of its output; kills it
+  // when it has not ended within timeout_ms.
+  ProcessResult Wait(int timeout_ms);
+
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  // Reads what the output pipes hold, waiting at most timeout_ms for some.
+  void Pump(int timeout_ms);
+  void CloseAll();
+
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string out_buf_;  // standard output not yet taken by ReadLine
+  std::string err_buf_;
+};
+
+// Runs a program to its end (see Process).
+ProcessResult RunProcess(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const ProcessOptions& options = {},
+                         int timeout_ms = 60000);
+
+// A fresh, uniquely named directory under the system's temporary directory,
+// removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full name of an entry in the directory.
+  std::string Path(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform::testing
