@@ -1,10 +1,287 @@
-// Placeholder until the POSIX backend lands.
+// The console of a POSIX host: the terminal when standard output is one,
+// else the plain stand-in that passes console text to standard output.
+//
+// The terminal is taken over once and handed back on every way out: at exit
+// (return from main, exit, platform::Exit and platform::Fatal all end in
+// exit), and on the signals that end a process, whose handlers write bytes
+// prepared beforehand, put the saved terminal modes back and raise the
+// signal again with its default action. Those signals are blocked while a
+// change is written, so that no escape sequence is cut in half. A stop
+// (Ctrl+Z) hands the terminal back too; on continuing the program takes it
+// again and shows the whole screen anew.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/host.h"
+#include "platform/vt_console.h"
 
 namespace platform {
 
+namespace {
+
+constexpr int kMaxCols = 255;
+constexpr int kMaxRows = 234;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the signal handlers need, in storage they may touch.
+struct Handback {
+  volatile sig_atomic_t taken = 0;  // the terminal is ours
+  int out_fd = STDOUT_FILENO;
+  int tty_fd = -1;                  // input and modes; -1 without one
+  termios saved{};
+  termios raw{};
+  char bytes[96] = {};
+  size_t len = 0;
+};
+Handback g_handback;
+volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t done = write(fd, p, n);
+    if (done > 0) {
+      p += done;
+      n -= static_cast<size_t>(done);
+    } else if (done < 0 && errno == EINTR) {
+      continue;
+    } else if (done < 0 && errno == EAGAIN) {
+      pollfd pfd{fd, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+// Async-signal-safe: attributes, cursor and mouse modes, then the modes.
+void HandBack() {
+  if (!g_handback.taken) return;
+  WriteAll(g_handback.out_fd, g_handback.bytes, g_handback.len);
+  if (g_handback.tty_fd >= 0)
+    tcsetattr(g_handback.tty_fd, TCSANOW, &g_handback.saved);
+  g_handback.taken = 0;
+}
+
+void TakeModes() {
+  if (g_handback.tty_fd >= 0)
+    tcsetattr(g_handback.tty_fd, TCSANOW, &g_handback.raw);
+  g_handback.taken = 1;
+}
+
+sigset_t GuardedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+// Holds the signals that touch the terminal off for its lifetime.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    const sigset_t set = GuardedSignals();
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalGuard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void OnEndSignal(int sig) {
+  HandBack();
+  // The handler was reset to the default on entry; the signal is delivered
+  // again when the handler returns and ends the process as it would have.
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  const bool ours = g_handback.taken;
+  HandBack();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sa.sa_mask = GuardedSignals();
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (ours) {
+    TakeModes();
+    g_resumed = 1;
+  }
+  errno = saved_errno;
+}
+
+// Installs a handler unless the signal was ignored when the program started
+// (as under nohup), which is kept.
+void Catch(int sig, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_mask = GuardedSignals();
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void HandBackAtExit() {
+  SignalGuard guard;
+  HandBack();
+}
+
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override {
+    WriteAll(fd_, bytes.data(), bytes.size());
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes while the terminal is ours, each write whole.
+class TerminalSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    SignalGuard guard;
+    if (g_handback.taken)
+      WriteAll(g_handback.out_fd, bytes.data(), bytes.size());
+  }
+};
+
+class TermConsole : public VtConsole {
+ public:
+  TermConsole(int cols, int rows, int tty_fd)
+      : VtConsole(cols, rows, &sink_), tty_fd_(tty_fd) {}
+
+  void TakeOver();
+
+  void PushCells(int offset, int count, const Cell* cells) override {
+    Resume();
+    VtConsole::PushCells(offset, count, cells);
+  }
+  void SetCursorPos(int col, int row) override {
+    SignalGuard guard;
+    Resume();
+    VtConsole::SetCursorPos(col, row);
+    KeepHandbackBytes();
+  }
+  void SetCursorShape(uint16_t code) override {
+    Resume();
+    VtConsole::SetCursorShape(code);
+  }
+
+ protected:
+  void ReadInput() override;
+
+ private:
+  // After a stop: the terminal shows what the shell left; show ours again.
+  void Resume() {
+    if (!g_resumed) return;
+    g_resumed = 0;
+    writer().Repaint();
+  }
+  // Keeps the bytes the handlers write up to date (the cursor moved).
+  void KeepHandbackBytes();
+
+  TerminalSink sink_;
+  int tty_fd_;
+};
+
+void TermConsole::TakeOver() {
+  SignalGuard guard;
+  g_handback.tty_fd = -1;
+  if (tty_fd_ >= 0 && tcgetattr(tty_fd_, &g_handback.saved) == 0) {
+    termios raw = g_handback.saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR |
+                                          ISTRIP | BRKINT);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    g_handback.raw = raw;
+    g_handback.tty_fd = tty_fd_;
+  }
+  TakeModes();
+  Start();
+  KeepHandbackBytes();
+  std::atexit(HandBackAtExit);
+  for (int sig : kEndSignals) Catch(sig, OnEndSignal, SA_RESETHAND);
+  Catch(SIGTSTP, OnStop, 0);
+}
+
+void TermConsole::KeepHandbackBytes() {
+  const std::string bytes = RestoreBytes();
+  const size_t len = std::min(bytes.size(), sizeof g_handback.bytes);
+  std::memcpy(g_handback.bytes, bytes.data(), len);
+  g_handback.len = len;
+}
+
+void TermConsole::ReadInput() {
+  Resume();
+  if (tty_fd_ < 0) return;
+  char buf[256];
+  for (;;) {
+    const ssize_t got = read(tty_fd_, buf, sizeof buf);
+    if (got > 0) {
+      FeedInput(std::string_view(buf, static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+void TerminalSize(int* cols, int* rows) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+      ws.ws_row > 0) {
+    *cols = std::min<int>(ws.ws_col, kMaxCols);
+    *rows = std::min<int>(ws.ws_row, kMaxRows);
+  } else {
+    *cols = 80;
+    *rows = 25;
+  }
+}
+
+Console& MakeHostConsole() {
+  // The consoles are never destroyed: code that runs while static objects
+  // are destroyed, and the exit handler, may still use them.
+  if (!isatty(STDOUT_FILENO))
+    return *new PlainConsole(new FdSink(STDOUT_FILENO));
+  int cols, rows;
+  TerminalSize(&cols, &rows);
+  // The controlling terminal, so that keys come with standard input
+  // redirected.
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  auto* term = new TermConsole(cols, rows, tty);
+  term->TakeOver();
+  return *term;
+}
+
+}  // namespace
+
 Console& HostConsole() {
-  Fatal("HostConsole: backend not built yet");
+  static Console& console = MakeHostConsole();
+  return console;
 }
 
 }  // namespace platform

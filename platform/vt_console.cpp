@@ -1,0 +1,72 @@
+#include "platform/vt_console.h"
+
+#include <algorithm>
+
+namespace platform {
+
+VtConsole::VtConsole(int cols, int rows, ByteSink* sink)
+    : writer_(cols, rows, sink) {}
+
+void VtConsole::FeedInput(std::string_view bytes) {
+  keys_.Feed(bytes, NowMs());
+}
+
+void VtConsole::ReadCells(Cell* out) {
+  std::copy(writer_.Shown().begin(), writer_.Shown().end(), out);
+}
+
+void VtConsole::PushCells(int offset, int count, const Cell* cells) {
+  writer_.Push(offset, count, cells);
+}
+
+void VtConsole::SetCursorPos(int col, int row) {
+  writer_.SetCursorPos(col, row);
+}
+
+void VtConsole::GetCursorPos(int* col, int* row) const {
+  *col = writer_.CursorCol();
+  *row = writer_.CursorRow();
+}
+
+void VtConsole::SetCursorShape(uint16_t code) { writer_.SetCursorShape(code); }
+
+bool VtConsole::KeyWaiting() {
+  ReadInput();
+  return keys_.KeyWaiting(NowMs());
+}
+
+bool VtConsole::PollKey(KeyEntry* out) {
+  ReadInput();
+  return keys_.PollKey(NowMs(), out);
+}
+
+PlainConsole::PlainConsole(ByteSink* out)
+    : out_(out), cells_(static_cast<size_t>(kCols) * kRows, Cell{' ', 0x07}) {}
+
+void PlainConsole::ReadCells(Cell* out) {
+  std::copy(cells_.begin(), cells_.end(), out);
+}
+
+void PlainConsole::PushCells(int offset, int count, const Cell* cells) {
+  const int first = std::max(offset, 0);
+  const int last = std::min(offset + count, kCols * kRows);
+  if (first < last)
+    std::copy(cells + (first - offset), cells + (last - offset),
+              cells_.begin() + first);
+}
+
+void PlainConsole::SetCursorPos(int col, int row) {
+  col_ = col;
+  row_ = row;
+}
+
+void PlainConsole::GetCursorPos(int* col, int* row) const {
+  *col = col_;
+  *row = row_;
+}
+
+void PlainConsole::WritePlain(std::string_view utf8) {
+  if (!utf8.empty()) out_->Write(utf8);
+}
+
+}  // namespace platform

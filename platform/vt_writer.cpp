@@ -1,0 +1,159 @@
+#include "platform/vt_writer.h"
+
+#include <algorithm>
+
+#include "platform/cp852.h"
+
+namespace platform {
+
+namespace {
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
+// the ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
+constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+void AppendSgr(std::string& out, uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  const bool high = (attr & 0x80) != 0;
+  out += "\x1b[0;";
+  AppendNumber(out, (fg < 8 ? 30 : 90) + kAnsiColor[fg & 7]);
+  out += ';';
+  AppendNumber(out, (high ? 100 : 40) + kAnsiColor[bg]);
+  if (high) out += ";5";
+  out += 'm';
+}
+
+void AppendCup(std::string& out, int col, int row) {
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, col + 1);
+  out += 'H';
+}
+
+int CursorStyleFor(uint16_t code) {
+  const int start = (code >> 8) & 0x1F;
+  const int end = code & 0x1F;
+  const bool block = start == 0 || 2 * (end - start + 1) >= end + 1;
+  return block ? 2 : 4;
+}
+
+VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
+    : cols_(cols), rows_(rows), sink_(sink),
+      shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}) {}
+
+void VtWriter::Start() {
+  std::string out;
+  AppendCup(out, 0, rows_ - 1);
+  out.append(static_cast<size_t>(rows_), '\n');
+  AppendSgr(out, 0x07);
+  out += "\x1b[2J\x1b[H";
+  std::fill(shown_.begin(), shown_.end(), Cell{' ', 0x07});
+  term_ = TermState{0x07, 0, 0, -1, -1};
+  cursor_col_ = cursor_row_ = 0;
+  shape_ = 0x0607;
+  AppendCursor(out);
+  Send(out);
+}
+
+void VtWriter::Push(int offset, int count, const Cell* cells) {
+  const int total = cols_ * rows_;
+  int first = std::max(offset, 0);
+  int last = std::min(offset + count, total);
+  if (first >= last) return;
+  std::string out;
+  AppendCells(out, first, last - first, cells + (first - offset), false);
+  if (out.empty()) return;
+  AppendCursor(out);
+  Send(out);
+}
+
+void VtWriter::SetCursorPos(int col, int row) {
+  cursor_col_ = col;
+  cursor_row_ = row;
+  std::string out;
+  AppendCursor(out);
+  Send(out);
+}
+
+void VtWriter::SetCursorShape(uint16_t code) {
+  shape_ = code;
+  std::string out;
+  AppendCursor(out);
+  Send(out);
+}
+
+void VtWriter::Bell() { Send("\a"); }
+
+void VtWriter::Repaint() {
+  term_ = TermState{};
+  std::string out;
+  AppendCells(out, 0, cols_ * rows_, shown_.data(), true);
+  AppendCursor(out);
+  Send(out);
+}
+
+std::string VtWriter::RestoreBytes() const {
+  std::string out = "\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h";
+  AppendCup(out, cursor_col_, cursor_row_);
+  return out;
+}
+
+void VtWriter::AppendCells(std::string& out, int offset, int count,
+                           const Cell* cells, bool force) {
+  for (int i = 0; i < count; ++i) {
+    const int pos = offset + i;
+    const Cell c = cells[i];
+    if (!force && shown_[pos] == c) continue;
+    const int col = pos % cols_;
+    const int row = pos / cols_;
+    if (term_.col != col || term_.row != row) AppendCup(out, col, row);
+    if (term_.attr != c.attr) {
+      AppendSgr(out, c.attr);
+      term_.attr = c.attr;
+    }
+    out += GlyphUtf8(c.ch);
+    shown_[pos] = c;
+    // After the last column the terminal waits to wrap; where its cursor
+    // then is depends on the terminal, so the next cell moves it.
+    if (col + 1 < cols_) {
+      term_.col = col + 1;
+      term_.row = row;
+    } else {
+      term_.col = term_.row = -1;
+    }
+  }
+}
+
+void VtWriter::AppendCursor(std::string& out) {
+  if (!CursorVisible(shape_)) {
+    if (term_.visible != 0) out += "\x1b[?25l";
+    term_.visible = 0;
+    return;
+  }
+  const int style = CursorStyleFor(shape_);
+  if (term_.style != style) {
+    out += "\x1b[";
+    AppendNumber(out, style);
+    out += " q";
+    term_.style = style;
+  }
+  if (term_.col != cursor_col_ || term_.row != cursor_row_) {
+    AppendCup(out, cursor_col_, cursor_row_);
+    term_.col = cursor_col_;
+    term_.row = cursor_row_;
+  }
+  if (term_.visible != 1) out += "\x1b[?25h";
+  term_.visible = 1;
+}
+
+void VtWriter::Send(const std::string& out) {
+  if (!out.empty()) sink_->Write(out);
+}
+
+}  // namespace platform

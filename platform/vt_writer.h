@@ -1,0 +1,111 @@
+// Cells to VT/xterm escape sequences, sending only what changed.
+//
+// The writer keeps a copy of what the terminal shows (cells, the current
+// graphic rendition, the cursor's cell, visibility and style) and turns each
+// change of the cell screen or of the cursor into the fewest bytes that make
+// the terminal show it: a run of changed cells needs one cursor move, an SGR
+// goes out only when the attribute changes, and a change that the terminal
+// already shows sends nothing. Each operation hands all of its bytes to the
+// sink in one Write, so that a device write never carries half of a change.
+//
+// Nothing here touches the operating system: the POSIX console puts a file
+// descriptor behind the sink; tests and benchmarks put a string behind it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// Appends the SGR sequence that selects a 16-colour attribute byte: a reset,
+// then the foreground (30-37, bright 90-97) and the background (40-47; with
+// bit 7 set 100-107 and blink).
+void AppendSgr(std::string& out, uint8_t attr);
+
+// Appends the cursor move to a 0-based cell (CUP, 1-based on the wire).
+void AppendCup(std::string& out, int col, int row);
+
+// The DECSCUSR style that shows a cursor shape code: 2 (steady block) for a
+// shape that starts at the cell's top line or covers at least half of the
+// cell, 4 (steady underline) for a thinner one. Not meant for hidden codes.
+int CursorStyleFor(uint16_t code);
+
+// Whether a shape code shows a cursor (bit 0x2000 of the start line hides it).
+inline bool CursorVisible(uint16_t code) { return (code & kCursorHidden) == 0; }
+
+class VtWriter {
+ public:
+  // A terminal of cols x rows cells; the sink is not owned.
+  VtWriter(int cols, int rows, ByteSink* sink);
+
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
+
+  // Takes the terminal over: scrolls what it showed into its scroll-back
+  // (one line feed per row from the bottom row), erases the screen in grey on
+  // black, homes the cursor and gives it the normal shape. Afterwards the
+  // terminal shows spaces in 0x07 with the cursor at 0,0.
+  void Start();
+
+  // Shows count cells from linear offset (row * Cols() + col). Cells outside
+  // the screen are dropped.
+  void Push(int offset, int count, const Cell* cells);
+
+  // The layer's cursor (0-based) and shape; the terminal follows them when
+  // the cursor is visible.
+  void SetCursorPos(int col, int row);
+  int CursorCol() const { return cursor_col_; }
+  int CursorRow() const { return cursor_row_; }
+  void SetCursorShape(uint16_t code);
+  uint16_t CursorShape() const { return shape_; }
+
+  void Bell();
+
+  // Sends the whole screen and the cursor again, assuming nothing about what
+  // the terminal shows (after another program has used it meanwhile).
+  void Repaint();
+
+  // The bytes that hand the terminal back: attributes reset, the terminal's
+  // own cursor style, cursor shown, mouse reporting off, the cursor on the
+  // layer's cursor cell (so that the shell's prompt follows the output).
+  std::string RestoreBytes() const;
+
+  // What the terminal shows, Cols() * Rows() cells row by row.
+  const std::vector<Cell>& Shown() const { return shown_; }
+
+ private:
+  // What the terminal's state is known to be; -1 where it is not known.
+  struct TermState {
+    int attr = -1;
+    int col = -1;
+    int row = -1;
+    int visible = -1;
+    int style = -1;
+  };
+
+  // Appends the cells that differ from what is shown (every cell with force).
+  void AppendCells(std::string& out, int offset, int count, const Cell* cells,
+                   bool force);
+  // Appends what makes the terminal's cursor show the layer's cursor.
+  void AppendCursor(std::string& out);
+  void Send(const std::string& out);
+
+  int cols_, rows_;
+  ByteSink* sink_;
+  std::vector<Cell> shown_;
+  TermState term_;
+  int cursor_col_ = 0, cursor_row_ = 0;
+  uint16_t shape_ = 0x0607;
+};
+
+}  // namespace platform
