@@ -1,0 +1,508 @@
+// recdrop run as the user runs it: the real program on real data files in a
+// temporary directory, standard input from /dev/null and standard output a
+// pipe, so console text arrives as UTF-8 lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::Process;
+using platform::testing::ProcessOptions;
+using platform::testing::ProcessResult;
+using platform::testing::RunProcess;
+using platform::testing::TempDir;
+
+constexpr int kRecordSize = 1024;
+constexpr int kTimeoutMs = 60000;
+const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
+const std::string kLockHolder = RD_BUILD_DIR "/platform/lock_holder";
+const std::string kDataName = "2019W417.3";
+
+// ---- Data files whose records show their original numbers ----------------
+
+// Record n: its number in words the eye can find, then bytes that depend on
+// the number all the way to the end, so a record cut or mixed shows.
+std::string Record(int n) {
+  std::string r(kRecordSize, '\0');
+  const std::string head = "Rekord nr " + std::to_string(n) + ";";
+  r.replace(0, head.size(), head);
+  for (size_t i = head.size(); i < r.size(); ++i) {
+    r[i] = static_cast<char>('A' + (n * 7 + i) % 26);
+  }
+  return r;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of records 1..count followed by extra bytes of a partial record.
+std::string DataBytes(int count, int extra = 0) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) bytes += Record(n);
+  return bytes + std::string(static_cast<size_t>(extra), 'z');
+}
+
+// What a data file holds: the original numbers of its whole records (0 for
+// a record that is no original) and the bytes of a partial record.
+struct Contents {
+  std::vector<int> records;
+  int extra = 0;
+  bool operator==(const Contents&) const = default;
+};
+
+void PrintTo(const Contents& c, std::ostream* os) {
+  *os << "records {";
+  for (int n : c.records) *os << ' ' << n;
+  *os << " } + " << c.extra << " bytes";
+}
+
+Contents ContentsOf(const std::string& name) {
+  const std::string bytes = ReadFile(name);
+  Contents c;
+  const size_t whole = bytes.size() / kRecordSize;
+  for (size_t i = 0; i < whole; ++i) {
+    const std::string rec = bytes.substr(i * kRecordSize, kRecordSize);
+    int n = 0;
+    if (std::sscanf(rec.c_str(), "Rekord nr %d;", &n) != 1 || rec != Record(n)) {
+      n = 0;
+    }
+    c.records.push_back(n);
+  }
+  c.extra = static_cast<int>(bytes.size() % kRecordSize);
+  return c;
+}
+
+std::vector<int> Numbers(int from, int to) {
+  std::vector<int> v;
+  for (int n = from; n <= to; ++n) v.push_back(n);
+  return v;
+}
+
+std::vector<int> AllBut(int count, std::vector<int> removed) {
+  std::vector<int> v;
+  for (int n = 1; n <= count; ++n) {
+    if (std::find(removed.begin(), removed.end(), n) == removed.end()) {
+      v.push_back(n);
+    }
+  }
+  return v;
+}
+
+// ---- What recdrop prints --------------------------------------------------
+
+const std::string kBanner =
+    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n";
+
+// UTF-8 on standard output: "\xC3\xB3" is ó.
+const std::string kUsage =
+    "kt\xC3\xB3rych nie mozna skreslic z poziomu programu tj.program przy "
+    "pr\xC3\xB3" "bie\n"
+    "odczytania tych rekor\xC3\xB3w wysypuje sie, np. po padzie Twardziela "
+    "czy FD.\n"
+    "Nalezy takie rekody znalesc i zapisac na kartce ich numery.\n"
+    "Wywolanie:\n"
+    " recdrop[.exe] rrrrW417.mm  Nr1 Nr2 Nr3 ...\n"
+    " recdrop[.exe] rrrrW417.mm  -T Nr\n"
+    " recdrop[.exe] rrrrW417.mm  -Z NrOd NrDo\n"
+    " rrrrW417.mm - nazwa pliku z danymi KPR od wersji QL417\n"
+    "               np 2019W417.3 dla marca 2019\n"
+    " Nr1   - numery rekordow do usuniecia w porzadku narastajacym !\n"
+    "         np. 3 7 9 96 103\n"
+    " lub \n"
+    " -T Nr - usuwa wszystkie zapisy od N wlacznie\n"
+    "         np. -T 13 usunie rekord 13 i wszytkie za nim\n"
+    " -Z   - usuwa wszystkie zapisy od NrOD do NrDo wlacznie\n"
+    "UWAGA !\n"
+    "Program usuwa dane BEZPOWROTNIE, WYMAZUJAC JE Z DYSKU !\n"
+    "Zalecia sie przed uruchomieniem tego programu zapisac/zarchiwizowac\n"
+    "dane w tym pliku np.poleceniem copy rrrrW417.mm InnaNazwa\n"
+    "w przytoczonym przykladzie     copy 2019W417.3  2019W417.X3\n"
+    "W\xC3\xB3wczas, po nieudanej operacji usuwania czy zniszczenia pliku\n"
+    "mozna go odtworzyc poleceniem odwrotnym tj.\n"
+    "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 "
+    "2019W417.3\n";
+
+std::string Opened(const std::string& name) {
+  return kBanner + "Usuwanie danych z pliku " + name + "\n";
+}
+
+// A whole run on the standard data file: its lines between the opening and
+// the closing line.
+std::string RunOutput(const std::vector<std::string>& lines) {
+  std::string out = Opened(kDataName);
+  for (const std::string& line : lines) out += line + "\n";
+  return out + "Koniec usuwania\n";
+}
+
+const std::string kNotAscending = "BLAD : Numery musza byc narastajaco !";
+const std::string kBadTail = "Niepoprawny numer rekordu";
+
+ProcessResult RunRecdrop(const std::vector<std::string>& args,
+                         const ProcessOptions& options,
+                         const std::string& program = kRecdrop) {
+  return RunProcess(program, args, options, kTimeoutMs);
+}
+
+// ---- The command line -------------------------------------------------------
+
+struct RunCase {
+  const char* name;
+  int records;               // of the data file "2019W417.3"
+  int extra;                 // bytes of a partial last record
+  std::vector<std::string> args;
+  std::string out;           // all of standard output
+  int exit_code;
+  std::optional<Contents> left;  // nullopt: the file is unchanged
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineTest, PrintsRemovesAndEnds) {
+  const RunCase& c = GetParam();
+  TempDir dir;
+  const std::string data = dir.Path(kDataName);
+  WriteFile(data, DataBytes(c.records, c.extra));
+  const Contents before = ContentsOf(data);
+
+  ProcessOptions options;
+  options.dir = dir.path();
+  const ProcessResult r = RunRecdrop(c.args, options);
+
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(ContentsOf(data), c.left.value_or(before));
+}
+
+Contents Left(std::vector<int> records, int extra = 0) {
+  return Contents{std::move(records), extra};
+}
+
+const std::string F = kDataName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        // Usage text before the file is opened.
+        RunCase{"no_arguments", 10, 0, {}, kBanner + kUsage, 1, {}},
+        RunCase{"only_the_file", 10, 0, {F}, kBanner + kUsage, 1, {}},
+        RunCase{"empty_second", 10, 0, {F, ""}, kBanner + kUsage, 1, {}},
+        RunCase{"question_at_end", 10, 0, {F + "?", "3"}, kBanner + kUsage, 1, {}},
+        RunCase{"question_inside", 10, 0, {"2019W?17.3", "-T", "1"},
+                kBanner + kUsage, 1, {}},
+        RunCase{"question_alone", 10, 0, {"?", "3"}, kBanner + kUsage, 1, {}},
+        RunCase{"missing_file", 10, 0, {"2019W417.4", "3"}, kBanner + kUsage, 1, {}},
+        RunCase{"name_of_100", 10, 0, {std::string(100, 'n'), "1"},
+                kBanner + kUsage, 1, {}},
+
+        // The list form.
+        RunCase{"list_3_7_9", 10, 0, {F, "3", "7", "9"},
+                RunOutput({"Nr :3 TRUE", "Nr :7 TRUE", "Nr :9 TRUE"}), 0,
+                Left({1, 2, 4, 5, 6, 8, 10})},
+        RunCase{"list_repeated", 10, 0, {F, "3", "3"},
+                RunOutput({"Nr :3 TRUE", kNotAscending}), 0, Left(AllBut(10, {3}))},
+        RunCase{"list_descending", 10, 0, {F, "5", "4", "6"},
+                RunOutput({"Nr :5 TRUE", kNotAscending}), 0, Left(AllBut(10, {5}))},
+        RunCase{"list_malformed", 10, 0, {F, "5", "x", "7"},
+                RunOutput({"Nr :5 TRUE", "BLAD : niepoprawny numer x"}), 0,
+                Left(AllBut(10, {5}))},
+        RunCase{"list_zero", 10, 0, {F, "0"}, RunOutput({kNotAscending}), 0, {}},
+        RunCase{"list_negative", 10, 0, {F, "-5"}, RunOutput({kNotAscending}), 0, {}},
+        RunCase{"list_past_end", 12, 0, {F, "12", "15"},
+                RunOutput({"Nr :12 TRUE", "Nr :15 FALSE"}), 0, Left(Numbers(1, 11))},
+        RunCase{"list_ends_at_empty", 10, 0, {F, "3", "", "5"},
+                RunOutput({"Nr :3 TRUE"}), 0, Left(AllBut(10, {3}))},
+        RunCase{"list_number_forms", 20, 0, {F, " 2", "+4", "$C", "$e"},
+                RunOutput({"Nr :2 TRUE", "Nr :4 TRUE", "Nr :12 TRUE", "Nr :14 TRUE"}),
+                0, Left(AllBut(20, {2, 4, 12, 14}))},
+        RunCase{"list_trailing_blank", 10, 0, {F, "12 "},
+                RunOutput({"BLAD : niepoprawny numer 12 "}), 0, {}},
+        RunCase{"list_decimal_point", 10, 0, {F, "1.0"},
+                RunOutput({"BLAD : niepoprawny numer 1.0"}), 0, {}},
+        RunCase{"list_above_32_bits", 10, 0, {F, "2147483648"},
+                RunOutput({"BLAD : niepoprawny numer 2147483648"}), 0, {}},
+        RunCase{"list_largest", 10, 0, {F, "2147483647"},
+                RunOutput({"Nr :2147483647 FALSE"}), 0, {}},
+        RunCase{"list_ten_characters", 10, 0, {F, "0000000003"},
+                RunOutput({"Nr :3 TRUE"}), 0, Left(AllBut(10, {3}))},
+        RunCase{"list_eleven_characters", 10, 0, {F, "2", "00000000003", "5"},
+                RunOutput({"Nr :2 TRUE", "BLAD : niepoprawny numer 0000000000"}), 0,
+                Left(AllBut(10, {2}))},
+        RunCase{"list_empty_file", 0, 0, {F, "1"}, RunOutput({"Nr :1 FALSE"}), 0, {}},
+        RunCase{"list_last_of_partial", 3, 500, {F, "3"}, RunOutput({"Nr :3 TRUE"}),
+                0, Left({1, 2})},
+        RunCase{"list_first_of_partial", 3, 500, {F, "1"}, RunOutput({"Nr :1 TRUE"}),
+                0, Left({2, 3})},
+        RunCase{"list_partial_is_no_record", 3, 500, {F, "4"},
+                RunOutput({"Nr :4 FALSE"}), 0, {}},
+
+        // The range form.
+        RunCase{"range_3_5", 10, 0, {F, "-Z", "3", "5"},
+                RunOutput({"usuwanie zakresu od 3 do 5", "TRUE", "TRUE", "TRUE"}), 0,
+                Left(AllBut(10, {3, 4, 5}))},
+        RunCase{"range_lower_case", 10, 0, {F, "-z", "3", "5", "7"},
+                RunOutput({"usuwanie zakresu od 3 do 5", "TRUE", "TRUE", "TRUE"}), 0,
+                Left(AllBut(10, {3, 4, 5}))},
+        RunCase{"range_of_one", 10, 0, {F, "-Z", "$A", "10"},
+                RunOutput({"usuwanie zakresu od 10 do 10", "TRUE"}), 0,
+                Left(Numbers(1, 9))},
+        RunCase{"range_past_end", 10, 0, {F, "-Z", "9", "12"},
+                RunOutput({"usuwanie zakresu od 9 do 12", "TRUE", "TRUE", "FALSE",
+                           "FALSE"}),
+                0, Left(Numbers(1, 8))},
+        RunCase{"range_from_zero", 10, 0, {F, "-Z", "0", "1"},
+                RunOutput({"usuwanie zakresu od 0 do 1", "FALSE", "FALSE"}), 0, {}},
+        RunCase{"range_from_lowest", 10, 0, {F, "-Z", "-2147483648", "-2147483647"},
+                RunOutput({"usuwanie zakresu od -2147483648 do -2147483647", "FALSE",
+                           "FALSE"}),
+                0, {}},
+        RunCase{"range_hex_negative", 10, 0, {F, "-Z", "$FFFFFFFF", "-$1"},
+                RunOutput({"usuwanie zakresu od -1 do -1", "FALSE"}), 0, {}},
+        RunCase{"range_reversed", 10, 0, {F, "-Z", "5", "3"},
+                Opened(F) + kUsage, 1, {}},
+        RunCase{"range_no_bounds", 10, 0, {F, "-Z"}, Opened(F) + kUsage, 1, {}},
+        RunCase{"range_one_bound", 10, 0, {F, "-Z", "3"}, Opened(F) + kUsage, 1, {}},
+        RunCase{"range_malformed", 10, 0, {F, "-Z", "3", "5x"}, Opened(F) + kUsage,
+                1, {}},
+        RunCase{"range_switch_longer", 10, 0, {F, "-ZZ", "3", "5"},
+                RunOutput({"BLAD : niepoprawny numer -ZZ"}), 0, {}},
+
+        // The tail form.
+        RunCase{"tail_13_of_20", 20, 0, {F, "-T", "13"}, RunOutput({"TRUE"}), 0,
+                Left(Numbers(1, 12))},
+        RunCase{"tail_lower_case", 20, 0, {F, "-t", "13", "99"}, RunOutput({"TRUE"}),
+                0, Left(Numbers(1, 12))},
+        RunCase{"tail_first", 20, 0, {F, "-T", "1"}, RunOutput({"TRUE"}), 0, Left({})},
+        RunCase{"tail_21_of_20", 20, 0, {F, "-T", "21"}, RunOutput({"TRUE"}), 0, {}},
+        RunCase{"tail_25_of_20", 20, 0, {F, "-T", "25"}, RunOutput({"TRUE"}), 0, {}},
+        RunCase{"tail_largest", 20, 0, {F, "-T", "2147483647"}, RunOutput({"TRUE"}),
+                0, {}},
+        RunCase{"tail_cuts_partial", 3, 500, {F, "-T", "4"}, RunOutput({"TRUE"}), 0,
+                Left({1, 2, 3})},
+        RunCase{"tail_zero", 20, 0, {F, "-T", "0"}, RunOutput({kBadTail}), 0, {}},
+        RunCase{"tail_no_number", 20, 0, {F, "-T"}, RunOutput({kBadTail}), 0, {}},
+        RunCase{"tail_malformed", 20, 0, {F, "-T", "x"}, RunOutput({kBadTail}), 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineFileTest, DirectoryIsRefused) {
+  TempDir dir;
+  fs::create_directory(dir.Path(kDataName));
+  ProcessOptions options;
+  options.dir = dir.path();
+  const ProcessResult r = RunRecdrop({kDataName, "1"}, options);
+  EXPECT_EQ(r.out, kBanner + kUsage);
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(CommandLineFileTest, PolishNameIsPrintedAsGiven) {
+  TempDir dir;
+  const std::string name = "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3";  // "dane żółć.3"
+  WriteFile(dir.Path(name), DataBytes(3));
+  ProcessOptions options;
+  options.dir = dir.path();
+  const ProcessResult r = RunRecdrop({name, "2"}, options);
+  EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+}
+
+// The data file may not be read or written by the user who runs recdrop.
+// As root the permission bits do not apply, so then recdrop runs as an
+// unprivileged user (from a copy it may execute).
+TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
+  const struct {
+    fs::perms perms;
+    bool opens;
+  } cases[] = {
+      {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+      {fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, false},
+      {fs::perms::none, false},
+      // The same set-up with both permissions: the removal goes through.
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+       true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string data = dir.Path(kDataName);
+    WriteFile(data, DataBytes(10));
+    fs::permissions(data, c.perms);
+
+    ProcessOptions options;
+    options.dir = dir.path();
+    std::string program = kRecdrop;
+    if (platform::testing::IsRoot()) {
+      program = dir.Path("recdrop");
+      fs::copy_file(kRecdrop, program);
+      options.uid = platform::testing::kNobodyUid;
+      options.gid = platform::testing::kNobodyGid;
+    }
+    const ProcessResult r = RunRecdrop({kDataName, "1"}, options, program);
+
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_write);
+    if (c.opens) {
+      EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE"}));
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(ContentsOf(data), Left(Numbers(2, 10)));
+    } else {
+      EXPECT_EQ(r.out, kBanner + kUsage);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 10)));
+    }
+  }
+}
+
+// ---- Other processes holding locks -----------------------------------------
+
+// A second process holding a lock on a range of the data file.
+class LockHolder {
+ public:
+  // length 0: the whole file; hold_ms negative: until Release.
+  bool Lock(const std::string& file, int64_t offset, int64_t length,
+            const char* kind, int hold_ms) {
+    ProcessOptions options;
+    options.input_pipe = true;
+    if (!p_.Start(kLockHolder,
+                  {file, std::to_string(offset), std::to_string(length), kind,
+                   std::to_string(hold_ms)},
+                  options)) {
+      return false;
+    }
+    std::string line;
+    return p_.ReadLine(&line, kTimeoutMs) && line == "locked";
+  }
+  // Lets go and ends; true when the lock was held to the end.
+  bool Release() {
+    p_.CloseInput();
+    return p_.Wait(kTimeoutMs).exit_code == 0;
+  }
+
+ private:
+  Process p_;
+};
+
+struct LockCase {
+  const char* name;
+  const char* kind;  // "classic" or "ofd"
+  int64_t offset;
+  int64_t length;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldLockTest : public ::testing::TestWithParam<LockCase> {};
+
+// With no terminal the question whether to go on waiting cannot be shown:
+// after one series of tries the removal is given up.
+TEST_P(HeldLockTest, RemovalGivesUpAfterOneSeries) {
+  const LockCase& c = GetParam();
+  TempDir dir;
+  const std::string data = dir.Path(kDataName);
+  WriteFile(data, DataBytes(10));
+  LockHolder holder;
+  ASSERT_TRUE(holder.Lock(data, c.offset, c.length, c.kind, -1));
+
+  ProcessOptions options;
+  options.dir = dir.path();
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult r = RunRecdrop({kDataName, "1"}, options);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(r.out, RunOutput({"Nr :1 FALSE"}));
+  EXPECT_EQ(r.exit_code, 0);
+  // 30 tries 50 ms apart.
+  EXPECT_GE(took, std::chrono::milliseconds(29 * 50));
+  EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 10)));
+  EXPECT_TRUE(holder.Release());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, HeldLockTest,
+    ::testing::Values(LockCase{"classic_whole_file", "classic", 0, 0},
+                      LockCase{"classic_one_record", "classic", 4 * kRecordSize,
+                               kRecordSize},
+                      LockCase{"ofd_whole_file", "ofd", 0, 0},
+                      LockCase{"ofd_last_byte_of_range", "ofd", 2147483646, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LockTest, LockReleasedDuringTheTriesLetsRemovalThrough) {
+  TempDir dir;
+  const std::string data = dir.Path(kDataName);
+  WriteFile(data, DataBytes(10));
+  LockHolder holder;
+  ASSERT_TRUE(holder.Lock(data, 0, 0, "classic", 500));
+
+  ProcessOptions options;
+  options.dir = dir.path();
+  const ProcessResult r = RunRecdrop({kDataName, "1", "2"}, options);
+
+  EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE", "Nr :2 TRUE"}));
+  EXPECT_EQ(ContentsOf(data), Left(Numbers(3, 10)));
+  EXPECT_TRUE(holder.Release());
+}
+
+TEST(LockTest, TailIsCutWhileLockIsHeld) {
+  TempDir dir;
+  const std::string data = dir.Path(kDataName);
+  WriteFile(data, DataBytes(10));
+  LockHolder holder;
+  ASSERT_TRUE(holder.Lock(data, 0, 0, "classic", -1));
+
+  ProcessOptions options;
+  options.dir = dir.path();
+  const ProcessResult r = RunRecdrop({kDataName, "-T", "5"}, options);
+
+  EXPECT_EQ(r.out, RunOutput({"TRUE"}));
+  EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 4)));
+  EXPECT_TRUE(holder.Release());
+}
+
+// The whole-file lock keeps the removals of processes started together
+// apart: each takes the first record that is there when its turn comes.
+TEST(LockTest, EightProcessesAtOnceEachRemoveOneRecord) {
+  constexpr int kProcesses = 8;
+  constexpr int kRecords = 400;
+  TempDir dir;
+  const std::string data = dir.Path(kDataName);
+  WriteFile(data, DataBytes(kRecords));
+
+  ProcessOptions options;
+  options.dir = dir.path();
+  std::vector<std::unique_ptr<Process>> runs;
+  for (int i = 0; i < kProcesses; ++i) {
+    runs.push_back(std::make_unique<Process>());
+    ASSERT_TRUE(runs.back()->Start(kRecdrop, {kDataName, "1"}, options));
+  }
+  for (auto& p : runs) {
+    const ProcessResult r = p->Wait(kTimeoutMs);
+    EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE"}));
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  EXPECT_EQ(ContentsOf(data), Left(Numbers(kProcesses + 1, kRecords)));
+}
+
+}  // namespace
