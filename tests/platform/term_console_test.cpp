@@ -1,0 +1,123 @@
+// The consoles over byte streams: the terminal console as the screen layer
+// sees it, and the plain stand-in that passes console text through untouched.
+#include "platform/vt_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/fake_host.h"
+
+namespace platform {
+namespace {
+
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    out.append(bytes);
+    ++writes;
+  }
+  std::string out;
+  int writes = 0;
+};
+
+class ClockInstalled : public ::testing::Test {
+ protected:
+  ClockInstalled() : prev_(SetClock(&clock)) {}
+  ~ClockInstalled() override { SetClock(prev_); }
+  testing::FakeClock clock;
+
+ private:
+  Clock* prev_;
+};
+
+using TermConsoleTest = ClockInstalled;
+
+TEST_F(TermConsoleTest, StartsBlankWithTheCursorTopLeft) {
+  StringSink sink;
+  VtConsole con(80, 25, &sink);
+  con.Start();
+  EXPECT_TRUE(con.IsDisplay());
+  EXPECT_EQ(con.Cols(), 80);
+  EXPECT_EQ(con.Rows(), 25);
+  std::vector<Cell> cells(80 * 25, Cell{'x', 0x1F});
+  con.ReadCells(cells.data());
+  for (const Cell& c : cells) ASSERT_EQ(c, (Cell{' ', 0x07}));
+  int col = -1, row = -1;
+  con.GetCursorPos(&col, &row);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(con.GetCursorShape(), 0x0607);
+  EXPECT_EQ(con.MouseButtons(), 0);
+  MouseEntry m;
+  EXPECT_FALSE(con.PollMouse(&m));
+}
+
+TEST_F(TermConsoleTest, PushedCellsAreWhatItReadsBackAndPlainTextIsIgnored) {
+  StringSink sink;
+  VtConsole con(10, 2, &sink);
+  con.Start();
+  const Cell cells[] = {{'o', 0x4F}, {'k', 0x4F}};
+  con.PushCells(12, 2, cells);
+  sink.out.clear();
+  con.WritePlain("not for a display\n");
+  EXPECT_EQ(sink.out, "");
+  std::vector<Cell> back(20);
+  con.ReadCells(back.data());
+  EXPECT_EQ(back[12], cells[0]);
+  EXPECT_EQ(back[13], cells[1]);
+}
+
+TEST_F(TermConsoleTest, KeysAreTimedWithTheInstalledClock) {
+  StringSink sink;
+  VtConsole con(80, 25, &sink);
+  con.FeedInput("n\x1b");
+  KeyEntry k{};
+  ASSERT_TRUE(con.PollKey(&k));
+  EXPECT_EQ(k.word, 0x316E);
+  EXPECT_FALSE(con.KeyWaiting());
+  clock.Advance(VtKeyDecoder::kEscWaitMs);
+  EXPECT_TRUE(con.KeyWaiting());
+  ASSERT_TRUE(con.PollKey(&k));
+  EXPECT_EQ(k.word, 0x011B);
+  EXPECT_FALSE(con.PollKey(&k));
+}
+
+TEST(PlainConsole, ConsoleTextGoesOutUnchangedAndNothingElseDoes) {
+  StringSink sink;
+  PlainConsole con(&sink);
+  EXPECT_FALSE(con.IsDisplay());
+  EXPECT_EQ(con.Cols(), 80);
+  EXPECT_EQ(con.Rows(), 25);
+
+  const Cell cells[] = {{'a', 0x1F}, {'b', 0x1F}};
+  con.PushCells(81, 2, cells);
+  con.SetCursorPos(5, 7);
+  con.SetCursorShape(kCursorHidden);
+  con.Bell();
+  EXPECT_EQ(sink.out, "");
+
+  const std::string text = "Usuwanie danych z pliku \xC5\x82\r\n\x1b[0m\x07\n";
+  con.WritePlain(text);
+  EXPECT_EQ(sink.out, text);
+  EXPECT_EQ(sink.writes, 1);
+
+  std::vector<Cell> back(80 * 25);
+  con.ReadCells(back.data());
+  EXPECT_EQ(back[0], (Cell{' ', 0x07}));
+  EXPECT_EQ(back[81], cells[0]);
+  EXPECT_EQ(back[82], cells[1]);
+  int col, row;
+  con.GetCursorPos(&col, &row);
+  EXPECT_EQ(col, 5);
+  EXPECT_EQ(row, 7);
+  EXPECT_EQ(con.GetCursorShape(), kCursorHidden);
+  KeyEntry k;
+  EXPECT_FALSE(con.KeyWaiting());
+  EXPECT_FALSE(con.PollKey(&k));
+  EXPECT_EQ(con.MouseButtons(), 0);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,253 @@
+// The VT writer on a byte sink: the exact bytes of each change, and no
+// bytes for what the terminal already shows.
+#include "platform/vt_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+class RecordingSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  std::string All() const {
+    std::string s;
+    for (const auto& w : writes) s += w;
+    return s;
+  }
+  std::vector<std::string> writes;
+};
+
+std::vector<Cell> Cells(std::string_view text, uint8_t attr) {
+  std::vector<Cell> cells;
+  for (char c : text) cells.push_back(Cell{static_cast<uint8_t>(c), attr});
+  return cells;
+}
+
+size_t CountOf(const std::string& s, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos;
+       at = s.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+// A 10 x 3 terminal taken over, with a hidden cursor unless a test shows it,
+// and the sink emptied.
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writer.Start();
+    writer.SetCursorShape(kCursorHidden);
+    sink.writes.clear();
+  }
+  void Push(int col, int row, const std::vector<Cell>& cells) {
+    writer.Push(row * writer.Cols() + col, static_cast<int>(cells.size()),
+                cells.data());
+  }
+
+  RecordingSink sink;
+  VtWriter writer{10, 3, &sink};
+};
+
+TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.Start();
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0],
+            "\x1b[3;1H\n\n\n"            // bottom row, one line feed per row
+            "\x1b[0;37;40m\x1b[2J\x1b[H"  // erase in grey on black, home
+            "\x1b[4 q\x1b[?25h");         // the normal cursor
+  for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
+  EXPECT_EQ(writer.CursorCol(), 0);
+  EXPECT_EQ(writer.CursorRow(), 0);
+  EXPECT_EQ(writer.CursorShape(), 0x0607);
+}
+
+TEST_F(WriterTest, SmallPushIsPositionAttributeAndGlyphs) {
+  // "Błąd", then a frame corner and line, a smiley (0x01), NUL and a bullet
+  // (0x07): control-range bytes show as glyphs, never as controls.
+  std::vector<Cell> cells = Cells("B\x88\xA5" "d\xDA\xC4", 0x1F);
+  cells.push_back(Cell{0x01, 0x1F});
+  cells.push_back(Cell{0x00, 0x1F});
+  cells.push_back(Cell{0x07, 0x1F});
+  Push(1, 1, cells);
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0],
+            "\x1b[2;2H\x1b[0;97;44m"
+            "B\xC5\x82\xC4\x85" "d\xE2\x94\x8C\xE2\x94\x80"
+            "\xE2\x98\xBA \xE2\x80\xA2");
+  EXPECT_EQ(writer.Shown()[11], (Cell{'B', 0x1F}));
+}
+
+TEST_F(WriterTest, UnchangedCellsSendNothing) {
+  const auto text = Cells("abc", 0x70);
+  Push(2, 0, text);
+  sink.writes.clear();
+  Push(2, 0, text);
+  Push(0, 0, Cells("  ", 0x07));  // what the start left there
+  EXPECT_TRUE(sink.writes.empty());
+}
+
+TEST_F(WriterTest, OneCursorMovePerRunOfChangedCells) {
+  Push(0, 0, Cells("aaaaaaaaaa", 0x07));
+  sink.writes.clear();
+  // Two runs in row 0 (columns 2-3 and 7), kept cells between them.
+  Push(0, 0, Cells("aaXYaaaZaa", 0x07));
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], "\x1b[1;3HXY\x1b[1;8HZ");
+}
+
+TEST_F(WriterTest, RunOverTheRowEndMovesTheCursorAfterTheLastColumn) {
+  // Columns 8-9 of row 0 and 0-1 of row 1: the terminal's cursor is not
+  // trusted after it wrote the last column.
+  writer.Push(8, 4, Cells("wxyz", 0x07).data());
+  EXPECT_EQ(sink.All(), "\x1b[1;9Hwx\x1b[2;1Hyz");
+}
+
+TEST_F(WriterTest, RenditionIsSentOnlyWhenItChanges) {
+  Push(0, 0, Cells("abc", 0x1F));
+  EXPECT_EQ(CountOf(sink.All(), "m"), 1u);
+  sink.writes.clear();
+  Push(0, 1, Cells("d", 0x1F));  // the terminal still draws in 0x1F
+  EXPECT_EQ(sink.All(), "\x1b[2;1Hd");
+  sink.writes.clear();
+  Push(0, 2, {{'e', 0x4F}, {'f', 0x1F}, {'g', 0x1F}});
+  EXPECT_EQ(sink.All(), "\x1b[3;1H\x1b[0;97;41me\x1b[0;97;44mfg");
+}
+
+TEST_F(WriterTest, CellsOutsideTheScreenAreDropped) {
+  const auto text = Cells("abcd", 0x07);
+  writer.Push(-2, 4, text.data());  // "cd" lands at 0,0, where the cursor is
+  writer.Push(29, 4, text.data());  // only "a" fits, at the last cell
+  writer.Push(30, 4, text.data());  // nothing fits
+  EXPECT_EQ(sink.All(), "cd\x1b[3;10Ha");
+}
+
+TEST(VtWriterSgr, AttributeBytesInAnsiColours) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0;37;40m"},     // grey on black
+      {0x70, "\x1b[0;30;47m"},     // black on grey
+      {0x1F, "\x1b[0;97;44m"},     // white on blue
+      {0x4F, "\x1b[0;97;41m"},     // white on red
+      {0x36, "\x1b[0;33;46m"},     // brown on cyan
+      {0x08, "\x1b[0;90;40m"},     // dark grey: bright black
+      {0x0E, "\x1b[0;93;40m"},     // yellow: bright brown
+      {0x5D, "\x1b[0;95;45m"},     // light magenta on magenta
+      {0x9E, "\x1b[0;93;104;5m"},  // bit 7: bright background and blink
+      {0xF0, "\x1b[0;30;107;5m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendSgr(out, c.attr);
+    EXPECT_EQ(out, c.sgr) << std::hex << int(c.attr);
+  }
+}
+
+TEST(VtWriterCursor, ShapeCodesToTerminalStyles) {
+  struct Case {
+    uint16_t code;
+    int style;
+  };
+  const Case cases[] = {
+      {0x0607, 4}, {0x0507, 4}, {0x0B0C, 4}, {0x090C, 4},  // thin: underline
+      {0x0307, 2}, {0x0007, 2}, {0x000C, 2}, {0x0000, 2},  // half or more
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CursorStyleFor(c.code), c.style) << std::hex << c.code;
+  EXPECT_FALSE(CursorVisible(kCursorHidden));
+  EXPECT_FALSE(CursorVisible(0x2607));
+  EXPECT_TRUE(CursorVisible(0x0607));
+}
+
+TEST(VtWriterCursor, ChangesAreSentOnlyWhenTheTerminalShowsThemDifferently) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.Start();
+  struct Step {
+    const char* what;
+    uint16_t shape;  // 0: move instead
+    int col, row;
+    const char* bytes;
+  };
+  const Step steps[] = {
+      {"same shape", 0x0607, 0, 0, ""},
+      {"other thin shape", 0x0507, 0, 0, ""},
+      {"block", 0x0007, 0, 0, "\x1b[2 q"},
+      {"move", 0, 4, 1, "\x1b[2;5H"},
+      {"move to the same cell", 0, 4, 1, ""},
+      {"hide", kCursorHidden, 0, 0, "\x1b[?25l"},
+      {"hide again", kCursorHidden, 0, 0, ""},
+      {"move while hidden", 0, 2, 2, ""},
+      {"show thin", 0x0607, 0, 0, "\x1b[4 q\x1b[3;3H\x1b[?25h"},
+  };
+  for (const Step& s : steps) {
+    sink.writes.clear();
+    if (s.shape != 0)
+      writer.SetCursorShape(s.shape);
+    else
+      writer.SetCursorPos(s.col, s.row);
+    EXPECT_EQ(sink.All(), s.bytes) << s.what;
+    EXPECT_LE(sink.writes.size(), 1u) << s.what;
+  }
+  EXPECT_EQ(writer.CursorShape(), 0x0607);
+  EXPECT_EQ(writer.CursorCol(), 2);
+  EXPECT_EQ(writer.CursorRow(), 2);
+}
+
+TEST(VtWriterCursor, VisibleCursorGoesBackToItsCellAfterAPush) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.Start();
+  writer.SetCursorPos(3, 2);
+  sink.writes.clear();
+  const auto text = Cells("ab", 0x07);
+  writer.Push(0, 2, text.data());
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], "\x1b[1;1Hab\x1b[3;4H");
+}
+
+TEST(VtWriterRestore, HandsTheTerminalBackAtTheLayersCursor) {
+  RecordingSink sink;
+  VtWriter writer(80, 25, &sink);
+  writer.Start();
+  writer.SetCursorShape(kCursorHidden);
+  writer.SetCursorPos(0, 6);
+  EXPECT_EQ(writer.RestoreBytes(),
+            "\x1b[?1000l\x1b[?1006l"  // mouse reporting off
+            "\x1b[0m\x1b[0 q\x1b[?25h"  // attributes, own cursor style, shown
+            "\x1b[7;1H");
+}
+
+TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
+  Push(0, 1, Cells("abc", 0x1F));
+  writer.SetCursorShape(0x0607);
+  writer.SetCursorPos(1, 2);
+  sink.writes.clear();
+  writer.Repaint();
+  ASSERT_EQ(sink.writes.size(), 1u);
+  const std::string& out = sink.writes[0];
+  EXPECT_EQ(out.substr(0, 16), "\x1b[1;1H\x1b[0;37;40m");
+  EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0;37;40m"), std::string::npos);
+  EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
+  EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
+  sink.writes.clear();
+  Push(0, 1, Cells("abc", 0x1F));
+  EXPECT_TRUE(sink.writes.empty());
+}
+
+TEST_F(WriterTest, BellIsTheBellCharacter) {
+  writer.Bell();
+  EXPECT_EQ(sink.All(), "\a");
+}
+
+}  // namespace
+}  // namespace platform
