@@ -60,6 +60,37 @@ int Cp852FromCodePoint(char32_t cp) {
   return -1;
 }
 
+namespace {
+
+// Capital of a small letter of Latin-1 and Latin Extended-A, or the code
+// point itself.
+char32_t UpperCodePoint(char32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  if (cp == 0xFF) return 0x178;
+  // Latin Extended-A pairs capital and small letter: even/odd from 0x100 to
+  // 0x137 and 0x14A to 0x177, odd/even from 0x139 to 0x148 and 0x179 to
+  // 0x17E.
+  if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177))
+    return (cp & 1) ? cp - 1 : cp;
+  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E))
+    return (cp & 1) ? cp : cp - 1;
+  return cp;
+}
+
+}  // namespace
+
+void UpperCase(uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t b = bytes[i];
+    if (b < 0x20 || b == 0x7F) continue;  // control glyphs are not letters
+    char32_t up = UpperCodePoint(kCp852Glyph[b]);
+    if (up == kCp852Glyph[b]) continue;
+    int c = Cp852FromCodePoint(up);
+    if (c >= 0) bytes[i] = static_cast<uint8_t>(c);
+  }
+}
+
 std::string Utf8ToCp852(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -29,4 +29,9 @@ std::string Utf8ToCp852(std::string_view utf8);
 // One code point to its code page 852 byte, or -1 when it has none.
 int Cp852FromCodePoint(char32_t cp);
 
+// Upper-case conversion of a buffer of code page 852 bytes, in place:
+// a-z and the accented small letters of the code page become their
+// capitals where the code page has them; every other byte stays.
+void UpperCase(uint8_t* bytes, int count);
+
 }  // namespace platform
