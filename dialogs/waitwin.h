@@ -7,10 +7,15 @@
 
 #include "frames/shortstr.h"
 
+class TextWindow;
+
+// The step counter is shown under the bar.
+constexpr bool ShowStepCount = true;
+
 class WaitWindow {
  public:
-  WaitWindow() = default;
-  ~WaitWindow() { Done(); }
+  WaitWindow();
+  ~WaitWindow();
   WaitWindow(const WaitWindow&) = delete;
   WaitWindow& operator=(const WaitWindow&) = delete;
 
@@ -21,13 +26,18 @@ class WaitWindow {
   // The standard place (text area columns 20 to 56, rows 9 to 14); an
   // empty message becomes "Czekaj ...".
   bool Init(const ShortStr& title, const ShortStr& message, int32_t total);
+  // Advances by d steps and redraws the bar and the counter.
   void Step(int32_t d);
+  // Empties the bar and starts again from 0.
   void ResetBar();
-  // Takes the window off the screen.
+  // Takes the window off the screen; the screen under it comes back.
   void Done();
 
   int32_t total = 1;
   int32_t position = 0;
+
+ private:
+  std::unique_ptr<TextWindow> window_;
 };
 
 // A shown wait window on the heap, or nullptr when none can be shown.

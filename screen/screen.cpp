@@ -1,0 +1,377 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+int32_t ScreenCols = 0;
+int32_t ScreenRows = 0;
+Cell* VisibleScreen = nullptr;
+ScreenTarget TargetScreen;
+uint8_t TextAttr = 0x07;
+Region OutputRegion;
+uint8_t ForcedScreenKind = 0;
+bool MonoDisplay = false;
+
+namespace {
+
+constexpr uint8_t MonoOf(int a) {
+  int b = a & 0x7F;
+  uint8_t m;
+  if (b == 0x00) {
+    m = 0x00;
+  } else if (b == 0x01 || b == 0x11) {
+    m = 0x01;
+  } else if (b == 0x0E || b == 0x0F || b == 0x1E || b == 0x1F) {
+    m = 0x0F;
+  } else if (b == 0x10 || b >= 0x20) {
+    m = 0x70;
+  } else {
+    m = 0x07;
+  }
+  return static_cast<uint8_t>(m | (a & 0x80));
+}
+
+constexpr std::array<uint8_t, 256> MakeMonoMap() {
+  std::array<uint8_t, 256> map{};
+  for (int a = 0; a < 256; ++a) map[a] = MonoOf(a);
+  return map;
+}
+
+// The cells behind VisibleScreen, and the console's own width (pushes are
+// addressed in the console's cells, which may be wider than the screen).
+std::vector<Cell> visible_cells;
+int console_cols = 0;
+
+// The run of visible cells written by the operation under way.
+int batch_depth = 0;
+int dirty_first = -1;
+int dirty_last = -1;
+
+// A key without a character: its scan code is what ReadKey returns next.
+bool scan_pending = false;
+uint8_t pending_scan = 0;
+
+// Pause between looks at the key queue while ReadKey waits.
+constexpr int kKeyPollMs = 10;
+
+int VisibleCount() { return ScreenCols * ScreenRows; }
+
+bool InVisible(const Cell* p) {
+  std::less_equal<const Cell*> le;
+  std::less<const Cell*> lt;
+  return VisibleScreen != nullptr && le(VisibleScreen, p) &&
+         lt(p, VisibleScreen + VisibleCount());
+}
+
+void MarkVisible(int first, int last) {
+  if (dirty_first < 0 || first < dirty_first) dirty_first = first;
+  if (last > dirty_last) dirty_last = last;
+}
+
+void PushDirty() {
+  if (dirty_first < 0) return;
+  platform::Console& con = platform::Con();
+  if (console_cols == ScreenCols) {
+    con.PushCells(dirty_first, dirty_last - dirty_first + 1,
+                  VisibleScreen + dirty_first);
+  } else {
+    // The console is wider than the screen: one push per row of the run.
+    for (int row = dirty_first / ScreenCols; row <= dirty_last / ScreenCols;
+         ++row) {
+      int from = std::max(dirty_first, row * ScreenCols);
+      int to = std::min(dirty_last, row * ScreenCols + ScreenCols - 1);
+      con.PushCells(row * console_cols + from % ScreenCols, to - from + 1,
+                    VisibleScreen + from);
+    }
+  }
+  dirty_first = -1;
+  dirty_last = -1;
+}
+
+int TargetCount() { return TargetScreen.Cols * TargetScreen.Rows; }
+
+// Cell offset of a 1-based position in the target.
+long TargetOffset(int row, int col) {
+  return static_cast<long>(row - 1) * TargetScreen.Cols + (col - 1);
+}
+
+// Records that target cells [first, last] were written.
+void Written(long first, long last) {
+  if (first > last || !TargetIsVisible()) return;
+  MarkVisible(static_cast<int>(first), static_cast<int>(last));
+}
+
+// Calls put(cell, i) for the count cells that follow each other from the
+// linear offset on, cut at both ends of the target.
+template <class Put>
+void WriteRun(long offset, int count, Put put) {
+  long first = std::max(offset, 0L);
+  long end = std::min(offset + std::max(count, 0), long{TargetCount()});
+  for (long at = first; at < end; ++at)
+    put(TargetScreen.Cells[at], static_cast<int>(at - offset));
+  Written(first, end - 1);
+}
+
+void FillRow(int row0, int left0, int right0, uint8_t ch, uint8_t attr) {
+  PutChars(right0 - left0 + 1, ch, row0 + 1, left0 + 1, attr);
+}
+
+}  // namespace
+
+const std::array<uint8_t, 256> MonoMap = MakeMonoMap();
+
+bool TargetIsVisible() {
+  return TargetScreen.Cells != nullptr && TargetScreen.Cells == VisibleScreen;
+}
+
+void InitScreen() {
+  platform::Console& con = platform::Con();
+  console_cols = std::max(con.Cols(), 0);
+  int console_rows = std::max(con.Rows(), 0);
+  ScreenCols = std::min(console_cols, kMaxScreenCols);
+  ScreenRows = std::min(console_rows, kMaxScreenRows);
+
+  std::vector<Cell> all(static_cast<size_t>(console_cols) * console_rows);
+  if (!all.empty()) con.ReadCells(all.data());
+  visible_cells.assign(static_cast<size_t>(ScreenCols) * ScreenRows, Cell{' ', 0x07});
+  for (int row = 0; row < ScreenRows; ++row)
+    std::copy_n(all.begin() + static_cast<long>(row) * console_cols, ScreenCols,
+                visible_cells.begin() + static_cast<long>(row) * ScreenCols);
+  VisibleScreen = visible_cells.empty() ? nullptr : visible_cells.data();
+  TargetScreen = {VisibleScreen, ScreenCols, ScreenRows};
+
+  batch_depth = 0;
+  dirty_first = dirty_last = -1;
+  scan_pending = false;
+
+  OutputRegion.Min = 0;
+  OutputRegion.Max = static_cast<uint16_t>(
+      std::max(ScreenCols - 1, 0) + 256 * std::max(ScreenRows - 1, 0));
+
+  int col = 0, row = 0;
+  con.GetCursorPos(&col, &row);
+  TextAttr = 0x07;
+  if (col >= 0 && col < ScreenCols && row >= 0 && row < ScreenRows)
+    TextAttr = VisibleScreen[row * ScreenCols + col].attr & 0x7F;
+}
+
+// --- cell output -------------------------------------------------------------
+
+ScreenBatch::ScreenBatch() { ++batch_depth; }
+
+ScreenBatch::~ScreenBatch() {
+  if (--batch_depth == 0) PushDirty();
+}
+
+void PutText(const ShortStr& text, int row, int col, uint8_t attr) {
+  ScreenBatch batch;
+  WriteRun(TargetOffset(row, col), text.Length(), [&](Cell& c, int i) {
+    c = Cell{text[i], attr};
+  });
+}
+
+void PutTextDown(const ShortStr& text, int row, int col, uint8_t attr) {
+  ScreenBatch batch;
+  if (col < 1 || col > TargetScreen.Cols) return;
+  for (int i = 0; i < text.Length(); ++i) {
+    int r = row + i;
+    if (r > TargetScreen.Rows) break;
+    if (r < 1) continue;
+    long at = TargetOffset(r, col);
+    TargetScreen.Cells[at] = Cell{text[i], attr};
+    Written(at, at);
+  }
+}
+
+void PutChars(int count, uint8_t ch, int row, int col, uint8_t attr) {
+  ScreenBatch batch;
+  WriteRun(TargetOffset(row, col), count, [&](Cell& c, int) {
+    c = Cell{ch, attr};
+  });
+}
+
+void PutAttrs(int count, int row, int col, uint8_t attr) {
+  ScreenBatch batch;
+  WriteRun(TargetOffset(row, col), count, [&](Cell& c, int) { c.attr = attr; });
+}
+
+void FillRect(int xl, int yl, int xh, int yh, uint8_t ch, uint8_t attr) {
+  ScreenBatch batch;
+  for (int row = yl; row <= yh; ++row) PutChars(xh - xl + 1, ch, row, xl, attr);
+}
+
+void MoveCells(const Cell* src, Cell* dst, int count) {
+  if (count <= 0) return;
+  ScreenBatch batch;
+  std::memmove(dst, src, static_cast<size_t>(count) * sizeof(Cell));
+  if (InVisible(dst)) {
+    int first = static_cast<int>(dst - VisibleScreen);
+    MarkVisible(first, std::min(first + count, VisibleCount()) - 1);
+  }
+}
+
+// --- output region and console text -------------------------------------------
+
+void SetOutputRegion(int xl, int yl, int xh, int yh) {
+  if (xl > xh || yl > yh || xl == 0 || yl == 0 || xh > ScreenCols ||
+      yh > ScreenRows)
+    return;
+  OutputRegion.Min = static_cast<uint16_t>((xl - 1) + 256 * (yl - 1));
+  OutputRegion.Max = static_cast<uint16_t>((xh - 1) + 256 * (yh - 1));
+  platform::Con().SetCursorPos(xl - 1, yl - 1);
+}
+
+void WriteRegionText(std::string_view text) {
+  ScreenBatch batch;
+  const Region r = OutputRegion;
+  int x = 0, y = 0;
+  platform::Con().GetCursorPos(&x, &y);
+
+  auto line_feed = [&] {
+    if (y < r.Bottom()) {
+      ++y;
+      return;
+    }
+    int width = r.Right() - r.Left() + 1;
+    for (int row = r.Top(); row < r.Bottom(); ++row) {
+      long to = TargetOffset(row + 1, r.Left() + 1);
+      long from = to + TargetScreen.Cols;
+      if (from < 0 || from + width > TargetCount()) continue;
+      MoveCells(TargetScreen.Cells + from, TargetScreen.Cells + to, width);
+    }
+    FillRow(r.Bottom(), r.Left(), r.Right(), ' ', TextAttr);
+  };
+
+  for (char byte : text) {
+    switch (byte) {
+      case '\r':
+        x = r.Left();
+        break;
+      case '\n':
+        line_feed();
+        break;
+      case '\b':
+        if (x > r.Left()) --x;
+        break;
+      case '\a':
+        platform::Con().Bell();
+        break;
+      default:
+        PutChars(1, static_cast<uint8_t>(byte), y + 1, x + 1, TextAttr);
+        if (++x > r.Right()) {
+          x = r.Left();
+          line_feed();
+        }
+    }
+  }
+  platform::Con().SetCursorPos(x, y);
+}
+
+void GotoXY(int col, int row) {
+  if (col < 1 || row < 1) return;
+  int x = OutputRegion.Left() + col - 1;
+  int y = OutputRegion.Top() + row - 1;
+  if (x > OutputRegion.Right() || y > OutputRegion.Bottom()) return;
+  platform::Con().SetCursorPos(x, y);
+}
+
+ColRow WhereXY() {
+  return {WhereXAbs() - OutputRegion.Left(), WhereYAbs() - OutputRegion.Top()};
+}
+
+// --- cursor ---------------------------------------------------------------------
+
+void GotoXYAbs(int col, int row) {
+  if (col == 0 || row == 0) return;
+  platform::Con().SetCursorPos(col - 1, row - 1);
+}
+
+int WhereXAbs() {
+  int col = 0, row = 0;
+  platform::Con().GetCursorPos(&col, &row);
+  return col + 1;
+}
+
+int WhereYAbs() {
+  int col = 0, row = 0;
+  platform::Con().GetCursorPos(&col, &row);
+  return row + 1;
+}
+
+void NormalCursor() { SetCursorShape(NormalCursorShape); }
+void InsertCursor() { SetCursorShape(InsertCursorShape); }
+void BlockCursor() { SetCursorShape(BlockCursorShape); }
+void HiddenCursor() { SetCursorShape(HiddenCursorShape); }
+
+void SetCursorShape(int index) {
+  platform::Con().SetCursorShape(ShapeCodeFor(index));
+}
+
+uint8_t CurrentCursorShape() {
+  ShapeCode code = platform::Con().GetCursorShape();
+  for (uint8_t i = NormalCursorShape; i <= HiddenCursorShape; ++i)
+    if (code == ShapeCodeFor(i)) return i;
+  return UnknownCursorShape;
+}
+
+ShapeCode ShapeCodeFor(int index) {
+  // Normal, insert and block shapes of each kind of screen.
+  static constexpr ShapeCode kTallColor[3] = {0x0507, 0x0307, 0x0007};
+  static constexpr ShapeCode kMono[3] = {0x0B0C, 0x090C, 0x000C};
+  static constexpr ShapeCode kColor[3] = {0x0607, 0x0507, 0x0007};
+  if (index < 0 || index >= HiddenCursorShape) return platform::kCursorHidden;
+  if (MonoDisplay) return kMono[index];
+  if (ScreenRows == 43 || ScreenRows == 50) return kTallColor[index];
+  return kColor[index];
+}
+
+CursorState GetCursorState() {
+  return {platform::Con().GetCursorShape(),
+          static_cast<uint16_t>(WhereXAbs() + 256 * WhereYAbs())};
+}
+
+void SetCursorState(ShapeCode shape, uint16_t position) {
+  platform::Con().SetCursorShape(shape);
+  GotoXYAbs(position & 0xFF, position >> 8);
+}
+
+// --- attributes -------------------------------------------------------------------
+
+bool IsColorScreen() {
+  if (ForcedScreenKind == 1) return true;
+  if (ForcedScreenKind != 0) return false;
+  return !MonoDisplay;
+}
+
+uint8_t ColorOrMono(uint8_t color, uint8_t mono) {
+  return IsColorScreen() ? color : mono;
+}
+
+uint8_t MonoFor(uint8_t color, uint8_t mono) {
+  return mono == 0xFF ? MonoMap[color] : mono;
+}
+
+// --- keyboard, time, sound -----------------------------------------------------------
+
+bool KeyPressed() { return scan_pending || platform::Con().KeyWaiting(); }
+
+uint8_t ReadKey() {
+  if (scan_pending) {
+    scan_pending = false;
+    return pending_scan;
+  }
+  platform::KeyEntry key{};
+  while (!platform::Con().PollKey(&key)) Delay(kKeyPollMs);
+  uint8_t ch = key.word & 0xFF;
+  if (ch == 0) {
+    scan_pending = true;
+    pending_scan = static_cast<uint8_t>(key.word >> 8);
+  }
+  return ch;
+}
+
+void Delay(int ms) { platform::Sleep(ms); }
+
+void Tone(int hz, int ms) { platform::Time().Tone(hz, ms); }
