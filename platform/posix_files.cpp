@@ -76,12 +76,46 @@ int ErrnoCode(int err, Transfer transfer = Transfer::kNone,
   }
 }
 
+// Runs a system call again while a signal interrupts it (-1 with EINTR).
+template <typename Call>
+auto Restarted(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+// The outcome of a system call that returns -1 on failure.
+int Outcome(int64_t result, Transfer transfer = Transfer::kNone) {
+  return result == -1 ? ErrnoCode(errno, transfer) : kOk;
+}
+
+// The outcome of one pread or pwrite that returned n.
+int Transferred(ssize_t n, Transfer transfer, int32_t* done) {
+  const int code = Outcome(n, transfer);
+  if (code == kOk) *done = static_cast<int32_t>(n);
+  return code;
+}
+
 // A name as the system takes it. A name holding a NUL byte cannot exist:
 // the system would see only the part before it, a different file.
 bool SystemPath(std::string_view name, std::string* path) {
   if (name.find('\0') != std::string_view::npos) return false;
   path->assign(name);
   return true;
+}
+
+// open() of a name with flags, new files with 0666 less the umask.
+int OpenDescriptor(std::string_view name, int flags, File** out) {
+  *out = nullptr;
+  std::string path;
+  if (!SystemPath(name, &path)) return kErrFileNotFound;
+  const int fd = Restarted(
+      [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+  if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
+  *out = new File(fd);
+  return kOk;
 }
 
 int OpenFlags(int access) {
@@ -102,48 +136,34 @@ class PosixVfs : public Vfs {
   // accepted and ignored.
   int Open(std::string_view name, int access, int /*share*/,
            File** out) override {
-    *out = nullptr;
-    if (access < kAccessRead || access > kAccessReadWrite)
+    if (access < kAccessRead || access > kAccessReadWrite) {
+      *out = nullptr;
       return kErrAccessDenied;
-    std::string path;
-    if (!SystemPath(name, &path)) return kErrFileNotFound;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
+    }
+    int code = OpenDescriptor(name, OpenFlags(access), out);
+    if (code != kOk) return code;
     // A folder opens for reading on Linux; it is no data file.
     struct stat st;
-    int code = ::fstat(fd, &st) != 0 ? ErrnoCode(errno)
-               : S_ISDIR(st.st_mode) ? kErrAccessDenied
-                                     : kOk;
+    code = ::fstat((*out)->fd, &st) != 0 ? ErrnoCode(errno)
+           : S_ISDIR(st.st_mode)         ? kErrAccessDenied
+                                         : kOk;
     if (code != kOk) {
-      ::close(fd);
-      return code;
+      Close(*out);
+      *out = nullptr;
     }
-    *out = new File(fd);
-    return kOk;
+    return code;
   }
 
   int Create(std::string_view name, File** out) override {
-    *out = nullptr;
-    std::string path;
-    if (!SystemPath(name, &path)) return kErrFileNotFound;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                  0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
-    *out = new File(fd);
-    return kOk;
+    return OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC, out);
   }
 
   // The descriptor is gone after close() whatever it reports (an EINTR
   // included), so the File is always released.
   int Close(File* f) override {
     if (f == nullptr) return kErrInvalidHandle;
-    int code = ::close(f->fd) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
+    const int code =
+        ::close(f->fd) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
     delete f;
     return code;
   }
@@ -152,50 +172,40 @@ class PosixVfs : public Vfs {
              int32_t* done) override {
     *done = 0;
     if (len < 0) return kErrGeneralFailure;
-    ssize_t n;
-    do {
-      n = ::pread(f->fd, buf, static_cast<size_t>(len), offset);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return ErrnoCode(errno, Transfer::kRead);
-    *done = static_cast<int32_t>(n);
-    return kOk;
+    return Transferred(Restarted([&] {
+                         return ::pread(f->fd, buf, static_cast<size_t>(len),
+                                        offset);
+                       }),
+                       Transfer::kRead, done);
   }
 
   int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
               int32_t* done) override {
     *done = 0;
     if (len < 0) return kErrGeneralFailure;
-    ssize_t n;
-    do {
-      n = ::pwrite(f->fd, buf, static_cast<size_t>(len), offset);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return ErrnoCode(errno, Transfer::kWrite);
-    *done = static_cast<int32_t>(n);
-    return kOk;
+    return Transferred(Restarted([&] {
+                         return ::pwrite(f->fd, buf, static_cast<size_t>(len),
+                                         offset);
+                       }),
+                       Transfer::kWrite, done);
   }
 
   int Length(File* f, int64_t* len) override {
     *len = 0;
     struct stat st;
-    if (::fstat(f->fd, &st) != 0) return ErrnoCode(errno);
-    *len = st.st_size;
-    return kOk;
+    const int code = Outcome(::fstat(f->fd, &st));
+    if (code == kOk) *len = st.st_size;
+    return code;
   }
 
   int Truncate(File* f, int64_t len) override {
-    int rc;
-    do {
-      rc = ::ftruncate(f->fd, len);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? kOk : ErrnoCode(errno, Transfer::kWrite);
+    return Outcome(Restarted([&] { return ::ftruncate(f->fd, len); }),
+                   Transfer::kWrite);
   }
 
   int Sync(File* f) override {
-    int rc;
-    do {
-      rc = ::fsync(f->fd);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? kOk : ErrnoCode(errno, Transfer::kWrite);
+    return Outcome(Restarted([&] { return ::fsync(f->fd); }),
+                   Transfer::kWrite);
   }
 
   // Open-file-description locks: they belong to this open of the file, not
@@ -211,13 +221,10 @@ class PosixVfs : public Vfs {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
-    int rc;
-    do {
-      rc = ::fcntl(f->fd, F_OFD_SETLK, &fl);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) return kOk;
-    if (errno == EAGAIN || errno == EACCES) return kErrLockViolation;
-    return ErrnoCode(errno);
+    if (Restarted([&] { return ::fcntl(f->fd, F_OFD_SETLK, &fl); }) == 0)
+      return kOk;
+    return errno == EAGAIN || errno == EACCES ? kErrLockViolation
+                                              : ErrnoCode(errno);
   }
 
   int Stat(std::string_view name, EntryKind* kind) override {

@@ -1,0 +1,312 @@
+// The POSIX file system backend on real files: opening, creating,
+// transfers, lengths, locks (within this process and against another
+// process), lookups and the error codes they give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+#include "platform/testing/process.h"
+
+namespace {
+
+using platform::EntryKind;
+using platform::File;
+using platform::HostVfs;
+using platform::testing::TempDir;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An open file that is closed with the object.
+class Opened {
+ public:
+  Opened(const std::string& path, int access = platform::kAccessReadWrite) {
+    code = HostVfs().Open(path, access, platform::kShareDenyNone, &file);
+  }
+  ~Opened() {
+    if (file != nullptr) HostVfs().Close(file);
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+
+  bool Lock(uint32_t offset, uint32_t length, bool lock = true) {
+    return HostVfs().Lock(file, offset, length, lock) == platform::kOk;
+  }
+  void Close() {
+    EXPECT_EQ(HostVfs().Close(file), platform::kOk);
+    file = nullptr;
+  }
+
+  int code;
+  File* file = nullptr;
+};
+
+class PosixVfsTest : public ::testing::Test {
+ protected:
+  PosixVfsTest() {
+    WriteFile(dir.Path("data"), "0123456789");
+    std::filesystem::create_directory(dir.Path("folder"));
+  }
+  TempDir dir;
+};
+
+TEST_F(PosixVfsTest, OpenTakesExistingFilesOnly) {
+  const std::string too_long(300, 'n');
+  struct Case {
+    std::string name;
+    int access;
+    int code;
+  };
+  for (const Case& c : {
+           Case{"data", platform::kAccessRead, platform::kOk},
+           Case{"data", platform::kAccessWrite, platform::kOk},
+           Case{"data", platform::kAccessReadWrite, platform::kOk},
+           Case{"missing", platform::kAccessReadWrite, platform::kErrFileNotFound},
+           Case{"nowhere/data", platform::kAccessRead, platform::kErrPathNotFound},
+           Case{"data/inside", platform::kAccessRead, platform::kErrPathNotFound},
+           Case{"folder", platform::kAccessRead, platform::kErrAccessDenied},
+           Case{"folder", platform::kAccessReadWrite, platform::kErrAccessDenied},
+           Case{too_long, platform::kAccessRead, platform::kErrNameTooLong},
+           // The system would see only "data" before the NUL.
+           Case{std::string("data\0x", 6), platform::kAccessRead,
+                platform::kErrFileNotFound},
+       }) {
+    Opened f(dir.Path(c.name), c.access);
+    EXPECT_EQ(f.code, c.code) << c.name << " access " << c.access;
+    EXPECT_EQ(f.file != nullptr, c.code == platform::kOk) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
+}
+
+TEST_F(PosixVfsTest, TheAccessValueLimitsTransfers) {
+  struct Case {
+    int access;
+    bool reads, writes;
+  };
+  for (const Case& c : {Case{platform::kAccessRead, true, false},
+                        Case{platform::kAccessWrite, false, true},
+                        Case{platform::kAccessReadWrite, true, true}}) {
+    Opened f(dir.Path("data"), c.access);
+    ASSERT_EQ(f.code, platform::kOk);
+    char buf[4];
+    int32_t done = -1;
+    EXPECT_EQ(HostVfs().ReadAt(f.file, 0, buf, 4, &done) == platform::kOk,
+              c.reads)
+        << c.access;
+    EXPECT_EQ(done, c.reads ? 4 : 0);
+    EXPECT_EQ(HostVfs().WriteAt(f.file, 0, "ABCD", 4, &done) == platform::kOk,
+              c.writes)
+        << c.access;
+    EXPECT_EQ(done, c.writes ? 4 : 0);
+  }
+}
+
+TEST_F(PosixVfsTest, ShortReadsAreReportedThroughDone) {
+  Opened f(dir.Path("data"));
+  char buf[8] = {};
+  struct Case {
+    int64_t offset;
+    int32_t done;
+  };
+  for (const Case& c : {Case{0, 8}, Case{6, 4}, Case{10, 0}, Case{1000, 0}}) {
+    int32_t done = -1;
+    EXPECT_EQ(HostVfs().ReadAt(f.file, c.offset, buf, 8, &done), platform::kOk);
+    EXPECT_EQ(done, c.done) << c.offset;
+  }
+  EXPECT_EQ(std::string(buf, 4), "6789");
+}
+
+TEST_F(PosixVfsTest, LengthTruncateWriteAndSync) {
+  Opened f(dir.Path("data"));
+  int64_t len = -1;
+  ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
+  EXPECT_EQ(len, 10);
+  ASSERT_EQ(HostVfs().Truncate(f.file, 4), platform::kOk);
+  int32_t done = 0;
+  ASSERT_EQ(HostVfs().WriteAt(f.file, 6, "xy", 2, &done), platform::kOk);
+  EXPECT_EQ(done, 2);
+  ASSERT_EQ(HostVfs().Sync(f.file), platform::kOk);
+  ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
+  EXPECT_EQ(len, 8);
+  f.Close();
+  EXPECT_EQ(ReadFile(dir.Path("data")), std::string("0123\0\0xy", 8));
+}
+
+TEST_F(PosixVfsTest, CreateMakesOrEmptiesAFile) {
+  for (const std::string name : {"data", "new"}) {
+    File* f = nullptr;
+    ASSERT_EQ(HostVfs().Create(dir.Path(name), &f), platform::kOk) << name;
+    int64_t len = -1;
+    EXPECT_EQ(HostVfs().Length(f, &len), platform::kOk);
+    EXPECT_EQ(len, 0) << name;
+    int32_t done = 0;
+    EXPECT_EQ(HostVfs().WriteAt(f, 0, "ab", 2, &done), platform::kOk);
+    EXPECT_EQ(HostVfs().ReadAt(f, 0, &len, 2, &done), platform::kOk);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(HostVfs().Close(f), platform::kOk);
+  }
+  File* f = nullptr;
+  EXPECT_EQ(HostVfs().Create(dir.Path("nowhere/new"), &f),
+            platform::kErrPathNotFound);
+  EXPECT_EQ(f, nullptr);
+}
+
+// Two opens of one file in this process compete like two stations.
+TEST_F(PosixVfsTest, LocksOfTwoOpensConflictOnOverlapsOnly) {
+  Opened a(dir.Path("data"));
+  Opened b(dir.Path("data"));
+  ASSERT_TRUE(a.Lock(100, 10));
+  struct Case {
+    uint32_t offset, length;
+    bool granted;
+  };
+  for (const Case& c : {Case{99, 1, true}, Case{110, 5, true}, Case{109, 1, false},
+                        Case{0, 0x7FFFFFFF, false}, Case{105, 0, true}}) {
+    EXPECT_EQ(b.Lock(c.offset, c.length), c.granted)
+        << c.offset << "+" << c.length;
+    if (c.granted) {
+      EXPECT_TRUE(b.Lock(c.offset, c.length, false));
+    }
+  }
+  EXPECT_EQ(HostVfs().Lock(b.file, 100, 10, true), platform::kErrLockViolation);
+  EXPECT_TRUE(a.Lock(100, 10)) << "a lock may be taken again by its holder";
+  EXPECT_TRUE(a.Lock(100, 10, false));
+  EXPECT_TRUE(b.Lock(100, 10));
+  EXPECT_TRUE(b.Lock(100, 10, false));
+}
+
+// Locks belong to their open: closing it drops them, closing another open
+// of the same file does not.
+TEST_F(PosixVfsTest, LocksLastAsLongAsTheirOpen) {
+  Opened a(dir.Path("data"));
+  ASSERT_TRUE(a.Lock(0, 0x7FFFFFFF));
+  {
+    Opened other(dir.Path("data"));
+    other.Close();
+  }
+  Opened b(dir.Path("data"));
+  EXPECT_FALSE(b.Lock(5, 1));
+  a.Close();
+  EXPECT_TRUE(b.Lock(5, 1));
+}
+
+// Against another process: its classic record lock refuses ours, and our
+// lock refuses its.
+TEST_F(PosixVfsTest, LocksConflictWithAnotherProcess) {
+  const std::string holder = RD_BUILD_DIR "/platform/lock_holder";
+  if (!std::filesystem::exists(holder)) GTEST_SKIP() << "no " << holder;
+  const std::string data = dir.Path("data");
+  for (const char* kind : {"classic", "ofd"}) {
+    platform::testing::Process p;
+    platform::testing::ProcessOptions options;
+    options.input_pipe = true;
+    ASSERT_TRUE(p.Start(holder, {data, "0", "2147483647", kind, "-1"}, options));
+    std::string line;
+    ASSERT_TRUE(p.ReadLine(&line, 10000));
+    ASSERT_EQ(line, "locked") << kind;
+    Opened f(data);
+    EXPECT_EQ(HostVfs().Lock(f.file, 2147483646u, 1, true),
+              platform::kErrLockViolation)
+        << kind;
+    EXPECT_TRUE(f.Lock(2147483647u, 1)) << kind;
+    p.CloseInput();
+    EXPECT_EQ(p.Wait(10000).exit_code, 0);
+    EXPECT_TRUE(f.Lock(0, 0x7FFFFFFF)) << kind;
+  }
+  Opened f(data);
+  ASSERT_TRUE(f.Lock(0, 0x7FFFFFFF));
+  const auto result = platform::testing::RunProcess(
+      holder, {data, "4096", "1024", "classic", "0"}, {}, 10000);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  EXPECT_EQ(result.out, "refused\n");
+}
+
+TEST_F(PosixVfsTest, StatTellsTheKindOfEntry) {
+  struct Case {
+    std::string name;
+    int code;
+    EntryKind kind;
+  };
+  for (const Case& c : {
+           Case{dir.Path("data"), platform::kOk, EntryKind::kFile},
+           Case{dir.Path("folder"), platform::kOk, EntryKind::kDirectory},
+           Case{dir.Path("folder") + "/", platform::kOk, EntryKind::kDirectory},
+           Case{"/dev/null", platform::kOk, EntryKind::kOther},
+           Case{dir.Path("missing"), platform::kErrFileNotFound, EntryKind::kNone},
+           Case{dir.Path("nowhere/x"), platform::kErrPathNotFound,
+                EntryKind::kNone},
+           Case{"", platform::kErrFileNotFound, EntryKind::kNone},
+       }) {
+    EntryKind kind = EntryKind::kFile;
+    EXPECT_EQ(HostVfs().Stat(c.name, &kind), c.code) << c.name;
+    EXPECT_EQ(kind, c.kind) << c.name;
+  }
+}
+
+TEST_F(PosixVfsTest, CurrentDirIsTheFullName) {
+  std::string cwd;
+  ASSERT_EQ(HostVfs().CurrentDir(&cwd), platform::kOk);
+  EXPECT_EQ(cwd, std::filesystem::current_path().string());
+}
+
+// Refusals by permission need a user the files do not belong to: the test
+// program runs the checks again in a child as "nobody" (as itself when it
+// is not root: the files then have no permissions at all).
+TEST_F(PosixVfsTest, DISABLED_PermissionChecksOfAChild) {
+  const char* root = std::getenv("RD_PERMISSION_DIR");
+  if (root == nullptr) GTEST_SKIP() << "run by PermissionsAreRefusedWith5";
+  const std::string base(root);
+  for (int access : {platform::kAccessRead, platform::kAccessWrite}) {
+    Opened f(base + "/locked", access);
+    EXPECT_EQ(f.code, platform::kErrAccessDenied) << access;
+  }
+  File* f = nullptr;
+  EXPECT_EQ(HostVfs().Create(base + "/closed/new", &f),
+            platform::kErrAccessDenied);
+  EntryKind kind;
+  EXPECT_EQ(HostVfs().Stat(base + "/closed/inner", &kind),
+            platform::kErrAccessDenied);
+}
+
+TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+  WriteFile(dir.Path("locked"), "x");
+  fs::permissions(dir.Path("locked"), fs::perms::none);
+  fs::create_directory(dir.Path("closed"));
+  fs::create_directory(dir.Path("closed/inner"));
+  fs::permissions(dir.Path("closed"), fs::perms::none);
+
+  platform::testing::ProcessOptions options;
+  options.env = {{"RD_PERMISSION_DIR", dir.path()}};
+  if (platform::testing::IsRoot()) {
+    options.uid = platform::testing::kNobodyUid;
+    options.gid = platform::testing::kNobodyGid;
+  }
+  const auto result = platform::testing::RunProcess(
+      fs::read_symlink("/proc/self/exe").string(),
+      {"--gtest_also_run_disabled_tests",
+       "--gtest_filter=PosixVfsTest.DISABLED_PermissionChecksOfAChild"},
+      options, 60000);
+  fs::permissions(dir.Path("closed"), fs::perms::owner_all);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos)
+      << result.out;
+}
+
+}  // namespace

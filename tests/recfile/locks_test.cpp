@@ -1,0 +1,200 @@
+// Locks and the waiting policy, against a competitor that holds a lock on
+// the same real file; pauses are counted on the fake clock.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/recfile/engine_fixture.h"
+
+namespace recfile_test {
+namespace {
+
+// "\x03 NET Info", "\x03DOSTĘP BLOKOWANY SIECIOWO", "Czy czekamy ?"
+const std::string kQuestion =
+    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
+constexpr uint16_t kQuestionFlags = 0x0302;
+
+class LocksTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    OpenRecords(file, 10);
+    other = std::make_unique<Competitor>(Path());
+    vfs.calls = {};
+  }
+  void TearDown() override { file.Close(); }
+
+  RecordFile file;
+  std::unique_ptr<Competitor> other;
+};
+
+// A lock range is exactly what the table of ranges says: found out by
+// competitor locks on the bytes just inside and just outside it.
+TEST_F(LocksTest, RangesAreTheRecordOrTheFirst2147483647Bytes) {
+  struct Case {
+    const char* what;
+    bool (*lock)(RecordFile&);
+    uint32_t competitor_byte;
+    bool granted;
+  };
+  auto whole = [](RecordFile& f) { return f.LockAll(); };
+  auto third = [](RecordFile& f) { return f.LockRecord(3); };
+  for (const Case& c : {
+           Case{"whole file, first byte", whole, 0, false},
+           Case{"whole file, byte 2147483646", whole, 2147483646u, false},
+           Case{"whole file, byte 2147483647", whole, 2147483647u, true},
+           Case{"record 3, byte before", third, 3 * 1024 - 1, true},
+           Case{"record 3, first byte", third, 3 * 1024, false},
+           Case{"record 3, last byte", third, 4 * 1024 - 1, false},
+           Case{"record 3, byte after", third, 4 * 1024, true},
+       }) {
+    ASSERT_TRUE(other->Lock(c.competitor_byte, 1)) << c.what;
+    EXPECT_EQ(c.lock(file), c.granted) << c.what;
+    ASSERT_TRUE(file.UnlockAll());
+    other->Unlock(c.competitor_byte, 1);
+  }
+}
+
+TEST_F(LocksTest, RecordLocksSetAndClearLocked) {
+  EXPECT_TRUE(file.LockRecord(2));
+  EXPECT_TRUE(file.locked);
+  EXPECT_EQ(vfs.last_lock_offset, 2u * 1024);
+  EXPECT_EQ(vfs.last_lock_length, 1024u);
+  EXPECT_TRUE(file.UnlockRecord(2));
+  EXPECT_FALSE(file.locked);
+  EXPECT_TRUE(other->Lock(2 * 1024, 1024));
+  EXPECT_FALSE(file.LockRecord(2));
+  EXPECT_FALSE(file.locked);
+  EXPECT_EQ(file.lastError, 0) << "locks leave lastError alone";
+}
+
+TEST_F(LocksTest, WaitAskWaitsQuietlyWhileTheFirstSeriesLasts) {
+  ScriptedBoxes boxes;
+  ASSERT_TRUE(other->LockWholeFile());
+  host.clock.on_sleep = [&](int64_t) {
+    if (host.clock.sleeps.size() == 10) other->UnlockWholeFile();
+  };
+  EXPECT_TRUE(file.LockAllWaiting(WaitAsk));
+  EXPECT_TRUE(file.locked);
+  EXPECT_EQ(vfs.calls.lock, 11);
+  EXPECT_EQ(host.clock.sleeps, std::vector<int>(10, 50));
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_FALSE(other->LockWholeFile()) << "the lock is really held";
+}
+
+// Every series is 30 tries with 29 pauses; then the question; only "Tak"
+// starts another series.
+TEST_F(LocksTest, WaitAskAsksAfterEverySeries) {
+  struct Case {
+    std::vector<uint16_t> answers;
+    int questions;
+  };
+  for (const Case& c : {Case{{CmdNo}, 1}, Case{{CmdCancel}, 1},
+                        Case{{CmdYes, CmdYes, CmdNo}, 3}}) {
+    ScriptedBoxes boxes(c.answers);
+    ASSERT_TRUE(other->LockWholeFile());
+    vfs.calls = {};
+    host.clock.sleeps.clear();
+    EXPECT_FALSE(file.LockAllWaiting(WaitAsk));
+    EXPECT_FALSE(file.locked);
+    EXPECT_EQ(vfs.calls.lock, 30 * c.questions);
+    EXPECT_EQ(host.clock.sleeps, std::vector<int>(29 * c.questions, 50));
+    ASSERT_EQ(boxes.calls.size(), static_cast<size_t>(c.questions));
+    for (const auto& call : boxes.calls) {
+      EXPECT_EQ(call.text, kQuestion);
+      EXPECT_EQ(call.flags, kQuestionFlags);
+    }
+  }
+}
+
+TEST_F(LocksTest, WaitNoneTriesThirtyTimesWithoutPause) {
+  ScriptedBoxes boxes;
+  ASSERT_TRUE(other->LockWholeFile());
+  EXPECT_FALSE(file.LockAllWaiting(WaitNone));
+  EXPECT_EQ(vfs.calls.lock, 30);
+  EXPECT_TRUE(host.clock.sleeps.empty());
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+// WaitQueue waits until the competitor lets go (5 s here), without asking;
+// keys pressed meanwhile are thrown away.
+TEST_F(LocksTest, WaitQueueWaitsUntilTheLockIsFree) {
+  ScriptedBoxes boxes;
+  ASSERT_TRUE(other->LockWholeFile());
+  host.console.QueueKey(0x1C0D, 0x20, 300);
+  host.console.QueueKey(0x3920, 0x20, 4000);
+  host.clock.on_sleep = [&](int64_t now) {
+    if (now == 5000) other->UnlockWholeFile();
+  };
+  EXPECT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
+  EXPECT_EQ(host.clock.sleeps, std::vector<int>(100, 50));
+  EXPECT_EQ(vfs.calls.lock, 104);
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_EQ(host.console.KeysLeft(), 0u);
+}
+
+TEST_F(LocksTest, KeysWaitingAfterAnyRetryAreDiscarded) {
+  host.console.QueueKey(0x1C0D);
+  host.console.QueueKey(0x316E);
+  EXPECT_TRUE(file.RetryWithWait(NetLockRecord, WaitNone, 4));
+  EXPECT_TRUE(file.locked);
+  EXPECT_EQ(host.console.KeysLeft(), 0u);
+}
+
+TEST_F(LocksTest, NetOpenIsTriedOnceWhateverTheStyle) {
+  vfs.FailOpens(1000, platform::kErrSharingViolation);
+  EXPECT_FALSE(file.RetryWithWait(NetOpen, WaitAsk, 0));
+  EXPECT_EQ(vfs.calls.open, 31) << "only Open's own retries";
+  EXPECT_EQ(host.clock.sleeps.size(), 30u);
+  vfs.ClearFaults();
+  EXPECT_TRUE(file.RetryWithWait(NetOpen, WaitAsk, 0));
+}
+
+TEST_F(LocksTest, UnknownOperationKindsEndTheProgram) {
+  for (int kind : {2, 5, -1})
+    EXPECT_EXIT(file.RetryWithWait(kind, WaitNone, 0),
+                testing::ExitedWithCode(255), "")
+        << kind;
+}
+
+TEST_F(LocksTest, WithoutNetworkModeNothingIsLocked) {
+  NetworkMode = false;
+  ASSERT_TRUE(other->LockWholeFile());
+  EXPECT_TRUE(file.LockAllWaiting(WaitAsk));
+  EXPECT_TRUE(file.locked);
+  EXPECT_TRUE(file.UnlockAllIfLocked());
+  EXPECT_FALSE(file.locked);
+  EXPECT_EQ(vfs.calls.lock, 0);
+  EXPECT_TRUE(host.clock.sleeps.empty());
+}
+
+TEST_F(LocksTest, LocalModeDropsNetworkModeAndShares) {
+  LocalMode();
+  EXPECT_FALSE(NetworkMode);
+  for (uint8_t share : {ShareExclusive, ShareDenyWrite, ShareDenyRead,
+                        ShareDenyNone})
+    EXPECT_EQ(share, 0);
+  RecordFile local;
+  local.Init(Path(), kSize);
+  ASSERT_TRUE(local.Open());
+  EXPECT_EQ(vfs.last_share, platform::kShareCompat);
+  EXPECT_TRUE(local.Close());
+}
+
+// An unlock that keeps failing asks the same question; declining leaves
+// `locked` set, and Finish then keeps the file open.
+TEST_F(LocksTest, AReleaseThatFailsKeepsTheFileOpenInFinish) {
+  ScriptedBoxes boxes({CmdNo});
+  ASSERT_TRUE(file.LockAllWaiting(WaitAsk));
+  vfs.FailUnlocks(platform::kErrLockViolation);
+  EXPECT_FALSE(file.Finish());
+  EXPECT_TRUE(file.locked);
+  EXPECT_TRUE(file.isOpen);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, kQuestion);
+  vfs.ClearFaults();
+  EXPECT_TRUE(file.Finish());
+  EXPECT_FALSE(file.isOpen);
+}
+
+}  // namespace
+}  // namespace recfile_test

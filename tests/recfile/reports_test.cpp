@@ -1,0 +1,67 @@
+// The critical report: the text of its box and the end of the program.
+#include <cstdio>
+#include <string>
+
+#include "tests/recfile/engine_fixture.h"
+
+namespace recfile_test {
+namespace {
+
+// Hex digits only, so that a death test can match it as it is.
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+// Answers "OK" after writing the flags and the text to standard error,
+// where the death test finds them.
+uint16_t PrintBox(uint8_t, uint8_t, uint8_t, uint8_t, const ShortStr& text,
+                  uint16_t flags) {
+  std::fprintf(stderr, "box %04x %s\n", flags, Hex(text.View()).c_str());
+  return CmdOK;
+}
+
+class CriticalReportTest : public EngineTest {};
+
+TEST_F(CriticalReportTest, ACountThatCannotBeReadIsShownAndEndsTheProgram) {
+  WriteRecords(Path(), 3);
+  struct Case {
+    bool open;
+    int length_fault;
+    int shown_code;
+  };
+  for (const Case& c : {Case{false, 0, platform::kErrFileNotOpen},
+                        Case{true, platform::kErrReadFault,
+                             platform::kErrReadFault}}) {
+    RecordFile f;
+    f.Init(Path(), kSize);
+    if (c.open) {
+      ASSERT_TRUE(f.Open());
+    }
+    vfs.FailLength(c.length_fault);
+    // "Błąd krytyczny" / "FileSize(name)" / "IoResult #code" / "DosError #0"
+    const std::string text = "\x03" "B\x88\xA5" "d krytyczny\r\x03" "FileSize(" +
+                             f.fileName.Str() + ")\r\x03IoResult #" +
+                             std::to_string(c.shown_code) +
+                             "\r\x03" "DosError #0";
+    EXPECT_EXIT(
+        {
+          SetMessageBoxHandler(&PrintBox);
+          f.RecordCount();
+        },
+        testing::ExitedWithCode(kCriticalExitCode), "box 0401 " + Hex(text))
+        << c.shown_code;
+    vfs.ClearFaults();
+    if (c.open) {
+      EXPECT_TRUE(f.Close());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recfile_test
