@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "frames/mouse.h"
+#include "frames/objects.h"
 #include "recfile/recfile.h"
+#include "screen/screen.h"
 #include "settings/colors.h"
 #include "settings/dates.h"
 #include "settings/paths.h"
@@ -11,17 +14,18 @@
 // palette is copied from the colours once they are final, and the record-file
 // settings come last so that every later step may show a dialog.
 void StartUp(const char* argv0) {
-  // Console input and output, and the upper-case table of the dialogs.
-  // The screen access layer (console size and contents, console text).
+  // Here, once its module has it: console input and output, and the
+  // upper-case table of the dialogs.
+  InitScreen();
   InitCodePage();
   InitPaths(argv0);
   InitColors();
-  // The event hooks and the status line.
+  // Here, once its module has it: the event hooks and the status line.
   InitSound();
-  // The memory helpers' exhaustion policy.
-  // The mouse.
+  InitMemoryPolicy();
+  InitMouse();
   InitDates();
-  // The push-button palette, copied from the colour scheme.
-  // The dialog module.
+  // Here, once their modules have them: the push-button palette, copied
+  // from the colour scheme, and the dialog module.
   RecFileStartup();
 }

@@ -156,11 +156,28 @@ std::string RunOutput(const std::vector<std::string>& lines) {
 const std::string kNotAscending = "BLAD : Numery musza byc narastajaco !";
 const std::string kBadTail = "Niepoprawny numer rekordu";
 
-ProcessResult RunRecdrop(const std::vector<std::string>& args,
-                         const ProcessOptions& options,
-                         const std::string& program = kRecdrop) {
-  return RunProcess(program, args, options, kTimeoutMs);
-}
+// A temporary folder holding the data file, where recdrop runs.
+class DataDir {
+ public:
+  explicit DataDir(int records, int extra = 0) {
+    WriteFile(data(), DataBytes(records, extra));
+    options.dir = dir_.path();
+  }
+
+  std::string Path(std::string_view name) const { return dir_.Path(name); }
+  std::string data() const { return Path(kDataName); }
+  Contents State() const { return ContentsOf(data()); }
+
+  ProcessResult Run(const std::vector<std::string>& args,
+                    const std::string& program = kRecdrop) const {
+    return RunProcess(program, args, options, kTimeoutMs);
+  }
+
+  ProcessOptions options;
+
+ private:
+  TempDir dir_;
+};
 
 // ---- The command line -------------------------------------------------------
 
@@ -180,19 +197,15 @@ class CommandLineTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineTest, PrintsRemovesAndEnds) {
   const RunCase& c = GetParam();
-  TempDir dir;
-  const std::string data = dir.Path(kDataName);
-  WriteFile(data, DataBytes(c.records, c.extra));
-  const Contents before = ContentsOf(data);
+  const DataDir dir(c.records, c.extra);
+  const Contents before = dir.State();
 
-  ProcessOptions options;
-  options.dir = dir.path();
-  const ProcessResult r = RunRecdrop(c.args, options);
+  const ProcessResult r = dir.Run(c.args);
 
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(ContentsOf(data), c.left.value_or(before));
+  EXPECT_EQ(dir.State(), c.left.value_or(before));
 }
 
 Contents Left(std::vector<int> records, int extra = 0) {
@@ -306,22 +319,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineFileTest, DirectoryIsRefused) {
-  TempDir dir;
-  fs::create_directory(dir.Path(kDataName));
-  ProcessOptions options;
-  options.dir = dir.path();
-  const ProcessResult r = RunRecdrop({kDataName, "1"}, options);
+  const DataDir dir(0);
+  const std::string name = "2019W417.4";
+  fs::create_directory(dir.Path(name));
+  const ProcessResult r = dir.Run({name, "1"});
   EXPECT_EQ(r.out, kBanner + kUsage);
   EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST(CommandLineFileTest, PolishNameIsPrintedAsGiven) {
-  TempDir dir;
+  const DataDir dir(0);
   const std::string name = "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3";  // "dane żółć.3"
   WriteFile(dir.Path(name), DataBytes(3));
-  ProcessOptions options;
-  options.dir = dir.path();
-  const ProcessResult r = RunRecdrop({name, "2"}, options);
+  const ProcessResult r = dir.Run({name, "2"});
   EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
@@ -344,34 +354,29 @@ TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
        true},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
-    const std::string data = dir.Path(kDataName);
-    WriteFile(data, DataBytes(10));
-    fs::permissions(data, c.perms);
-
-    ProcessOptions options;
-    options.dir = dir.path();
+    DataDir dir(10);
+    fs::permissions(dir.options.dir, fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    fs::permissions(dir.data(), c.perms);
     std::string program = kRecdrop;
     if (platform::testing::IsRoot()) {
       program = dir.Path("recdrop");
       fs::copy_file(kRecdrop, program);
-      options.uid = platform::testing::kNobodyUid;
-      options.gid = platform::testing::kNobodyGid;
+      dir.options.uid = platform::testing::kNobodyUid;
+      dir.options.gid = platform::testing::kNobodyGid;
     }
-    const ProcessResult r = RunRecdrop({kDataName, "1"}, options, program);
+    const ProcessResult r = dir.Run({kDataName, "1"}, program);
 
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.data(), fs::perms::owner_read | fs::perms::owner_write);
     if (c.opens) {
       EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE"}));
       EXPECT_EQ(r.exit_code, 0);
-      EXPECT_EQ(ContentsOf(data), Left(Numbers(2, 10)));
+      EXPECT_EQ(dir.State(), Left(Numbers(2, 10)));
     } else {
       EXPECT_EQ(r.out, kBanner + kUsage);
       EXPECT_EQ(r.exit_code, 1);
-      EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 10)));
+      EXPECT_EQ(dir.State(), Left(Numbers(1, 10)));
     }
   }
 }
@@ -420,23 +425,19 @@ class HeldLockTest : public ::testing::TestWithParam<LockCase> {};
 // after one series of tries the removal is given up.
 TEST_P(HeldLockTest, RemovalGivesUpAfterOneSeries) {
   const LockCase& c = GetParam();
-  TempDir dir;
-  const std::string data = dir.Path(kDataName);
-  WriteFile(data, DataBytes(10));
+  const DataDir dir(10);
   LockHolder holder;
-  ASSERT_TRUE(holder.Lock(data, c.offset, c.length, c.kind, -1));
+  ASSERT_TRUE(holder.Lock(dir.data(), c.offset, c.length, c.kind, -1));
 
-  ProcessOptions options;
-  options.dir = dir.path();
   const auto start = std::chrono::steady_clock::now();
-  const ProcessResult r = RunRecdrop({kDataName, "1"}, options);
+  const ProcessResult r = dir.Run({kDataName, "1"});
   const auto took = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(r.out, RunOutput({"Nr :1 FALSE"}));
   EXPECT_EQ(r.exit_code, 0);
   // 30 tries 50 ms apart.
   EXPECT_GE(took, std::chrono::milliseconds(29 * 50));
-  EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 10)));
+  EXPECT_EQ(dir.State(), Left(Numbers(1, 10)));
   EXPECT_TRUE(holder.Release());
 }
 
@@ -450,34 +451,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LockTest, LockReleasedDuringTheTriesLetsRemovalThrough) {
-  TempDir dir;
-  const std::string data = dir.Path(kDataName);
-  WriteFile(data, DataBytes(10));
+  const DataDir dir(10);
   LockHolder holder;
-  ASSERT_TRUE(holder.Lock(data, 0, 0, "classic", 500));
+  ASSERT_TRUE(holder.Lock(dir.data(), 0, 0, "classic", 500));
 
-  ProcessOptions options;
-  options.dir = dir.path();
-  const ProcessResult r = RunRecdrop({kDataName, "1", "2"}, options);
+  const ProcessResult r = dir.Run({kDataName, "1", "2"});
 
   EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE", "Nr :2 TRUE"}));
-  EXPECT_EQ(ContentsOf(data), Left(Numbers(3, 10)));
+  EXPECT_EQ(dir.State(), Left(Numbers(3, 10)));
   EXPECT_TRUE(holder.Release());
 }
 
 TEST(LockTest, TailIsCutWhileLockIsHeld) {
-  TempDir dir;
-  const std::string data = dir.Path(kDataName);
-  WriteFile(data, DataBytes(10));
+  const DataDir dir(10);
   LockHolder holder;
-  ASSERT_TRUE(holder.Lock(data, 0, 0, "classic", -1));
+  ASSERT_TRUE(holder.Lock(dir.data(), 0, 0, "classic", -1));
 
-  ProcessOptions options;
-  options.dir = dir.path();
-  const ProcessResult r = RunRecdrop({kDataName, "-T", "5"}, options);
+  const ProcessResult r = dir.Run({kDataName, "-T", "5"});
 
   EXPECT_EQ(r.out, RunOutput({"TRUE"}));
-  EXPECT_EQ(ContentsOf(data), Left(Numbers(1, 4)));
+  EXPECT_EQ(dir.State(), Left(Numbers(1, 4)));
   EXPECT_TRUE(holder.Release());
 }
 
@@ -486,23 +479,18 @@ TEST(LockTest, TailIsCutWhileLockIsHeld) {
 TEST(LockTest, EightProcessesAtOnceEachRemoveOneRecord) {
   constexpr int kProcesses = 8;
   constexpr int kRecords = 400;
-  TempDir dir;
-  const std::string data = dir.Path(kDataName);
-  WriteFile(data, DataBytes(kRecords));
-
-  ProcessOptions options;
-  options.dir = dir.path();
+  const DataDir dir(kRecords);
   std::vector<std::unique_ptr<Process>> runs;
   for (int i = 0; i < kProcesses; ++i) {
     runs.push_back(std::make_unique<Process>());
-    ASSERT_TRUE(runs.back()->Start(kRecdrop, {kDataName, "1"}, options));
+    ASSERT_TRUE(runs.back()->Start(kRecdrop, {kDataName, "1"}, dir.options));
   }
   for (auto& p : runs) {
     const ProcessResult r = p->Wait(kTimeoutMs);
     EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE"}));
     EXPECT_EQ(r.exit_code, 0);
   }
-  EXPECT_EQ(ContentsOf(data), Left(Numbers(kProcesses + 1, kRecords)));
+  EXPECT_EQ(dir.State(), Left(Numbers(kProcesses + 1, kRecords)));
 }
 
 }  // namespace
