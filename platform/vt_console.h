@@ -15,8 +15,20 @@
 
 namespace platform {
 
-// A terminal that a person sees. Keys are timed with the installed clock.
-class VtConsole : public Console {
+// A console without a mouse: no buttons, no entries, no pointer to move.
+class MouselessConsole : public Console {
+ public:
+  int MouseButtons() override { return 0; }
+  bool PollMouse(MouseEntry*) override { return false; }
+  void ShowPointer() override {}
+  void HidePointer() override {}
+  void ReadPointer(int*, int*) override {}
+  void SetPointer(int, int) override {}
+};
+
+// A terminal that a person sees. Keys are timed with the installed clock;
+// mouse reports are not decoded yet.
+class VtConsole : public MouselessConsole {
  public:
   VtConsole(int cols, int rows, ByteSink* sink);
 
@@ -41,13 +53,6 @@ class VtConsole : public Console {
   void WritePlain(std::string_view) override {}
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
-  // No mouse reporting yet: no buttons, no entries, no pointer to move.
-  int MouseButtons() override { return 0; }
-  bool PollMouse(MouseEntry*) override { return false; }
-  void ShowPointer() override {}
-  void HidePointer() override {}
-  void ReadPointer(int*, int*) override {}
-  void SetPointer(int, int) override {}
 
  protected:
   // Called before the key queue is looked at: a backend feeds what the
@@ -64,7 +69,7 @@ class VtConsole : public Console {
 // The stand-in when no one sees a screen: 80 x 25 cells kept in memory,
 // console text (WritePlain) passed to the sink unchanged, nothing else ever
 // reaching it; no keys, no mouse.
-class PlainConsole : public Console {
+class PlainConsole : public MouselessConsole {
  public:
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
@@ -84,12 +89,6 @@ class PlainConsole : public Console {
   void WritePlain(std::string_view utf8) override;
   bool KeyWaiting() override { return false; }
   bool PollKey(KeyEntry*) override { return false; }
-  int MouseButtons() override { return 0; }
-  bool PollMouse(MouseEntry*) override { return false; }
-  void ShowPointer() override {}
-  void HidePointer() override {}
-  void ReadPointer(int*, int*) override {}
-  void SetPointer(int, int) override {}
 
  private:
   ByteSink* out_;
