@@ -38,9 +38,8 @@ ShortStr ProgramPathOf(std::string_view full_name) {
 
 ShortStr ProgramDirOf(std::string_view path) {
   const size_t sep = path.rfind(kPathSeparator);
-  return ShortStr(sep == std::string_view::npos ? std::string_view()
-                                                : path.substr(0, sep + 1),
-                  kPathMax);
+  if (sep == std::string_view::npos) return ShortStr();
+  return ShortStr(path.substr(0, sep + 1), kPathMax);
 }
 
 ShortStr StartDirOf(std::string_view current_dir) {

@@ -60,7 +60,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 [[noreturn]] void RunChild(int in_fd, int out_fd, int err_fd,
                            const ProcessOptions& options, const char* program,
                            char* const* argv, char* const* envp) {
-  if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+  // The pipes may have got the numbers 0 to 2 when the test runs without
+  // standard streams: lift them out of the way before putting them there.
+  const int in_high = fcntl(in_fd, F_DUPFD_CLOEXEC, 3);
+  const int out_high = fcntl(out_fd, F_DUPFD_CLOEXEC, 3);
+  const int err_high = fcntl(err_fd, F_DUPFD_CLOEXEC, 3);
+  if (in_high < 0 || out_high < 0 || err_high < 0 || dup2(in_high, 0) < 0 ||
+      dup2(out_high, 1) < 0 || dup2(err_high, 2) < 0) {
     _exit(127);
   }
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(127);
