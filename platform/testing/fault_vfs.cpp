@@ -83,9 +83,7 @@ int FaultVfs::Sync(File* f) {
 
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   ++calls.lock;
-  last_lock_offset = offset;
-  last_lock_length = length;
-  last_lock = lock;
+  locks.push_back({offset, length, lock});
   int code = lock ? lock_code_ : unlock_code_;
   return code != 0 ? code : inner_.Lock(f, offset, length, lock);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -78,10 +79,16 @@ class FaultVfs : public Vfs {
   };
   Calls calls;
 
-  // The arguments of the last open and of the last lock request.
+  // The access and share values of the last open.
   int last_access = -1, last_share = -1;
-  uint32_t last_lock_offset = 0, last_lock_length = 0;
-  bool last_lock = false;
+
+  // Every lock and unlock request, in order.
+  struct LockCall {
+    uint32_t offset, length;
+    bool lock;
+    bool operator==(const LockCall&) const = default;
+  };
+  std::vector<LockCall> locks;
 
  private:
   struct Fault {

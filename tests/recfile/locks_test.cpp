@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace recfile_test {
@@ -55,12 +56,12 @@ TEST_F(LocksTest, RangesAreTheRecordOrTheFirst2147483647Bytes) {
 }
 
 TEST_F(LocksTest, RecordLocksSetAndClearLocked) {
+  using Call = platform::testing::FaultVfs::LockCall;
   EXPECT_TRUE(file.LockRecord(2));
   EXPECT_TRUE(file.locked);
-  EXPECT_EQ(vfs.last_lock_offset, 2u * 1024);
-  EXPECT_EQ(vfs.last_lock_length, 1024u);
   EXPECT_TRUE(file.UnlockRecord(2));
   EXPECT_FALSE(file.locked);
+  EXPECT_EQ(vfs.locks, (std::vector<Call>{{2048, 1024, true}, {2048, 1024, false}}));
   EXPECT_TRUE(other->Lock(2 * 1024, 1024));
   EXPECT_FALSE(file.LockRecord(2));
   EXPECT_FALSE(file.locked);
@@ -130,6 +131,56 @@ TEST_F(LocksTest, WaitQueueWaitsUntilTheLockIsFree) {
   EXPECT_EQ(vfs.calls.lock, 104);
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_EQ(host.console.KeysLeft(), 0u);
+}
+
+// The queue window, as the console shows it at chosen pauses of a wait
+// for a lock held 5 s: none in the first series; then "Sieciowa KOLEJKA "
+// with a bar of 29 steps that fills once per series and is emptied (in
+// medium shade) at the start of the next; gone at success.
+TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
+  InitScreen();
+  const auto screen = [&] {
+    std::string all;
+    for (int row = 0; row < 25; ++row) all += host.console.RowText(row);
+    return all;
+  };
+  const std::string before = screen();
+  struct Seen {
+    std::string message, bar;
+  };
+  std::vector<Seen> seen;  // at every pause
+  ASSERT_TRUE(other->LockWholeFile());
+  host.clock.on_sleep = [&](int64_t now) {
+    seen.push_back({host.console.RowText(9, 22, 32),
+                    host.console.RowText(11, 20, 35)});
+    if (now == 5000) other->UnlockWholeFile();
+  };
+  ASSERT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
+  ASSERT_EQ(seen.size(), 100u);
+  const std::string message = "Sieciowa KOLEJKA " + std::string(15, ' ');
+  const auto bar = [](int steps, char rest) {
+    const size_t blocks = static_cast<size_t>(steps * 35 / 29);
+    return std::string(blocks, '\xDB') + std::string(35 - blocks, rest);
+  };
+  struct Case {
+    int pause;  // 1-based
+    bool window;
+    int steps;
+    char rest;
+  };
+  for (const Case& c : {Case{1, false, 0, 0}, Case{29, false, 0, 0},
+                        Case{30, true, 1, '\xB0'}, Case{44, true, 15, '\xB0'},
+                        Case{58, true, 29, '\xB0'}, Case{59, true, 1, '\xB1'},
+                        Case{100, true, 13, '\xB1'}}) {
+    const Seen& s = seen[static_cast<size_t>(c.pause - 1)];
+    if (c.window) {
+      EXPECT_EQ(s.message, message) << c.pause;
+      EXPECT_EQ(s.bar, bar(c.steps, c.rest)) << c.pause;
+    } else {
+      EXPECT_EQ(s.message, before.substr(9 * 80 + 22, 32)) << c.pause;
+    }
+  }
+  EXPECT_EQ(screen(), before);
 }
 
 TEST_F(LocksTest, KeysWaitingAfterAnyRetryAreDiscarded) {

@@ -1,8 +1,10 @@
 // RemoveRecord on real files: which records are left, what it costs, and
 // what a failure in the middle of the moves leaves behind.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "screen/screen.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace recfile_test {
@@ -144,8 +146,13 @@ TEST_F(RemoveRecordTest, ARecordLockHeldIsReleasedFirst) {
   OpenRecords(f, 5);
   ASSERT_TRUE(f.LockRecord(2));
   ASSERT_TRUE(f.locked);
+  vfs.locks.clear();
   EXPECT_TRUE(f.RemoveRecord(2));
   EXPECT_FALSE(f.locked);
+  using Call = platform::testing::FaultVfs::LockCall;
+  EXPECT_EQ(vfs.locks, (std::vector<Call>{{2048, 1024, false},
+                                          {0, 0x7FFFFFFF, true},
+                                          {0, 0x7FFFFFFF, false}}));
   EXPECT_TRUE(FileIsFree());
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(5, {2}));
@@ -190,8 +197,22 @@ TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualReadAndWrite) {
   EXPECT_TRUE(f.Close());
 }
 
+// The wait window over the moves, on a screen layer started on the fake
+// console.
+class RemoveRecordOnScreenTest : public RemoveRecordTest {
+ protected:
+  void SetUp() override { InitScreen(); }
+
+  std::vector<platform::Cell> Screen() const {
+    std::vector<platform::Cell> cells;
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) cells.push_back(host.console.At(col, row));
+    return cells;
+  }
+};
+
 // Up to four moves no wait window is asked for, so nothing is drawn.
-TEST_F(RemoveRecordTest, ShortMovesDrawNothing) {
+TEST_F(RemoveRecordOnScreenTest, ShortMovesDrawNothing) {
   for (int32_t position : {9, 8, 5}) {
     RecordFile f;
     OpenRecords(f, 10);
@@ -200,6 +221,45 @@ TEST_F(RemoveRecordTest, ShortMovesDrawNothing) {
     EXPECT_TRUE(host.console.pushes.empty()) << position;
     EXPECT_TRUE(f.Close());
   }
+}
+
+// Five moves: the window "Usuwanie..." with a total of 4 steps, stepped
+// before each move, so the bar is full during the last two; closed after,
+// with the screen under it back.
+TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
+  class WatchedFile : public RecordFile {
+   public:
+    explicit WatchedFile(const platform::testing::FakeConsole& con) : con_(con) {}
+    // What the window shows when each record is written.
+    bool WriteRecord(const void* buffer) override {
+      messages.push_back(con_.RowText(9, 22, 32));
+      bars.push_back(con_.RowText(11, 20, 35));
+      counters.push_back(con_.RowText(13, 20, 8));
+      return RecordFile::WriteRecord(buffer);
+    }
+    std::vector<std::string> messages, bars, counters;
+
+   private:
+    const platform::testing::FakeConsole& con_;
+  };
+  const std::vector<platform::Cell> before = Screen();
+  WatchedFile f(host.console);
+  OpenRecords(f, 10);
+  ASSERT_TRUE(f.RemoveRecord(4));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {4}));
+
+  ASSERT_EQ(f.bars.size(), 5u);
+  for (int step = 1; step <= 5; ++step) {
+    SCOPED_TRACE(step);
+    const int done = std::min(step, 4);
+    const size_t blocks = static_cast<size_t>(done * 35 / 4);
+    EXPECT_EQ(f.messages[step - 1], "Usuwanie..." + std::string(21, ' '));
+    EXPECT_EQ(f.bars[step - 1],
+              std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
+    EXPECT_EQ(f.counters[step - 1], "       " + std::to_string(done));
+  }
+  EXPECT_EQ(Screen(), before);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(TempDirTest, TheFirstVariableNamingAFolderWins) {
            Case{{{"TMP", a}, {"TEMP", b}}, b, 1},
            Case{{{"MAVLEX", a + "/"}}, a + "/", 1},
            Case{{{"qzTEMP", Path("file")}}, "", 1},
+           Case{{{"TMP", Path("none")}}, "", 1},
            Case{{}, "", 0},
        }) {
     host.env.Clear();
