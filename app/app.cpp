@@ -22,12 +22,11 @@ constexpr int kExitUsage = 1;
 constexpr std::string_view kBanner =
     "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
 
-// Continues the sentence of the banner.
+// Continues the sentence of the banner; one entry per line.
+// clang-format off
 constexpr std::string_view kUsage[] = {
-    "kt\xA2rych nie mozna skreslic z poziomu programu tj.program przy pr\xA2"
-    "bie",  // których ... próbie
-    "odczytania tych rekor\xA2w wysypuje sie, np. po padzie Twardziela czy "
-    "FD.",  // rekorów
+    "kt\xA2rych nie mozna skreslic z poziomu programu tj.program przy pr\xA2" "bie",  // których, próbie
+    "odczytania tych rekor\xA2w wysypuje sie, np. po padzie Twardziela czy FD.",  // rekorów
     "Nalezy takie rekody znalesc i zapisac na kartce ich numery.",
     "Wywolanie:",
     " recdrop[.exe] rrrrW417.mm  Nr1 Nr2 Nr3 ...",
@@ -48,9 +47,9 @@ constexpr std::string_view kUsage[] = {
     "w przytoczonym przykladzie     copy 2019W417.3  2019W417.X3",
     "W\xA2wczas, po nieudanej operacji usuwania czy zniszczenia pliku",  // Wówczas
     "mozna go odtworzyc poleceniem odwrotnym tj.",
-    "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 "
-    "2019W417.3",
+    "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 2019W417.3",
 };
+// clang-format on
 
 // The one data file of the run.
 RecordFile DataFile;
@@ -142,7 +141,8 @@ void RemoveList(const Arguments& args) {
 }
 
 bool IsSwitch(std::string_view arg, char upper, char lower) {
-  return arg.size() == 2 && arg[0] == '-' && (arg[1] == upper || arg[1] == lower);
+  return arg.size() == 2 && arg[0] == '-' &&
+         (arg[1] == upper || arg[1] == lower);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::string ReadAll(const std::string& name) {
 
 bool Ran(const ProcessResult& r, const char* what) {
   if (r.exit_code == 0) return true;
-  std::fprintf(stderr, "%s failed (exit %d): %s\n", what, r.exit_code, r.err.c_str());
+  std::fprintf(stderr, "%s failed (exit %d): %s\n", what, r.exit_code,
+               r.err.c_str());
   return false;
 }
 
@@ -68,48 +69,66 @@ double BestMs(const std::string& file, int records,
   return best;
 }
 
+// recdrop FILE 1.
+bool RemoveWithRecdrop(const std::string& recdrop, const std::string& file) {
+  return Ran(RunProcess(recdrop, {file, "1"}, {}, kTimeoutMs), "recdrop");
+}
+
+// dd moving records 2.. one place down in place, then the cut.
+bool RemoveWithDd(const std::string& file, int records) {
+  const std::string cut_size =
+      std::to_string(int64_t{records - 1} * kRecordSize);
+  return Ran(RunProcess("dd",
+                        {"if=" + file, "of=" + file, "bs=1024", "skip=1",
+                         "conv=notrunc", "status=none"},
+                        {}, kTimeoutMs),
+             "dd") &&
+         Ran(RunProcess("truncate", {"-s", cut_size, file}, {}, kTimeoutMs),
+             "truncate");
+}
+
+// The recdrop of this build: build/bench/remove_bench -> build/recdrop.
+std::string BuiltRecdrop(const char* argv0) {
+  const fs::path self = platform::ProgramFileName(argv0);
+  return (self.parent_path().parent_path() / "recdrop").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::error_code ec;
   const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
-  const std::string recdrop =
-      argc > 3 ? argv[3]
-               : (fs::path(platform::ProgramFileName(argv[0])).parent_path().parent_path() /
-                  "recdrop")
-                     .string();
+  const fs::path dir =
+      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path(ec);
+  const std::string recdrop = argc > 3 ? argv[3] : BuiltRecdrop(argv[0]);
   if (records < 2) {
     std::fprintf(stderr, "remove_bench: at least 2 records\n");
     return 1;
   }
-  const std::string file = (dir / ("remove_bench_" + std::to_string(records) + ".dat")).string();
-  const std::string cut_size = std::to_string(int64_t{records - 1} * kRecordSize);
+  const std::string file =
+      (dir / ("remove_bench_" + std::to_string(records) + ".dat")).string();
 
   std::string by_recdrop;
-  const double recdrop_ms = BestMs(file, records, [&] {
-    return Ran(RunProcess(recdrop, {file, "1"}, {}, kTimeoutMs), "recdrop");
-  }, &by_recdrop);
-
+  const double recdrop_ms = BestMs(
+      file, records, [&] { return RemoveWithRecdrop(recdrop, file); },
+      &by_recdrop);
   std::string by_dd;
-  const double dd_ms = BestMs(file, records, [&] {
-    return Ran(RunProcess("dd", {"if=" + file, "of=" + file, "bs=1024", "skip=1",
-                                 "conv=notrunc", "status=none"},
-                          {}, kTimeoutMs),
-               "dd") &&
-           Ran(RunProcess("truncate", {"-s", cut_size, file}, {}, kTimeoutMs), "truncate");
-  }, &by_dd);
-  std::error_code ec;
+  const double dd_ms = BestMs(
+      file, records, [&] { return RemoveWithDd(file, records); }, &by_dd);
   fs::remove(file, ec);
 
   if (recdrop_ms < 0 || dd_ms < 0) return 1;
-  if (by_recdrop != by_dd || by_recdrop.size() != static_cast<size_t>(records - 1) * kRecordSize) {
+  if (by_recdrop != by_dd ||
+      by_recdrop.size() != static_cast<size_t>(records - 1) * kRecordSize) {
     std::fprintf(stderr, "remove_bench: recdrop and dd left different files\n");
     return 1;
   }
-  std::printf("removing record 1 of %d records of %d bytes (best of %d)\n", records,
-              kRecordSize, kRounds);
-  std::printf("  recdrop FILE 1                          %9.1f ms\n", recdrop_ms);
+  std::printf("removing record 1 of %d records of %d bytes (best of %d)\n",
+              records, kRecordSize, kRounds);
+  std::printf("  recdrop FILE 1                          %9.1f ms\n",
+              recdrop_ms);
   std::printf("  dd bs=1024 skip=1 conv=notrunc + cut    %9.1f ms\n", dd_ms);
-  std::printf("  ratio recdrop / dd                      %9.2f\n", recdrop_ms / dd_ms);
+  std::printf("  ratio recdrop / dd                      %9.2f\n",
+              recdrop_ms / dd_ms);
   return 0;
 }

@@ -14,7 +14,9 @@ constexpr std::string_view kColorsFileName = "kolory.qz";
 // The file's one record: the whole table.
 constexpr int32_t kColorsRecord = kColorCount;
 
-std::string ColorsFilePath() { return ColorDir.Str() + std::string(kColorsFileName); }
+std::string ColorsFilePath() {
+  return ColorDir.Str() + std::string(kColorsFileName);
+}
 
 bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
   platform::File* f = nullptr;

@@ -14,7 +14,7 @@ constexpr int kPathMax = 80;
 constexpr char kPathSeparator = '/';
 
 // Encodings of the program's Polish texts.
-constexpr uint16_t kCodePagePlain = 0;    // no Polish letters
+constexpr uint16_t kCodePagePlain = 0;  // no Polish letters
 constexpr uint16_t kCodePageMazovia = 1;
 constexpr uint16_t kCodePage852 = 2;
 

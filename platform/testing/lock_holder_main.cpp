@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   long long hold_ms = 0;
   if (argc != 6 || !ReadLong(argv[2], &offset) || !ReadLong(argv[3], &length) ||
       !ReadLong(argv[5], &hold_ms)) {
-    std::fprintf(stderr, "usage: lock_holder FILE OFFSET LENGTH classic|ofd HOLD_MS\n");
+    std::fprintf(stderr,
+                 "usage: lock_holder FILE OFFSET LENGTH classic|ofd HOLD_MS\n");
     return kExitUsage;
   }
   const std::string_view kind = argv[4];
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
 
   const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "lock_holder: %s: %s\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "lock_holder: %s: %s\n", argv[1],
+                 std::strerror(errno));
     return kExitUsage;
   }
   struct flock lock;

@@ -70,8 +70,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     _exit(127);
   }
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(127);
-  if (options.gid >= 0 &&
-      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0)) {
+  if (options.gid >= 0 && (setgroups(0, nullptr) != 0 ||
+                           setgid(static_cast<gid_t>(options.gid)) != 0)) {
     _exit(127);
   }
   if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) {
@@ -176,7 +176,8 @@ void Process::Pump(int timeout_ms) {
 }
 
 bool Process::ReadLine(std::string* line, int timeout_ms) {
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline =
+      SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     const size_t nl = out_buf_.find('\n');
     if (nl != std::string::npos) {
@@ -208,7 +209,8 @@ void Process::Kill() {
 
 ProcessResult Process::Wait(int timeout_ms) {
   ProcessResult result;
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline =
+      SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
   bool ended = false;
   while (pid_ > 0 && !ended) {

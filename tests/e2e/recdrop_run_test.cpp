@@ -82,7 +82,8 @@ Contents ContentsOf(const std::string& name) {
   for (size_t i = 0; i < whole; ++i) {
     const std::string rec = bytes.substr(i * kRecordSize, kRecordSize);
     int n = 0;
-    if (std::sscanf(rec.c_str(), "Rekord nr %d;", &n) != 1 || rec != Record(n)) {
+    if (std::sscanf(rec.c_str(), "Rekord nr %d;", &n) != 1 ||
+        rec != Record(n)) {
       n = 0;
     }
     c.records.push_back(n);
@@ -115,7 +116,8 @@ const std::string kBanner =
 // UTF-8 on standard output: "\xC3\xB3" is ó.
 const std::string kUsage =
     "kt\xC3\xB3rych nie mozna skreslic z poziomu programu tj.program przy "
-    "pr\xC3\xB3" "bie\n"
+    "pr\xC3\xB3"
+    "bie\n"
     "odczytania tych rekor\xC3\xB3w wysypuje sie, np. po padzie Twardziela "
     "czy FD.\n"
     "Nalezy takie rekody znalesc i zapisac na kartce ich numery.\n"
@@ -183,10 +185,10 @@ class DataDir {
 
 struct RunCase {
   const char* name;
-  int records;               // of the data file "2019W417.3"
-  int extra;                 // bytes of a partial last record
+  int records;  // of the data file "2019W417.3"
+  int extra;    // bytes of a partial last record
   std::vector<std::string> args;
-  std::string out;           // all of standard output
+  std::string out;  // all of standard output
   int exit_code;
   std::optional<Contents> left;  // nullopt: the file is unchanged
 };
@@ -214,6 +216,7 @@ Contents Left(std::vector<int> records, int extra = 0) {
 
 const std::string F = kDataName;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     ::testing::Values(
@@ -226,8 +229,6 @@ INSTANTIATE_TEST_SUITE_P(
                 kBanner + kUsage, 1, {}},
         RunCase{"question_alone", 10, 0, {"?", "3"}, kBanner + kUsage, 1, {}},
         RunCase{"missing_file", 10, 0, {"2019W417.4", "3"}, kBanner + kUsage, 1, {}},
-        RunCase{"name_of_100", 10, 0, {std::string(100, 'n'), "1"},
-                kBanner + kUsage, 1, {}},
 
         // The list form.
         RunCase{"list_3_7_9", 10, 0, {F, "3", "7", "9"},
@@ -317,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"tail_no_number", 20, 0, {F, "-T"}, RunOutput({kBadTail}), 0, {}},
         RunCase{"tail_malformed", 20, 0, {F, "-T", "x"}, RunOutput({kBadTail}), 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CommandLineFileTest, DirectoryIsRefused) {
   const DataDir dir(0);
@@ -327,9 +329,33 @@ TEST(CommandLineFileTest, DirectoryIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// A name longer than the 79 characters a record file keeps is refused, so
+// that no other file is opened by its first 79 characters.
+TEST(CommandLineFileTest, NamesLongerThan79AreRefused) {
+  for (const int length : {79, 80, 100}) {
+    const DataDir dir(0);
+    const std::string name(static_cast<size_t>(length), 'n');
+    WriteFile(dir.Path(name), DataBytes(3));
+    WriteFile(dir.Path(name.substr(0, 79)), DataBytes(3));
+    const ProcessResult r = dir.Run({name, "2"});
+    if (length == 79) {
+      EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+    } else {
+      EXPECT_EQ(r.out, kBanner + kUsage) << length;
+      EXPECT_EQ(r.exit_code, 1) << length;
+      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 2, 3})) << length;
+      EXPECT_EQ(ContentsOf(dir.Path(name.substr(0, 79))), Left({1, 2, 3}))
+          << length;
+    }
+  }
+}
+
 TEST(CommandLineFileTest, PolishNameIsPrintedAsGiven) {
   const DataDir dir(0);
-  const std::string name = "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3";  // "dane żółć.3"
+  const std::string name =
+      "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3";  // "dane żółć.3"
   WriteFile(dir.Path(name), DataBytes(3));
   const ProcessResult r = dir.Run({name, "2"});
   EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
@@ -345,19 +371,24 @@ TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
     fs::perms perms;
     bool opens;
   } cases[] = {
-      {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
-      {fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, false},
+      {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       false},
+      {fs::perms::owner_write | fs::perms::group_write |
+           fs::perms::others_write,
+       false},
       {fs::perms::none, false},
       // The same set-up with both permissions: the removal goes through.
       {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+           fs::perms::group_write | fs::perms::others_read |
+           fs::perms::others_write,
        true},
   };
   for (const auto& c : cases) {
     DataDir dir(10);
-    fs::permissions(dir.options.dir, fs::perms::owner_all | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read |
-                                         fs::perms::others_exec);
+    fs::permissions(dir.options.dir,
+                    fs::perms::owner_all | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
     fs::permissions(dir.data(), c.perms);
     std::string program = kRecdrop;
     if (platform::testing::IsRoot()) {

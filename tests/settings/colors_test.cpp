@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"ten", std::string(10, '\x1F'), kBuiltIn},
         FileCase{"four_zero", std::string(4, '\0') + std::string(7, '\x1F'),
                  kBuiltIn},
-        FileCase{"three_zero", std::string(3, '\0') + std::string(8, '\x1F'),
-                 Table{0, 0, 0, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}}),
+        FileCase{
+            "three_zero", std::string(3, '\0') + std::string(8, '\x1F'),
+            Table{0, 0, 0, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ColorsFileTest, DirectoryOfThatNameLeavesBuiltIn) {
@@ -130,7 +131,8 @@ TEST_F(ColorsFileTest, EmptyProgramDirLooksInCurrentDirectory) {
 TEST_F(ColorsFileTest, WritesElevenBytesAndReadsThemBack) {
   ColorDir.Assign(ProgramDir.View());
   WriteBytes(ColorsPath(), std::string(40, 'x'));  // emptied first
-  Table out = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0};
+  Table out = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+               0x70, 0x80, 0x90, 0xA0, 0xB0};
   ASSERT_TRUE(ColorsFile(true, out.data()));
   EXPECT_EQ(std::filesystem::file_size(ColorsPath()), 11u);
 

@@ -27,9 +27,9 @@ TEST(DaysInMonthTest, TableLeapFebruaryAndOutOfRange) {
     Date d;
     int days;
   } cases[] = {
-      {{1, 1, 2023}, 31},  {{1, 2, 2023}, 28},  {{1, 2, 2024}, 29},
-      {{1, 2, 1900}, 28},  {{1, 2, 2000}, 29},  {{1, 4, 2023}, 30},
-      {{1, 12, 2023}, 31}, {{1, 0, 2023}, 0},   {{1, 13, 2023}, 0},
+      {{1, 1, 2023}, 31},  {{1, 2, 2023}, 28}, {{1, 2, 2024}, 29},
+      {{1, 2, 1900}, 28},  {{1, 2, 2000}, 29}, {{1, 4, 2023}, 30},
+      {{1, 12, 2023}, 31}, {{1, 0, 2023}, 0},  {{1, 13, 2023}, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DaysInMonth(c.d), c.days) << ::testing::PrintToString(c.d);
@@ -50,9 +50,15 @@ TEST_P(DateStepTest, Steps) {
   const StepCase& c = GetParam();
   Date d = c.from;
   switch (c.step) {
-    case Step::kPrevDay: PrevDay(d); break;
-    case Step::kNextDay: NextDay(d); break;
-    case Step::kNextMonth: NextMonth(d); break;
+    case Step::kPrevDay:
+      PrevDay(d);
+      break;
+    case Step::kNextDay:
+      NextDay(d);
+      break;
+    case Step::kNextMonth:
+      NextMonth(d);
+      break;
   }
   EXPECT_EQ(d, c.to);
 }

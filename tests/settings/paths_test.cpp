@@ -35,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/opt/a.b/recdrop", "/opt/a", "/opt/"},
         PathCase{"/opt/recdrop.tar.gz", "/opt/recdrop.tar", "/opt/"},
         PathCase{"/recdrop", "/recdrop", "/"},
-        PathCase{"recdrop.exe", "recdrop", ""},
-        PathCase{"", "", ""},
+        PathCase{"recdrop.exe", "recdrop", ""}, PathCase{"", "", ""},
         // Cut to 80 characters before the scan: a dot beyond them is gone.
         PathCase{"/" + std::string(78, 'd') + "/recdrop.exe",
-                 "/" + std::string(78, 'd') + "/", "/" + std::string(78, 'd') + "/"},
+                 "/" + std::string(78, 'd') + "/",
+                 "/" + std::string(78, 'd') + "/"},
         PathCase{"/" + std::string(90, 'd'), "/" + std::string(79, 'd'), "/"}));
 
 TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {

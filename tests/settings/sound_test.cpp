@@ -33,23 +33,20 @@ TEST_P(SoundSwitchTest, OnlyExactOffSilences) {
   PlayTone(300, 2);
   PlayTone(4000, 2);
   using Tones = std::vector<std::pair<int, int>>;
-  EXPECT_EQ(host_.clock.tones, c.off ? Tones() : Tones({{300, 96}, {4000, 96}}));
+  EXPECT_EQ(host_.clock.tones,
+            c.off ? Tones() : Tones({{300, 96}, {4000, 96}}));
   EXPECT_EQ(host_.clock.NowMs(), c.off ? 0 : 192);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SoundSwitchTest,
-    ::testing::Values(SoundCase{"QZSOUND", "OFF", true},
-                      SoundCase{"qzsound", "OFF", true},
-                      SoundCase{"QzSound", "OFF", true},
-                      SoundCase{"QZSOUND", "off", false},
-                      SoundCase{"QZSOUND", "Off", false},
-                      SoundCase{"QZSOUND", "OFF ", false},
-                      SoundCase{"QZSOUND", " OFF", false},
-                      SoundCase{"QZSOUND", "", false},
-                      SoundCase{"QZSOUND", "ON", false},
-                      SoundCase{"QZSOUNDS", "OFF", false},
-                      SoundCase{"QZSOUND", std::nullopt, false}));
+    ::testing::Values(
+        SoundCase{"QZSOUND", "OFF", true}, SoundCase{"qzsound", "OFF", true},
+        SoundCase{"QzSound", "OFF", true}, SoundCase{"QZSOUND", "off", false},
+        SoundCase{"QZSOUND", "Off", false}, SoundCase{"QZSOUND", "OFF ", false},
+        SoundCase{"QZSOUND", " OFF", false}, SoundCase{"QZSOUND", "", false},
+        SoundCase{"QZSOUND", "ON", false}, SoundCase{"QZSOUNDS", "OFF", false},
+        SoundCase{"QZSOUND", std::nullopt, false}));
 
 TEST(PlayToneTest, UnitsAreFortyEightMilliseconds) {
   platform::testing::FakeHost host;
