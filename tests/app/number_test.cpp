@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,8 @@ struct Case {
   std::string text;
   std::optional<int32_t> value;  // nullopt: malformed
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReadNumberTest : public ::testing::TestWithParam<Case> {};
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/host.h"
@@ -66,6 +67,8 @@ struct FileCase {
   std::optional<std::string> content;  // nullopt: no file
   Table scheme;                        // the table after start-up
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
 
 class ColorsStartupTest : public ColorsFileTest,
                           public ::testing::WithParamInterface<FileCase> {};

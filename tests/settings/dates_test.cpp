@@ -44,6 +44,8 @@ struct StepCase {
   Date to;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { PrintTo(c.from, os); }
+
 class DateStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(DateStepTest, Steps) {

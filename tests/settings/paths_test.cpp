@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/host.h"
@@ -16,6 +17,8 @@ struct PathCase {
   std::string program_path;
   std::string program_dir;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.argv0; }
 
 class ProgramPathTest : public ::testing::TestWithParam<PathCase> {};
 

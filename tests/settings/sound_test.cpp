@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@ struct SoundCase {
   std::optional<std::string> value;  // nullopt: not set
   bool off;
 };
+
+void PrintTo(const SoundCase& c, std::ostream* os) {
+  *os << c.name << "=" << c.value.value_or("(not set)");
+}
 
 class SoundSwitchTest : public ::testing::TestWithParam<SoundCase> {
  protected:
