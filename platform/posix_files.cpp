@@ -91,8 +91,12 @@ int Outcome(int64_t result, Transfer transfer = Transfer::kNone) {
   return result == -1 ? ErrnoCode(errno, transfer) : kOk;
 }
 
-// The outcome of one pread or pwrite that returned n.
-int Transferred(ssize_t n, Transfer transfer, int32_t* done) {
+// One pread or pwrite of len bytes, made by call; what it moved in *done.
+template <typename Call>
+int TransferOnce(int32_t len, Transfer transfer, int32_t* done, Call call) {
+  *done = 0;
+  if (len < 0) return kErrGeneralFailure;
+  const ssize_t n = Restarted(call);
   const int code = Outcome(n, transfer);
   if (code == kOk) *done = static_cast<int32_t>(n);
   return code;
@@ -170,24 +174,16 @@ class PosixVfs : public Vfs {
 
   int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
              int32_t* done) override {
-    *done = 0;
-    if (len < 0) return kErrGeneralFailure;
-    return Transferred(Restarted([&] {
-                         return ::pread(f->fd, buf, static_cast<size_t>(len),
-                                        offset);
-                       }),
-                       Transfer::kRead, done);
+    return TransferOnce(len, Transfer::kRead, done, [&] {
+      return ::pread(f->fd, buf, static_cast<size_t>(len), offset);
+    });
   }
 
   int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
               int32_t* done) override {
-    *done = 0;
-    if (len < 0) return kErrGeneralFailure;
-    return Transferred(Restarted([&] {
-                         return ::pwrite(f->fd, buf, static_cast<size_t>(len),
-                                         offset);
-                       }),
-                       Transfer::kWrite, done);
+    return TransferOnce(len, Transfer::kWrite, done, [&] {
+      return ::pwrite(f->fd, buf, static_cast<size_t>(len), offset);
+    });
   }
 
   int Length(File* f, int64_t* len) override {

@@ -58,16 +58,18 @@ bool RecordFile::LockAll() { return LockRange(0, -1, true); }
 
 bool RecordFile::UnlockAll() { return LockRange(0, -1, false); }
 
-bool RecordFile::LockRecord(int32_t position) {
-  const bool ok = LockRange(position, 1, true);
-  if (ok) locked = true;
+bool RecordFile::RecordLock(int32_t position, bool lock) {
+  const bool ok = LockRange(position, 1, lock);
+  if (ok) locked = lock;
   return ok;
 }
 
+bool RecordFile::LockRecord(int32_t position) {
+  return RecordLock(position, true);
+}
+
 bool RecordFile::UnlockRecord(int32_t position) {
-  const bool ok = LockRange(position, 1, false);
-  if (ok) locked = false;
-  return ok;
+  return RecordLock(position, false);
 }
 
 bool RecordFile::LockAllWaiting(WaitStyle style) {

@@ -110,30 +110,27 @@ bool RecordFile::TruncateHere() {
   return ok;
 }
 
-bool RecordFile::Moved(int code, int32_t done) {
+bool RecordFile::TransferRecord(void* in, const void* out) {
+  ClearError();
+  int32_t done = 0;
+  int code = OpenCode();
+  if (code == platform::kOk)
+    code = in != nullptr
+               ? Files().ReadAt(file, position_, in, recordSize, &done)
+               : Files().WriteAt(file, position_, out, recordSize, &done);
   position_ += done;
   transferred = done == recordSize ? 1 : 0;
   return CheckError(code) && transferred == 1;
 }
 
 bool RecordFile::ReadRecord(void* buffer) {
-  ClearError();
-  int32_t done = 0;
-  int code = OpenCode();
-  if (code == platform::kOk)
-    code = Files().ReadAt(file, position_, buffer, recordSize, &done);
-  const bool ok = Moved(code, done);
+  const bool ok = TransferRecord(buffer, nullptr);
   if (!ok) std::memset(buffer, 0, static_cast<size_t>(recordSize));
   return ok;
 }
 
 bool RecordFile::WriteRecord(const void* buffer) {
-  ClearError();
-  int32_t done = 0;
-  int code = OpenCode();
-  if (code == platform::kOk)
-    code = Files().WriteAt(file, position_, buffer, recordSize, &done);
-  return Moved(code, done);
+  return TransferRecord(nullptr, buffer);
 }
 
 // "\x03Utworzyć nowy ?"

@@ -136,9 +136,12 @@ class RecordFile {
  private:
   // 0 when the file is open, else the code of an operation on a closed file.
   int OpenCode() const;
-  // After a read or a write of one record that moved `done` bytes with
-  // `code`: advances the position, sets transferred and lastError.
-  bool Moved(int code, int32_t done);
+  // Reads one record at the current position into `in`, or else writes
+  // one from `out`; sets transferred and lastError, advances the position
+  // by what was moved.
+  bool TransferRecord(void* in, const void* out);
+  // LockRange over one record; `locked` follows a granted request.
+  bool RecordLock(int32_t position, bool lock);
   // Records p + 1 .. count - 1 down to p .. count - 2; false when a read or
   // a write failed.
   bool MoveRecordsDown(int32_t position, int32_t count, uint8_t* buffer);

@@ -2,8 +2,10 @@
 
 namespace platform::testing {
 
-int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len) {
+int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len,
+                      int32_t* done) {
   if (fault.offset < 0) return kOk;
+  *done = 0;
   if (fault.fired) return fault.code;  // only persistent faults stay set
   if (fault.offset < offset || fault.offset >= offset + len) return kOk;
   int code = fault.code;
@@ -45,20 +47,14 @@ int FaultVfs::Close(File* f) {
 int FaultVfs::ReadAt(File* f, int64_t offset, void* buf, int32_t len,
                      int32_t* done) {
   ++calls.read;
-  if (int code = Trigger(read_, offset, len)) {
-    *done = 0;
-    return code;
-  }
+  if (int code = Trigger(read_, offset, len, done)) return code;
   return inner_.ReadAt(f, offset, buf, len, done);
 }
 
 int FaultVfs::WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
                       int32_t* done) {
   ++calls.write;
-  if (int code = Trigger(write_, offset, len)) {
-    *done = 0;
-    return code;
-  }
+  if (int code = Trigger(write_, offset, len, done)) return code;
   return inner_.WriteAt(f, offset, buf, len, done);
 }
 

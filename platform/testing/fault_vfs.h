@@ -97,8 +97,9 @@ class FaultVfs : public Vfs {
     bool persistent = false;
     bool fired = false;
   };
-  // The code a transfer of len bytes at offset fails with, or 0.
-  static int Trigger(Fault& fault, int64_t offset, int32_t len);
+  // The code a transfer of len bytes at offset fails with (having moved
+  // nothing), or 0.
+  static int Trigger(Fault& fault, int64_t offset, int32_t len, int32_t* done);
 
   Vfs& inner_;
   int opens_to_fail_ = 0;
