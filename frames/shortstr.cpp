@@ -7,14 +7,14 @@ void ShortStr::Assign(std::string_view s, int max) {
   int n = static_cast<int>(std::min<size_t>(s.size(), kMax));
   if (max >= 0 && n > max) n = max;
   if (n < 0) n = 0;
-  std::memmove(buf_, s.data(), static_cast<size_t>(n));
+  if (n > 0) std::memmove(buf_, s.data(), static_cast<size_t>(n));
   len_ = static_cast<uint8_t>(n);
 }
 
 void ShortStr::Append(std::string_view s) {
   int room = kMax - len_;
   int n = static_cast<int>(std::min<size_t>(s.size(), room));
-  std::memmove(buf_ + len_, s.data(), static_cast<size_t>(n));
+  if (n > 0) std::memmove(buf_ + len_, s.data(), static_cast<size_t>(n));
   len_ = static_cast<uint8_t>(len_ + n);
 }
 
