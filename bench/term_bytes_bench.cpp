@@ -56,8 +56,8 @@ void Measure(const char* what, int times, Change change) {
 // it, rewritten whole as a progress display does.
 void DrawProgress(int filled) {
   constexpr int kRow = 12, kCol = 21, kWidth = 35;
-  PutChars(filled, 0xDB, kRow, kCol, 0x1F);                      // █
-  PutChars(kWidth - filled, 0xB0, kRow, kCol + filled, 0x1F);    // ░
+  PutChars(filled, 0xDB, kRow, kCol, 0x1F);                    // █
+  PutChars(kWidth - filled, 0xB0, kRow, kCol + filled, 0x1F);  // ░
   char counter[16];
   std::snprintf(counter, sizeof counter, "%4d/100", filled * 100 / kWidth);
   PutText(ShortStr(counter), kRow, kCol + kWidth + 1, 0x1F);

@@ -37,7 +37,7 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct Handback {
   volatile sig_atomic_t taken = 0;  // the terminal is ours
   int out_fd = STDOUT_FILENO;
-  int tty_fd = -1;                  // input and modes; -1 without one
+  int tty_fd = -1;  // input and modes; -1 without one
   termios saved{};
   termios raw{};
   char bytes[96] = {};
@@ -213,8 +213,8 @@ void TermConsole::TakeOver() {
   if (tty_fd_ >= 0 && tcgetattr(tty_fd_, &g_handback.saved) == 0) {
     termios raw = g_handback.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR |
-                                          ISTRIP | BRKINT);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     g_handback.raw = raw;

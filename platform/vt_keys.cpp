@@ -7,9 +7,10 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 
 // Scan codes of the letter keys, 'a' to 'z'.
-constexpr uint8_t kLetterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
+                                     0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31,
+                                     0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16,
+                                     0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // The other keys with a printable character: the character without and
 // with Shift, and the scan code.
@@ -19,12 +20,27 @@ struct CharKey {
   uint8_t scan;
 };
 constexpr CharKey kCharKeys[] = {
-    {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},
-    {'5', '%', 0x06},  {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09},
-    {'9', '(', 0x0A},  {'0', ')', 0x0B}, {'-', '_', 0x0C}, {'=', '+', 0x0D},
-    {'[', '{', 0x1A},  {']', '}', 0x1B}, {';', ':', 0x27}, {'\'', '"', 0x28},
-    {'`', '~', 0x29},  {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34},
-    {'/', '?', 0x35},  {' ', ' ', 0x39},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05},
+    {'5', '%', 0x06}, {'6', '^', 0x07},  {'7', '&', 0x08}, {'8', '*', 0x09},
+    {'9', '(', 0x0A}, {'0', ')', 0x0B},  {'-', '_', 0x0C}, {'=', '+', 0x0D},
+    {'[', '{', 0x1A}, {']', '}', 0x1B},  {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34},
+    {'/', '?', 0x35}, {' ', ' ', 0x39},
+};
+
+// Keys whose byte is a control character: the byte, the scan code and the
+// key word's character.
+struct ControlKey {
+  uint8_t byte;
+  uint8_t scan;
+  uint8_t ch;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0x0D, 0x1C, 0x0D},  // Enter
+    {0x09, 0x0F, 0x09},  // Tab
+    {0x7F, 0x0E, 0x08},  // Backspace as most terminals send it
+    {0x08, 0x0E, 0x08},  // and as some others do
+    {kEsc, 0x01, kEsc},
 };
 
 KeyEntry Key(uint8_t scan, uint8_t ch, uint8_t shift) {
@@ -35,13 +51,11 @@ KeyEntry Key(uint8_t scan, uint8_t ch, uint8_t shift) {
 }  // namespace
 
 bool KeyForByte(uint8_t byte, KeyEntry* out) {
-  switch (byte) {
-    case 0x0D: *out = Key(0x1C, 0x0D, 0); return true;  // Enter
-    case 0x09: *out = Key(0x0F, 0x09, 0); return true;  // Tab
-    case 0x08:                                          // Backspace
-    case 0x7F: *out = Key(0x0E, 0x08, 0); return true;
-    case kEsc: *out = Key(0x01, kEsc, 0); return true;
-    default: break;
+  for (const ControlKey& k : kControlKeys) {
+    if (byte == k.byte) {
+      *out = Key(k.scan, k.ch, 0);
+      return true;
+    }
   }
   if (byte >= 'a' && byte <= 'z') {
     *out = Key(kLetterScan[byte - 'a'], byte, 0);
@@ -111,7 +125,7 @@ void VtKeyDecoder::Decode(int64_t now_ms) {
 size_t VtKeyDecoder::SequenceLength() const {
   const uint8_t intro = input_[1];
   if (intro == 'O') return input_.size() >= 3 ? 3 : 0;  // SS3 and one byte
-  if (intro != '[') return 2;                            // Esc with a key
+  if (intro != '[') return 2;                           // Esc with a key
   // CSI: parameter and intermediate bytes, then one final byte. A byte
   // that belongs to neither ends a malformed sequence before it.
   for (size_t i = 2; i < input_.size(); ++i) {

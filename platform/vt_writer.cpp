@@ -44,7 +44,9 @@ int CursorStyleFor(uint16_t code) {
 }
 
 VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
-    : cols_(cols), rows_(rows), sink_(sink),
+    : cols_(cols),
+      rows_(rows),
+      sink_(sink),
       shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}) {}
 
 void VtWriter::Start() {

@@ -28,7 +28,7 @@ struct DemoWindow {
   int xl, yl, xh, yh;          // text area
   uint8_t text, frame, title;  // attributes: pairs 0, 2 and 3
   const char* name;
-  const char* line;            // written at row 2, column 3
+  const char* line;  // written at row 2, column 3
 };
 
 // The third title: "Okno trzecie żółć".
@@ -44,8 +44,7 @@ constexpr int kWindowCount = 3;
 // numbered lines of dots that the windows cover.
 std::vector<std::string> ConsoleLines() {
   std::vector<std::string> lines = {
-      "Pokaz okien biblioteki",
-      "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"};
+      "Pokaz okien biblioteki", "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"};
   for (int n = 3; n <= 8; ++n)
     lines.push_back("Wiersz " + std::to_string(n) + " " + std::string(58, '.'));
   return lines;

@@ -125,13 +125,15 @@ class Expected {
       Put(fr, y, "\xB3");
     }
     const int width = fr - fl + 1;
-    const int dx = std::max<int>((width - 2 - static_cast<int>(title.size())) / 2 + 1, 1);
+    const int dx =
+        std::max<int>((width - 2 - static_cast<int>(title.size())) / 2 + 1, 1);
     Put(fl + dx, ft, title);
     Put(xl + 2, yl + 1, line);
   }
   std::vector<std::string> Utf8() const {
     std::vector<std::string> out;
-    for (const auto& row : rows_) out.push_back(Trimmed(platform::Cp852ToUtf8(row)));
+    for (const auto& row : rows_)
+      out.push_back(Trimmed(platform::Cp852ToUtf8(row)));
     return out;
   }
 
@@ -145,8 +147,7 @@ class Expected {
 // The console lines and windows of windemo.
 std::vector<std::string> DemoLines() {
   std::vector<std::string> lines = {
-      "Pokaz okien biblioteki",
-      "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"};
+      "Pokaz okien biblioteki", "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"};
   for (int n = 3; n <= 8; ++n)
     lines.push_back("Wiersz " + std::to_string(n) + " " + std::string(58, '.'));
   return lines;
@@ -167,7 +168,8 @@ const DemoWindow kDemoWindows[] = {
 std::vector<std::string> DemoStage(int stage) {
   Expected e;
   const auto lines = DemoLines();
-  for (size_t i = 0; i < lines.size(); ++i) e.Line(static_cast<int>(i) + 1, lines[i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    e.Line(static_cast<int>(i) + 1, lines[i]);
   const int shown = stage <= 3 ? stage : 6 - stage;
   for (int i = 0; i < shown; ++i) {
     const DemoWindow& w = kDemoWindows[i];
@@ -201,11 +203,16 @@ std::vector<CellColors> RowColors(const std::string& row) {
       std::istringstream params(row.substr(i + 2, end - i - 2));
       for (std::string p; std::getline(params, p, ';');) {
         const int n = p.empty() ? 0 : std::stoi(p);
-        if (n == 0) now = CellColors{};
-        else if (n == 5) now.blink = true;
-        else if (n == 25) now.blink = false;
-        else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) now.fg = n;
-        else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107)) now.bg = n;
+        if (n == 0)
+          now = CellColors{};
+        else if (n == 5)
+          now.blink = true;
+        else if (n == 25)
+          now.blink = false;
+        else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97))
+          now.fg = n;
+        else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107))
+          now.bg = n;
       }
       i = end + 1;
       continue;
@@ -230,15 +237,19 @@ class TmuxTest : public ::testing::Test {
 
 TEST_F(TmuxTest, WindowsStackOverTheConsoleLinesAndLeaveThemAsTheyWere) {
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start("sh -c '" + kWindemo +
-                         " step; echo rc=$?; exec sleep 600'"));
+  ASSERT_TRUE(
+      tmux.Start("sh -c '" + kWindemo + " step; echo rc=$?; exec sleep 600'"));
   ASSERT_EQ(tmux.Format("#{pane_width}x#{pane_height}"), "80x25");
+  // Any key goes on: Ctrl+Q reaches the program (no flow control), a lone
+  // Esc is a key once nothing follows it.
+  const char* const keys[] = {"n",     "C-q", "Enter", "Escape",
+                              "Space", "Tab", "Z"};
   for (int stage = 0; stage <= 6; ++stage) {
     const auto want = DemoStage(stage);
-    ASSERT_TRUE(tmux.WaitForScreen(want))
-        << "stage " << stage << "\nwant:\n" << Dump(want) << "got:\n"
-        << Dump(tmux.Screen());
-    tmux.Keys("n");
+    ASSERT_TRUE(tmux.WaitForScreen(want)) << "stage " << stage << "\nwant:\n"
+                                          << Dump(want) << "got:\n"
+                                          << Dump(tmux.Screen());
+    tmux.Keys(keys[stage]);
   }
   // After the last erase: the console lines, then the last line, and what
   // runs next writes on the line under it.
@@ -280,10 +291,15 @@ TEST_F(TmuxTest, FramesAndTitlesShowTheirAttributes) {
 // on beforehand, windemo's exit status and a line written afterwards.
 std::string SignalScript(const Tmux& tmux) {
   const std::string d = tmux.dir.path();
-  return "sh -c 'ulimit -c 0; trap : INT QUIT; stty -g > " + d + "/before; "
+  return "sh -c 'ulimit -c 0; trap : INT QUIT; stty -g > " + d +
+         "/before; "
          "printf \"\\033[?1000h\\033[?1006h\"; "
-         "sh -c \"echo \\$\\$ > " + d + "/pid; exec " + kWindemo + " loop\"; "
-         "echo $? > " + d + "/rc; stty -g > " + d + "/after; "
+         "sh -c \"echo \\$\\$ > " +
+         d + "/pid; exec " + kWindemo +
+         " loop\"; "
+         "echo $? > " +
+         d + "/rc; stty -g > " + d +
+         "/after; "
          "echo after-text; exec sleep 600'";
 }
 
@@ -315,7 +331,8 @@ TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
     if (c.keys != nullptr)
       tmux.Keys(c.keys);
     else
-      RunProcess("kill", {std::string("-") + c.signal, Trimmed(ReadFile(d + "/pid"))});
+      RunProcess("kill",
+                 {std::string("-") + c.signal, Trimmed(ReadFile(d + "/pid"))});
     ASSERT_TRUE(tmux.WaitFor([&] { return !ReadFile(d + "/after").empty(); }))
         << Dump(tmux.Screen());
     EXPECT_EQ(Trimmed(ReadFile(d + "/rc")), std::to_string(c.status));
@@ -395,7 +412,8 @@ TEST_F(TmuxTest, RecdropWritesFromTheTopLeftAndThePromptFollowsItsLastLine) {
   ASSERT_TRUE(tmux.WaitFor([&] { return ScreenHas(tmux, "$"); }));
   Type(tmux, kRecdrop + " 2019W417.3 2");
   std::vector<std::string> want(kRows);
-  want[0] = "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
+  want[0] =
+      "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
   want[1] = "Usuwanie danych z pliku 2019W417.3";
   want[2] = "Nr :2 TRUE";
   want[3] = "Koniec usuwania";
@@ -414,7 +432,8 @@ TEST(PlainStandIn, OnlyTheConsoleLinesReachStandardOutput) {
   // not wait for keys.
   const auto result = RunProcess(kWindemo, {"step"}, {}, 60000);
   std::string want;
-  for (const auto& line : DemoLines()) want += platform::Cp852ToUtf8(line) + "\n";
+  for (const auto& line : DemoLines())
+    want += platform::Cp852ToUtf8(line) + "\n";
   want += "Koniec pokazu\n";
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, want);

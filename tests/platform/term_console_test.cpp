@@ -1,13 +1,12 @@
 // The consoles over byte streams: the terminal console as the screen layer
 // sees it, and the plain stand-in that passes console text through untouched.
-#include "platform/vt_console.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/testing/fake_host.h"
+#include "platform/vt_console.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
 // Terminal bytes to PC key words: single bytes, the lone Esc decided by a
 // short wait, and escape sequences taken off the input whole.
-#include "platform/vt_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/vt_keys.h"
 
 namespace platform {
 namespace {
@@ -24,13 +24,12 @@ TEST(VtKeys, SingleBytesGiveTheirPcKeys) {
     uint8_t shift;
   };
   const Case cases[] = {
-      {'a', 0x1E61, 0x20}, {'z', 0x2C7A, 0x20}, {'A', 0x1E41, 0x23},
-      {'Q', 0x1051, 0x23}, {'1', 0x0231, 0x20}, {'!', 0x0221, 0x23},
-      {'@', 0x0340, 0x23}, {'0', 0x0B30, 0x20}, {' ', 0x3920, 0x20},
-      {'~', 0x297E, 0x23}, {'/', 0x352F, 0x20}, {'?', 0x353F, 0x23},
-      {'\\', 0x2B5C, 0x20}, {'|', 0x2B7C, 0x23},
-      {0x0D, 0x1C0D, 0x20},  // Enter
-      {0x09, 0x0F09, 0x20},  // Tab
+      {'a', 0x1E61, 0x20},  {'z', 0x2C7A, 0x20}, {'A', 0x1E41, 0x23},
+      {'Q', 0x1051, 0x23},  {'1', 0x0231, 0x20}, {'!', 0x0221, 0x23},
+      {'@', 0x0340, 0x23},  {'0', 0x0B30, 0x20}, {' ', 0x3920, 0x20},
+      {'~', 0x297E, 0x23},  {'/', 0x352F, 0x20}, {'?', 0x353F, 0x23},
+      {'\\', 0x2B5C, 0x20}, {'|', 0x2B7C, 0x23}, {0x0D, 0x1C0D, 0x20},  // Enter
+      {0x09, 0x0F09, 0x20},                                             // Tab
       {0x7F, 0x0E08, 0x20},  // Backspace as most terminals send it
       {0x08, 0x0E08, 0x20},  // and as some others do
       {0x11, 0x1011, 0x24},  // Ctrl+Q, which the terminal lets through
@@ -69,12 +68,20 @@ TEST(VtKeys, EscapeSequencesGiveNoKeysAndKeepWhatFollows) {
       {"cursor key", "\x1b[Ax", {0x2D78}, {}},
       {"function key with parameters", "\x1b[15;2~y", {0x1579}, {}},
       {"SS3 key", "\x1bOPa", {0x1E61}, {}},
-      {"Alt with a key", "\x1b" "bq", {0x1071}, {}},
+      {"Alt with a key",
+       "\x1b"
+       "bq",
+       {0x1071},
+       {}},
       {"SGR mouse report", "\x1b[<0;10;5M\r", {0x1C0D}, {}},
       {"two Esc keys", "\x1b\x1b", {0x011B}, {0x011B}},
       {"cut-off sequence", "\x1b[", {}, {0x011B, 0x1A5B}},
       {"sequence broken by a control", "\x1b[1\ra", {0x1C0D, 0x1E61}, {}},
-      {"UTF-8 letter", "\xC4\x85" "a", {0x1E61}, {}},
+      {"UTF-8 letter",
+       "\xC4\x85"
+       "a",
+       {0x1E61},
+       {}},
   };
   for (const Case& c : cases) {
     VtKeyDecoder d;

@@ -1,11 +1,11 @@
 // The VT writer on a byte sink: the exact bytes of each change, and no
 // bytes for what the terminal already shows.
-#include "platform/vt_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/vt_writer.h"
 
 namespace platform {
 namespace {
@@ -59,7 +59,7 @@ TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
   writer.Start();
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0],
-            "\x1b[3;1H\n\n\n"            // bottom row, one line feed per row
+            "\x1b[3;1H\n\n\n"             // bottom row, one line feed per row
             "\x1b[0;37;40m\x1b[2J\x1b[H"  // erase in grey on black, home
             "\x1b[4 q\x1b[?25h");         // the normal cursor
   for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
@@ -71,7 +71,10 @@ TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
 TEST_F(WriterTest, SmallPushIsPositionAttributeAndGlyphs) {
   // "Błąd", then a frame corner and line, a smiley (0x01), NUL and a bullet
   // (0x07): control-range bytes show as glyphs, never as controls.
-  std::vector<Cell> cells = Cells("B\x88\xA5" "d\xDA\xC4", 0x1F);
+  std::vector<Cell> cells = Cells(
+      "B\x88\xA5"
+      "d\xDA\xC4",
+      0x1F);
   cells.push_back(Cell{0x01, 0x1F});
   cells.push_back(Cell{0x00, 0x1F});
   cells.push_back(Cell{0x07, 0x1F});
@@ -79,7 +82,8 @@ TEST_F(WriterTest, SmallPushIsPositionAttributeAndGlyphs) {
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0],
             "\x1b[2;2H\x1b[0;97;44m"
-            "B\xC5\x82\xC4\x85" "d\xE2\x94\x8C\xE2\x94\x80"
+            "B\xC5\x82\xC4\x85"
+            "d\xE2\x94\x8C\xE2\x94\x80"
             "\xE2\x98\xBA \xE2\x80\xA2");
   EXPECT_EQ(writer.Shown()[11], (Cell{'B', 0x1F}));
 }
@@ -222,7 +226,7 @@ TEST(VtWriterRestore, HandsTheTerminalBackAtTheLayersCursor) {
   writer.SetCursorShape(kCursorHidden);
   writer.SetCursorPos(0, 6);
   EXPECT_EQ(writer.RestoreBytes(),
-            "\x1b[?1000l\x1b[?1006l"  // mouse reporting off
+            "\x1b[?1000l\x1b[?1006l"    // mouse reporting off
             "\x1b[0m\x1b[0 q\x1b[?25h"  // attributes, own cursor style, shown
             "\x1b[7;1H");
 }
