@@ -50,6 +50,14 @@ void InstallHostBackends() {
   SetConsole(&HostConsole());
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 std::string HostToCp852(std::string_view host) { return Utf8ToCp852(host); }
 
 void Exit(int code) {

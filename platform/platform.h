@@ -222,6 +222,10 @@ inline int64_t NowMs() { return Time().NowMs(); }
 // the terminal when standard output is one, else the plain stand-in.
 void InstallHostBackends();
 
+// Whether two names are the same when the case of ASCII letters is ignored
+// (the rule of environment look-ups).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // A host text (a command-line argument, a file name as given) as code page
 // 852: UTF-8 on POSIX hosts; a character the code page lacks becomes '?'.
 std::string HostToCp852(std::string_view host);

@@ -4,19 +4,6 @@
 
 namespace platform::testing {
 
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 void FakeClock::Sleep(int ms) {
   sleeps.push_back(ms);
   if (ms > 0) now_ms_ += ms;
@@ -39,7 +26,7 @@ void FakeClock::Tone(int hz, int ms) {
 
 bool FakeEnvironment::Get(std::string_view name, std::string* value) {
   for (const auto& [n, v] : vars_) {
-    if (SameName(n, name)) {
+    if (SameNameIgnoringCase(n, name)) {
       *value = v;
       return true;
     }
