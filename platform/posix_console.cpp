@@ -63,7 +63,8 @@ void WriteAll(int fd, const char* p, size_t n) {
   }
 }
 
-// Async-signal-safe: attributes, cursor and mouse modes, then the modes.
+// Async-signal-safe: attributes, cursor and mouse reporting back, then the
+// terminal's modes.
 void HandBack() {
   if (!g_handback.taken) return;
   WriteAll(g_handback.out_fd, g_handback.bytes, g_handback.len);
@@ -101,6 +102,19 @@ class SignalGuard {
   sigset_t old_;
 };
 
+// Installs a handler unless the signal was ignored when the program started
+// (as under nohup), which is kept.
+void Catch(int sig, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_mask = GuardedSignals();
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
 void OnEndSignal(int sig) {
   HandBack();
   // The handler was reset to the default on entry; the signal is delivered
@@ -118,28 +132,12 @@ void OnStop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
-  struct sigaction sa {};
-  sa.sa_handler = OnStop;
-  sa.sa_mask = GuardedSignals();
-  sigaction(SIGTSTP, &sa, nullptr);
+  Catch(SIGTSTP, OnStop, 0);
   if (ours) {
     TakeModes();
     g_resumed = 1;
   }
   errno = saved_errno;
-}
-
-// Installs a handler unless the signal was ignored when the program started
-// (as under nohup), which is kept.
-void Catch(int sig, void (*handler)(int), int flags) {
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sa.sa_mask = GuardedSignals();
-  sa.sa_flags = flags;
-  sigaction(sig, &sa, nullptr);
 }
 
 void HandBackAtExit() {

@@ -237,8 +237,9 @@ class TmuxTest : public ::testing::Test {
 
 TEST_F(TmuxTest, WindowsStackOverTheConsoleLinesAndLeaveThemAsTheyWere) {
   Tmux tmux;
-  ASSERT_TRUE(
-      tmux.Start("sh -c '" + kWindemo + " step; echo rc=$?; exec sleep 600'"));
+  // Keys come from the terminal itself, whatever standard input is.
+  ASSERT_TRUE(tmux.Start("sh -c '" + kWindemo +
+                         " step < /dev/null; echo rc=$?; exec sleep 600'"));
   ASSERT_EQ(tmux.Format("#{pane_width}x#{pane_height}"), "80x25");
   // Any key goes on: Ctrl+Q reaches the program (no flow control), a lone
   // Esc is a key once nothing follows it.
