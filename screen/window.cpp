@@ -337,16 +337,13 @@ void WriteInTop(const ShortStr& text, int row, int col, uint8_t attr) {
 void TextWindow::SetError(int32_t code) { ErrorCode = static_cast<uint16_t>(code); }
 
 int32_t TextWindow::TakeError() {
-  if (ErrorCode != 0) {
-    const int32_t code = ErrorCode;
-    ErrorCode = 0;
-    return code;
-  }
-  for (int32_t code : {ActiveFrame.TakeError(), InactiveFrame.TakeError(),
-                       Background.TakeError(), Contents.TakeError()}) {
-    if (code != 0) return code;
-  }
-  return 0;
+  int32_t code = ErrorCode;
+  ErrorCode = 0;
+  if (code == 0) code = ActiveFrame.TakeError();
+  if (code == 0) code = InactiveFrame.TakeError();
+  if (code == 0) code = Background.TakeError();
+  if (code == 0) code = Contents.TakeError();
+  return code;
 }
 
 int32_t TextWindow::GetError() const {

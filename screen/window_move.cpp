@@ -98,9 +98,10 @@ bool TextWindow::CheckRect(int xl, int yl, int xh, int yh,
   if (fxh < fxl + f.MinWidth - 1 || fyh < fyl + f.MinHeight - 1 ||
       fxh > fxl + f.MaxWidth - 1 || fyh > fyl + f.MaxHeight - 1)
     return false;
-  // Whatever the bounds say, the frame keeps to the cells a byte can name
-  // and never starts left of or above the screen.
-  if (fxl < 1 || fyl < 1 || fxh > 255 || fyh > 255) return false;
+  // Whatever the bounds say, the frame stays on the screen: cell output
+  // goes on at the start of the next row, so a frame reaching past the
+  // right edge would be drawn onto cells its background does not keep.
+  if (fxl < 1 || fyl < 1 || fxh > ScreenCols || fyh > ScreenRows) return false;
   *frame = {static_cast<uint8_t>(fxl), static_cast<uint8_t>(fyl),
             static_cast<uint8_t>(fxh), static_cast<uint8_t>(fyh)};
   return true;
