@@ -78,6 +78,7 @@ bool WaitWindow::Init(const ShortStr& title, const ShortStr& message,
 }
 
 void WaitWindow::Step(int32_t d) {
+  if (!window_) return;
   position = static_cast<int32_t>(
       std::min<int64_t>(int64_t{position} + d, total));
   // 64-bit product: a large total cannot overflow it.
@@ -93,6 +94,7 @@ void WaitWindow::Step(int32_t d) {
 }
 
 void WaitWindow::ResetBar() {
+  if (!window_) return;
   position = 0;
   WriteBar(kBarCells, kClearedBar);
 }

@@ -1,0 +1,228 @@
+#include "dialogs/waitwin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/events.h"
+#include "screen/window.h"
+#include "settings/colors.h"
+#include "tests/screen/fake_screen.h"
+
+namespace {
+
+// Scheme entries the wait window uses, made distinct for the test.
+constexpr uint8_t kText = 0x17;     // entry 0: the text area
+constexpr uint8_t kFrame = 0x1E;    // entry 4: the frame
+constexpr uint8_t kLabel = 0x5A;    // entry 10: title, message and bar
+constexpr uint8_t kCounter = 0x4F;  // fixed
+
+const std::string kBarEmpty(35, '\xB0');
+const std::string kBarCleared(35, '\xB1');
+
+std::string Bar(int blocks, const std::string& rest) {
+  return std::string(static_cast<size_t>(blocks), '\xDB') + rest.substr(static_cast<size_t>(blocks));
+}
+
+class WaitWindowTest : public ::testing::Test {
+ protected:
+  WaitWindowTest() {
+    std::copy(ColorScheme, ColorScheme + kColorCount, saved_);
+    ColorScheme[0] = kText;
+    ColorScheme[4] = kFrame;
+    ColorScheme[10] = kLabel;
+  }
+  ~WaitWindowTest() override {
+    std::copy(saved_, saved_ + kColorCount, ColorScheme);
+    EXPECT_EQ(TopWindow, nullptr);
+  }
+
+  // Bar cells (row 12, columns 21 to 55) and counter (row 14, columns 21
+  // to 28) as the screen shows them.
+  std::string BarShown() const { return s.Text(12, 21, 35); }
+  std::string CounterShown() const { return s.Text(14, 21, 8); }
+
+  FakeScreen s;
+
+ private:
+  uint8_t saved_[kColorCount];
+};
+
+// The window's cells over its frame rectangle, columns 19 to 57 and rows 8
+// to 15: frame, cleared text area, message, bar and counter.
+struct Picture {
+  std::string message;  // 32 characters
+  std::string bar;      // 35
+  std::string counter;  // 8, or empty before the first step
+};
+
+void ExpectPicture(const FakeScreen& s, const Picture& p) {
+  for (int row = 8; row <= 15; ++row) {
+    for (int col = 19; col <= 57; ++col) {
+      Cell want{' ', kText};
+      const bool edge_row = row == 8 || row == 15;
+      if (edge_row || col == 19 || col == 57) {
+        uint8_t ch = 0xB3;
+        if (edge_row) ch = col == 19 ? (row == 8 ? 0xDA : 0xC0)
+                         : col == 57 ? (row == 8 ? 0xBF : 0xD9)
+                                     : 0xC4;
+        want = {ch, kFrame};
+      } else if (row == 10 && col >= 23 && col < 23 + 32) {
+        want = {static_cast<uint8_t>(p.message[col - 23]), kLabel};
+      } else if (row == 12 && col >= 21 && col < 21 + 35) {
+        want = {static_cast<uint8_t>(p.bar[col - 21]), kLabel};
+      } else if (row == 14 && !p.counter.empty() && col >= 21 && col < 21 + 8) {
+        want = {static_cast<uint8_t>(p.counter[col - 21]), kCounter};
+      }
+      ASSERT_EQ(s.At(col, row), want) << "column " << col << ", row " << row;
+    }
+  }
+}
+
+TEST_F(WaitWindowTest, ShowsItsExactCellsAndGivesTheScreenBack) {
+  SetOutputRegion(1, 1, 80, 24);
+  GotoXYAbs(3, 4);
+  const auto cells = s.Cells();
+  const Region region = OutputRegion;
+  const uint8_t attr = TextAttr;
+  const ShapeCode shape = s.con.GetCursorShape();
+
+  std::unique_ptr<WaitWindow> w = NewWaitWindow(ShortStr(""), ShortStr("Usuwanie..."), 14);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->total, 14);
+  EXPECT_EQ(w->position, 0);
+  ExpectPicture(s, {"Usuwanie..." + std::string(21, ' '), kBarEmpty, ""});
+  EXPECT_EQ(CurrentCursorShape(), HiddenCursorShape);
+  // Outside the frame nothing changed.
+  const auto shown = s.Cells();
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      if (row < 8 || row > 15 || col < 19 || col > 57) {
+        const size_t at = static_cast<size_t>((row - 1) * 80 + col - 1);
+        ASSERT_EQ(shown[at], cells[at]) << col << "," << row;
+      }
+
+  w->Step(1);
+  ExpectPicture(s, {"Usuwanie..." + std::string(21, ' '), Bar(2, kBarEmpty), "       1"});
+  w.reset();
+  EXPECT_EQ(s.Cells(), cells);
+  EXPECT_EQ(OutputRegion, region);
+  EXPECT_EQ(TextAttr, attr);
+  EXPECT_EQ(s.con.GetCursorShape(), shape);
+  EXPECT_EQ(WhereXAbs(), 3);
+  EXPECT_EQ(WhereYAbs(), 4);
+}
+
+TEST_F(WaitWindowTest, TheBarFillsInProportionToTheSteps) {
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 29));
+  struct Case {
+    int steps;  // done so far
+    int blocks;
+    std::string counter;
+  } cases[] = {{1, 1, "       1"},   {15, 18, "      15"}, {28, 33, "      28"},
+               {29, 35, "      29"},  {30, 35, "      29"}};
+  int done = 0;
+  for (const Case& c : cases) {
+    while (done < c.steps) {
+      w.Step(1);
+      ++done;
+    }
+    EXPECT_EQ(BarShown(), Bar(c.blocks, kBarEmpty)) << c.steps << " steps";
+    EXPECT_EQ(CounterShown(), c.counter) << c.steps << " steps";
+  }
+  EXPECT_EQ(w.position, 29);
+  w.Done();
+}
+
+TEST_F(WaitWindowTest, ATotalBelowOneIsTakenAsOne) {
+  for (int32_t total : {0, -5}) {
+    WaitWindow w;
+    ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), total));
+    EXPECT_EQ(w.total, 1);
+    w.Step(1);
+    EXPECT_EQ(BarShown(), Bar(35, kBarEmpty)) << total;
+    EXPECT_EQ(CounterShown(), "       1");
+  }
+}
+
+TEST_F(WaitWindowTest, ResetBarEmptiesTheBarAndKeepsTheCounterUntilTheNextStep) {
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 29));
+  for (int i = 0; i < 10; ++i) w.Step(1);
+  EXPECT_EQ(BarShown(), Bar(12, kBarEmpty));
+  w.ResetBar();
+  EXPECT_EQ(w.position, 0);
+  EXPECT_EQ(BarShown(), kBarCleared);
+  EXPECT_EQ(CounterShown(), "      10");
+  w.Step(1);
+  EXPECT_EQ(BarShown(), Bar(1, kBarCleared));
+  EXPECT_EQ(CounterShown(), "       1");
+}
+
+TEST_F(WaitWindowTest, MessagesArePaddedToThirtyTwo) {
+  struct Case {
+    const char* message;
+    std::string shown;
+  } cases[] = {{"", "Czekaj ..." + std::string(22, ' ')},
+               {"Sieciowa KOLEJKA ", "Sieciowa KOLEJKA " + std::string(15, ' ')},
+               // A longer one is written whole and cut at the text area's edge.
+               {"0123456789012345678901234567890123456789",
+                "0123456789012345678901234567890123"}};
+  for (const Case& c : cases) {
+    WaitWindow w;
+    ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(c.message), 5));
+    EXPECT_EQ(s.Text(10, 23, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(s.At(57, 10).ch, 0xB3);
+  }
+}
+
+TEST_F(WaitWindowTest, ATitleIsCentredOnTheFrameTopLine) {
+  WaitWindow w;
+  ASSERT_TRUE(w.InitAt(20, 9, ShortStr("Tytul"), ShortStr("m"), 5));
+  EXPECT_EQ(s.Text(8, 36, 5), "Tytul");
+  EXPECT_EQ(s.At(36, 8).attr, kLabel);
+  EXPECT_EQ(s.At(35, 8).ch, 0xC4);
+}
+
+TEST_F(WaitWindowTest, LargeTotalsDoNotOverflowTheBar) {
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 2147483647));
+  w.Step(2147483646);
+  EXPECT_EQ(BarShown(), Bar(34, kBarEmpty));
+  w.Step(5);
+  EXPECT_EQ(w.position, 2147483647);
+  EXPECT_EQ(BarShown(), Bar(35, kBarEmpty));
+  EXPECT_EQ(s.Text(14, 21, 10), "2147483647");
+}
+
+TEST_F(WaitWindowTest, EveryStepCallsTheIdleHook) {
+  static int idle;
+  idle = 0;
+  IdleHook = [] { ++idle; };
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 3));
+  EXPECT_EQ(idle, 0);
+  w.Step(1);
+  w.Step(1);
+  EXPECT_EQ(idle, 2);
+  IdleHook = nullptr;
+}
+
+TEST_F(WaitWindowTest, NoWindowWithoutADisplayOrOnATooSmallConsole) {
+  s.con.SetDisplay(false);
+  EXPECT_EQ(NewWaitWindow(ShortStr(""), ShortStr(""), 10), nullptr);
+  EXPECT_EQ(s.Pushes(), 0u);
+  EXPECT_TRUE(s.con.plain.empty());
+
+  FakeScreen small(50, 14);
+  WaitWindow w;
+  EXPECT_FALSE(w.Init(ShortStr(""), ShortStr(""), 10));
+  EXPECT_EQ(small.Pushes(), 0u);
+  w.Step(1);  // a wait window without a window draws nothing
+  w.ResetBar();
+  EXPECT_EQ(small.Pushes(), 0u);
+}
+
+}  // namespace
