@@ -1,14 +1,147 @@
 #include "dialogs/msgbox.h"
 
+#include <memory>
+
+#include "dialogs/controls.h"
+#include "dialogs/events.h"
+#include "dialogs/modal.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "settings/colors.h"
 
 namespace {
 
-// Without a console that a person sees, nobody can answer: the box cannot
-// be shown and the answer is CmdCancel at once.
-uint16_t ShowBox(uint8_t, uint8_t, uint8_t, uint8_t, const ShortStr&,
-                 uint16_t) {
-  return CmdCancel;
+constexpr uint16_t kKindMask = 0x000F;
+constexpr uint16_t kTimedBit = 0x0008;
+constexpr int kTimedMs = 2500;
+
+constexpr char kTitleEnd = '\x07';
+constexpr char kLineEnd = '\x0D';
+constexpr uint8_t kCentre = 0x03;
+constexpr int kTitleMax = 78;
+
+constexpr int kButtonWidth = 9;
+
+struct BoxButton {
+  uint16_t flag;
+  const char* caption;
+  uint16_t command;
+};
+// Left to right, whatever bits are set.
+constexpr BoxButton kButtons[] = {
+    {BoxButtonYes, "Tak", CmdYes},
+    {BoxButtonNo, "Nie", CmdNo},
+    {BoxButtonOK, "OK", CmdOK},
+    {BoxButtonCancel, "Porzu\x86", CmdCancel},  // Porzuć
+};
+
+// The title a kind brings; kinds without one have none.
+ShortStr KindTitle(uint16_t kind) {
+  switch (kind) {
+    case BoxWarning:
+      return " UWAGA ";
+    case BoxError:
+    case BoxTimedError:
+      return " B\x88\xA5" "d ";  // Błąd
+    case BoxInformation:
+      return " Informacja ";
+    case BoxConfirm:
+      return " Potwierd\xAB ";  // Potwierdź
+    default:
+      return ShortStr();
+  }
+}
+
+bool IsErrorKind(uint16_t kind) { return kind == BoxError || kind == BoxTimedError; }
+
+// Keys typed before the box must not answer it.
+void DrainKeys() {
+  while (KeyPressed()) ReadKey();
+}
+
+// The part of text before the first c; text keeps what follows it. Without
+// a c the whole text is taken and false returned.
+bool TakeUpTo(ShortStr& text, char c, ShortStr& part) {
+  const int p = text.Find(c);
+  if (p < 0) {
+    part = text;
+    return false;
+  }
+  part.Assign(text.View().substr(0, p));
+  text.Assign(text.View().substr(p + 1));
+  return true;
+}
+
+// One line per 0x0D from the first row of the text area; a line starting
+// with 0x03 is centred, every line is cut to the text area's width.
+void WriteLines(ShortStr text, int w) {
+  ShortStr line;
+  int row = 1;
+  bool more = true;
+  while (more) {
+    more = TakeUpTo(text, kLineEnd, line);
+    int col = 1;
+    if (!line.Empty() && line[0] == kCentre) {
+      line.Assign(line.View().substr(1));
+      line.Cut(w - 2);
+      col = (w - line.Length()) / 2;
+    } else {
+      line.Cut(w - 2);
+    }
+    if (!line.Empty()) WriteInTop(line, row, col, ColorScheme[5]);
+    ++row;
+  }
+}
+
+// The buttons the flags ask for, spread evenly over the row above the
+// bottom line; with a negative gap they overlap.
+void InsertButtons(ModalDialog& dialog, uint16_t flags, int w, int h) {
+  int count = 0;
+  for (const BoxButton& b : kButtons) count += (flags & b.flag) != 0;
+  const int gap = (w - kButtonWidth * count) / (count + 1);
+  int j = 0;
+  for (const BoxButton& b : kButtons) {
+    if ((flags & b.flag) == 0) continue;
+    dialog.Insert(NewPushButton(gap + j * (gap + kButtonWidth), h - 3,
+                                kButtonWidth, 1, ShortStr(b.caption), b.command));
+    ++j;
+  }
+}
+
+uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
+                 const ShortStr& text, uint16_t flags) {
+  // Without a console that a person sees, nobody can answer: the box cannot
+  // be shown and the answer is CmdCancel at once.
+  if (!platform::Con().IsDisplay()) return CmdCancel;
+
+  uint8_t saved[kColorCount];
+  GetColors(saved);
+  const uint16_t kind = flags & kKindMask;
+  ShortStr title = KindTitle(kind);
+  if (IsErrorKind(kind)) ColorScheme[4] = ColorScheme[5] = ColorScheme[6] = ColorScheme[8];
+  DrainKeys();
+
+  ShortStr body = text;
+  ShortStr prefix;
+  if (TakeUpTo(body, kTitleEnd, prefix)) title.Assign(prefix.View(), kTitleMax);
+
+  uint16_t result = CmdCancel;
+  auto dialog = std::make_unique<ModalDialog>();
+  if (dialog->Init(x, y, w, h, title, 0)) {
+    WriteLines(body, w);
+    InsertButtons(*dialog, flags, w, h);
+    dialog->Status = std::make_unique<StatusLine>();
+    dialog->Status->Init(NewStatusItem("?", 0, 0, nullptr));
+    if ((flags & kTimedBit) != 0) {
+      Delay(kTimedMs);
+    } else {
+      result = dialog->Execute();
+    }
+    dialog->Done();
+  }
+  SetColors(saved);
+  return result;
 }
 
 MessageBoxHandler g_handler = &ShowBox;

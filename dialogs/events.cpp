@@ -1,0 +1,220 @@
+#include "dialogs/events.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "settings/colors.h"
+
+StatusLine* CurrentStatusLine = nullptr;
+
+namespace {
+
+// The second the clock showed last; 0 until it first changes.
+int last_shown_second = 0;
+
+// Key words the event source replaces.
+constexpr uint16_t KeyCtrlI = 0x1709;
+constexpr uint16_t KeyCtrlQ = 0x1011;
+constexpr uint16_t KeyShiftInsert = 0x0500;
+// Shift state of Shift+Insert with Num Lock on: there the console reports
+// plain Insert.
+constexpr uint8_t ShiftWithNumLock = 0x23;
+
+// Alt+letter gives the Polish letter on the same key.
+struct PolishLetter {
+  uint16_t key;
+  uint8_t small;
+  uint8_t capital;
+};
+constexpr PolishLetter kPolishLetters[] = {
+    {0x1E00, 0xA5, 0xA4},  // Alt+A: ą Ą
+    {0x2E00, 0x86, 0x8F},  // Alt+C: ć Ć
+    {0x1200, 0xA9, 0xA8},  // Alt+E: ę Ę
+    {0x2600, 0x88, 0x9D},  // Alt+L: ł Ł
+    {0x3100, 0xE4, 0xE3},  // Alt+N: ń Ń
+    {0x1800, 0xA2, 0xE0},  // Alt+O: ó Ó
+    {0x1F00, 0x98, 0x97},  // Alt+S: ś Ś
+    {0x2C00, 0xBE, 0xBD},  // Alt+Z: ż Ż
+    {0x2D00, 0xAB, 0x8D},  // Alt+X: ź Ź
+    {0x1900, 0x15, 0x15},  // Alt+P: §
+};
+
+// The capital comes with Alt+Shift and Num Lock on, or with Alt, Num Lock
+// and Caps Lock on; every other state gives the small letter.
+bool WantsCapital(uint8_t shift) { return shift == 0x2B || shift == 0x68; }
+
+void TranslateKey(Event& event, const platform::KeyEntry& key) {
+  uint16_t code = key.word;
+  if (code == KeyCtrlI) code = KeyInsert;
+  if (code == KeyCtrlQ) code = KeyEsc;
+  if (code == KeyInsert && key.shift == ShiftWithNumLock) code = KeyShiftInsert;
+  event.What = EvKey;
+  event.KeyCode = code;
+  const uint8_t ch = code & 0xFF;
+  if (ch != 0) {
+    event.CharCode = ch;
+    event.Extended = 0;
+    return;
+  }
+  event.CharCode = ' ';
+  event.Extended = 1;
+  if (!PolishKeys) return;
+  for (const PolishLetter& letter : kPolishLetters) {
+    if (letter.key == code) {
+      event.CharCode = WantsCapital(key.shift) ? letter.capital : letter.small;
+      event.Extended = 0;
+      return;
+    }
+  }
+}
+
+enum class MouseTaken { kNothing, kRelease, kPress };
+
+// Takes the next mouse entry off the queue; a press goes into event.
+MouseTaken TakeMouse(Event& event) {
+  platform::MouseEntry entry{};
+  if (!platform::Con().PollMouse(&entry)) return MouseTaken::kNothing;
+  if (entry.buttons == 0) return MouseTaken::kRelease;
+  event.What = EvMouse;
+  event.Buttons = entry.buttons;
+  event.MouseX = static_cast<int16_t>(entry.col + 1);
+  event.MouseY = static_cast<int16_t>(entry.row + 1);
+  event.LocalX = static_cast<int16_t>(event.MouseX - OutputRegion.Left());
+  event.LocalY = static_cast<int16_t>(event.MouseY - OutputRegion.Top());
+  // One press is one event: whatever else is queued is dropped.
+  while (platform::Con().PollMouse(&entry)) {
+  }
+  // The two top-left cells close whatever is open, as Esc does.
+  if (event.MouseX <= 2 && event.MouseY == 1) {
+    event.What = EvKey;
+    event.KeyCode = KeyEsc;
+  }
+  return MouseTaken::kPress;
+}
+
+void AppendTwoDigits(std::string& out, int v) {
+  out.push_back(static_cast<char>('0' + v / 10 % 10));
+  out.push_back(static_cast<char>('0' + v % 10));
+}
+
+// One idle pass: a pause, then the clock when the second has changed.
+void ClockStep() {
+  Delay(IdlePauseMs);
+  const platform::LocalTime now = platform::Time().Local();
+  if (now.second == last_shown_second) return;
+  last_shown_second = now.second;
+  std::string text;
+  AppendTwoDigits(text, now.hour);
+  text.push_back(':');
+  AppendTwoDigits(text, now.minute);
+  text.push_back(':');
+  AppendTwoDigits(text, now.second);
+  PutText(ShortStr(text), ClockRow, ClockCol, ClockAttr);
+}
+
+}  // namespace
+
+void ClearEvent(Event& event) { std::memset(&event, 0, sizeof event); }
+
+void GetEvent(Event& event) {
+  event.What = EvNothing;
+  for (;;) {
+    if (IdleHook != nullptr) IdleHook();
+    platform::KeyEntry key{};
+    if (platform::Con().PollKey(&key)) {
+      TranslateKey(event, key);
+      break;
+    }
+    const MouseTaken mouse = TakeMouse(event);
+    if (mouse == MouseTaken::kPress) break;
+    // A release is dropped and the queues are looked at again at once.
+    if (mouse == MouseTaken::kRelease) continue;
+    ClockStep();
+    ClearEvent(event);
+  }
+  if (EventHook != nullptr) EventHook(event);
+  if (CurrentStatusLine != nullptr) CurrentStatusLine->LookAt(event);
+}
+
+// --- status line --------------------------------------------------------------
+
+ShortStr StatusItem::GetText() const { return Text; }
+
+std::unique_ptr<StatusItem> NewStatusItem(const ShortStr& text, uint16_t key,
+                                          uint16_t command,
+                                          std::unique_ptr<StatusItem> next) {
+  auto item = std::make_unique<StatusItem>();
+  item->Text = text;
+  item->Text.Append(StatusSeparator);
+  item->Text.Cut(StatusItemMax);
+  item->Key = key;
+  item->Command = command;
+  item->Next = std::move(next);
+  return item;
+}
+
+void StatusLine::Init(std::unique_ptr<StatusItem> first) {
+  Previous = CurrentStatusLine;
+  Items = std::move(first);
+  int col = 2;
+  for (StatusItem* item = Items.get(); item != nullptr; item = item->Next.get()) {
+    const int bx = col + item->GetText().Length() - 1;
+    item->Rect.Assign(static_cast<int16_t>(col), StatusRow,
+                      static_cast<int16_t>(bx), StatusRow + 1);
+    col = bx + 1;
+  }
+  Draw();
+  CurrentStatusLine = this;
+  current_ = true;
+}
+
+void StatusLine::Done() {
+  if (!current_) return;
+  current_ = false;
+  while (Items) {
+    std::unique_ptr<StatusItem>* last = &Items;
+    while ((*last)->Next) last = &(*last)->Next;
+    last->reset();
+  }
+  CurrentStatusLine = Previous;
+  if (Previous != nullptr) {
+    Previous->Draw();
+  } else {
+    PutChars(StatusWidth, ' ', StatusRow, 1, ColorScheme[10]);
+  }
+}
+
+void StatusLine::Draw() const {
+  ScreenBatch batch;
+  const uint8_t attr = ColorScheme[10];
+  PutChars(StatusWidth, ' ', StatusRow, 1, attr);
+  for (const StatusItem* item = Items.get(); item != nullptr;
+       item = item->Next.get()) {
+    PutText(item->GetText(), item->Rect.AY, item->Rect.AX, attr);
+  }
+}
+
+void StatusLine::LookAt(Event& event) const {
+  for (const StatusItem* item = Items.get(); item != nullptr;
+       item = item->Next.get()) {
+    const bool hit =
+        (event.What == EvMouse && event.MouseY == StatusRow &&
+         item->Rect.Contains({event.MouseX, event.MouseY})) ||
+        (event.What == EvKey && item->Key == event.KeyCode);
+    if (hit) {
+      event.What = EvCommand;
+      event.Command = item->Command;
+      event.Origin = OriginStatusLine;
+      return;
+    }
+  }
+}
+
+void InitEvents() {
+  CurrentStatusLine = nullptr;
+  IdleHook = nullptr;
+  EventHook = nullptr;
+  last_shown_second = 0;
+}
