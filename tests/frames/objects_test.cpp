@@ -39,6 +39,7 @@ ListItem* NewLogged(std::vector<std::string>* log, const char* name) {
 }
 
 TEST(LinkedList, AppendLinksItemsInOrder) {
+  std::vector<std::string> log;  // outlives the list, which logs into it
   LinkedList list;
   list.Init();
   list.Append(nullptr);
@@ -46,7 +47,6 @@ TEST(LinkedList, AppendLinksItemsInOrder) {
   EXPECT_EQ(list.Last(), nullptr);
   EXPECT_EQ(list.Count, 0);
 
-  std::vector<std::string> log;
   ListItem* a = NewLogged(&log, "a");
   list.Append(a);
   EXPECT_EQ(list.First(), a);
