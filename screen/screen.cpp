@@ -215,7 +215,7 @@ void MoveCells(const Cell* src, Cell* dst, int count) {
 // --- output region and console text -------------------------------------------
 
 void SetOutputRegion(int xl, int yl, int xh, int yh) {
-  if (xl > xh || yl > yh || xl == 0 || yl == 0 || xh > ScreenCols ||
+  if (xl > xh || yl > yh || xl < 1 || yl < 1 || xh > ScreenCols ||
       yh > ScreenRows)
     return;
   OutputRegion.Min = static_cast<uint16_t>((xl - 1) + 256 * (yl - 1));
@@ -284,7 +284,7 @@ ColRow WhereXY() {
 // --- cursor ---------------------------------------------------------------------
 
 void GotoXYAbs(int col, int row) {
-  if (col == 0 || row == 0) return;
+  if (col < 1 || row < 1) return;
   platform::Con().SetCursorPos(col - 1, row - 1);
 }
 

@@ -109,7 +109,7 @@ class ScreenBatch {
 
 // --- output region and console text ------------------------------------------
 
-// Ignored when xl > xh, yl > yh, xl or yl is 0, xh > ScreenCols or
+// Ignored when xl > xh, yl > yh, xl or yl is below 1, xh > ScreenCols or
 // yh > ScreenRows; otherwise stores the region and puts the cursor on its
 // top-left cell.
 void SetOutputRegion(int xl, int yl, int xh, int yh);
@@ -138,7 +138,7 @@ constexpr uint8_t BlockCursorShape = 2;
 constexpr uint8_t HiddenCursorShape = 3;
 constexpr uint8_t UnknownCursorShape = 4;  // CurrentCursorShape only
 
-// Absolute cursor, 1-based; a 0 is ignored.
+// Absolute cursor, 1-based; a position below 1 is ignored.
 void GotoXYAbs(int col, int row);
 int WhereXAbs();
 int WhereYAbs();

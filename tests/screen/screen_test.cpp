@@ -151,8 +151,9 @@ TEST(CellOutput, MoveCellsPushesOnlyTheDestinationOnTheScreen) {
 TEST(OutputRegion, SetOutputRegionIgnoresRegionsOffTheScreen) {
   struct Case {
     int xl, yl, xh, yh;
-  } refused[] = {{1, 1, 81, 25}, {1, 1, 80, 26}, {0, 1, 10, 10},
-                 {1, 0, 10, 10}, {11, 1, 10, 10}, {1, 11, 10, 10}};
+  } refused[] = {{1, 1, 81, 25},  {1, 1, 80, 26},   {0, 1, 10, 10},
+                 {1, 0, 10, 10},  {11, 1, 10, 10},  {1, 11, 10, 10},
+                 {-3, 1, 10, 10}, {1, -1, 10, 10}};
   for (const Case& c : refused) {
     FakeScreen s;
     SetOutputRegion(5, 6, 30, 12);
@@ -277,11 +278,12 @@ TEST(Cursor, StateRoundTripBringsBackShapeAndCell) {
   EXPECT_EQ(s.con.GetCursorShape(), 0x0102);
 }
 
-TEST(Cursor, GotoXYAbsIgnoresZero) {
+TEST(Cursor, GotoXYAbsIgnoresPositionsBelowOne) {
   FakeScreen s;
   GotoXYAbs(5, 5);
   GotoXYAbs(0, 9);
   GotoXYAbs(9, 0);
+  GotoXYAbs(-1, 9);
   EXPECT_EQ(WhereXAbs(), 5);
   EXPECT_EQ(WhereYAbs(), 5);
 }
