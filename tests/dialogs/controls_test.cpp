@@ -10,12 +10,6 @@
 namespace dialogs_test {
 namespace {
 
-// The standard box: frame over columns 20 to 59 and rows 8 to 17, so text
-// column c and row r of the dialog lie at screen column 20 + c, row 8 + r.
-constexpr int kBoxX = 20, kBoxY = 8;
-int ScreenCol(int col) { return kBoxX + col; }
-int ScreenRow(int row) { return kBoxY + row; }
-
 class ControlsTest : public DialogTest {
  protected:
   ControlsTest() { EXPECT_TRUE(dialog.Init(kBoxX, kBoxY, 40, 10, " Test ", 0)); }
@@ -28,7 +22,7 @@ class ControlsTest : public DialogTest {
     return b;
   }
   std::vector<Cell> Face(int col, int row, int count) const {
-    return Cells(ScreenCol(col), ScreenRow(row), count);
+    return Cells(BoxCol(col), BoxRow(row), count);
   }
 
   ModalDialog dialog;
@@ -106,12 +100,11 @@ TEST_F(ControlsTest, CaptionIsKeptToSeventyCharacters) {
 
 TEST_F(ControlsTest, RunFocusedPressesOnEnterSpaceOrAClickOnItsFace) {
   PushButton& b = AddButton(7, 7, 9, 1, "Tak", CmdYes);
-  // Face at text columns 7 to 15 of row 7: screen columns 27 to 35, row 15
-  // (0-based 26 to 34, 14).
+  // Face at text columns 7 to 15 of row 7.
   struct Case {
     const char* what;
-    uint16_t key;  // 0: the click below
-    int col0, row0;
+    uint16_t key;  // 0: a click at the text column and row below
+    int col, row;
     uint16_t buttons;
     uint8_t what_kind;
   };
@@ -119,11 +112,11 @@ TEST_F(ControlsTest, RunFocusedPressesOnEnterSpaceOrAClickOnItsFace) {
       {"Enter", KeyEnter, 0, 0, 0, EvCommand},
       {"Space", KeySpace, 0, 0, 0, EvCommand},
       {"other key", KeyX, 0, 0, 0, EvKey},
-      {"left click on the face", 0, 26, 14, ButtonLeft, EvCommand},
-      {"left click on its last cell", 0, 34, 14, ButtonLeft, EvCommand},
-      {"left click on the shadow", 0, 35, 14, ButtonLeft, EvMouse},
-      {"left click below", 0, 26, 15, ButtonLeft, EvMouse},
-      {"right click on the face", 0, 26, 14, ButtonRight, EvMouse},
+      {"left click on the face", 0, 7, 7, ButtonLeft, EvCommand},
+      {"left click on its last cell", 0, 15, 7, ButtonLeft, EvCommand},
+      {"left click on the shadow", 0, 16, 7, ButtonLeft, EvMouse},
+      {"left click below", 0, 7, 8, ButtonLeft, EvMouse},
+      {"right click on the face", 0, 7, 7, ButtonRight, EvMouse},
   };
   static Cell arrow_while_waiting;
   for (const Case& c : cases) {
@@ -131,9 +124,12 @@ TEST_F(ControlsTest, RunFocusedPressesOnEnterSpaceOrAClickOnItsFace) {
     if (c.key != 0) {
       Key(c.key, at);
     } else {
-      Click(c.col0, c.row0, c.buttons, at);
+      Click(BoxCol0(c.col), BoxRow0(c.row), c.buttons, at);
     }
-    IdleHook = [] { arrow_while_waiting = VisibleScreen[14 * 80 + 27]; };
+    // The cell right of the face's first: » while pressed.
+    IdleHook = [] {
+      arrow_while_waiting = VisibleScreen[BoxRow0(7) * 80 + BoxCol0(8)];
+    };
     Event ev{};
     b.RunFocused(ev);
     IdleHook = nullptr;
@@ -188,7 +184,7 @@ TEST_F(ControlsTest, ControlGetEventCursorAndClickToneByKind) {
     InsertMode = c.insert_mode;
     HiddenCursor();
     host.clock.tones.clear();
-    Click(ScreenCol(c.text_col) - 1, ScreenRow(1) - 1, c.buttons,
+    Click(BoxCol0(c.text_col), BoxRow0(1), c.buttons,
           host.clock.NowMs() + 100);
     IdleHook = [] { cursor_while_waiting = CurrentCursorShape(); };
     Event ev{};

@@ -25,6 +25,15 @@ namespace dialogs_test {
 constexpr uint8_t kBuiltInColors[kColorCount] = {
     0x07, 0x0F, 0x1F, 0x70, 0x07, 0x02, 0x0F, 0x0F, 0x4F, 0x0F, 0x70};
 
+// The standard box: frame over columns 20 to 59 and rows 8 to 17, so text
+// column c and row r of a dialog there lie at screen column 20 + c, row
+// 8 + r (1-based), or at 0-based console position 19 + c, 7 + r for clicks.
+constexpr int kBoxX = 20, kBoxY = 8;
+constexpr int BoxCol(int c) { return kBoxX + c; }
+constexpr int BoxRow(int r) { return kBoxY + r; }
+constexpr int BoxCol0(int c) { return BoxCol(c) - 1; }
+constexpr int BoxRow0(int r) { return BoxRow(r) - 1; }
+
 // A run of cells in one attribute.
 inline std::vector<Cell> Span(const std::string& chars, uint8_t attr) {
   std::vector<Cell> cells;

@@ -9,13 +9,6 @@
 namespace dialogs_test {
 namespace {
 
-// The standard box: frame over columns 20 to 59 and rows 8 to 17; its
-// text area starts at screen column 21, row 9.
-constexpr int kBoxX = 20, kBoxY = 8;
-// 0-based console position of text column col, row row of the box.
-int Col0(int col) { return kBoxX + col - 1; }
-int Row0(int row) { return kBoxY + row - 1; }
-
 Event KeyEvent(uint16_t code, uint8_t ch = 0) {
   Event ev{};
   ev.What = EvKey;
@@ -192,8 +185,8 @@ TEST_F(ModalTest, FirstClickFocusesSecondPresses) {
   Event first{};
   first.What = EvMouse;
   first.Buttons = ButtonLeft;
-  first.MouseX = static_cast<int16_t>(Col0(11) + 1);
-  first.MouseY = static_cast<int16_t>(Row0(7) + 1);
+  first.MouseX = static_cast<int16_t>(BoxCol(11));
+  first.MouseY = static_cast<int16_t>(BoxRow(7));
   first.LocalX = 11;
   first.LocalY = 7;
   dialog.HandleEvent(first);
@@ -201,8 +194,8 @@ TEST_F(ModalTest, FirstClickFocusesSecondPresses) {
   EXPECT_EQ(first.What, EvNothing);
 
   dialog.FocusIndex = 1;
-  Click(Col0(15), Row0(7), ButtonLeft, 100);
-  Click(Col0(19), Row0(7), ButtonLeft, 200);
+  Click(BoxCol0(15), BoxRow0(7), ButtonLeft, 100);
+  Click(BoxCol0(19), BoxRow0(7), ButtonLeft, 200);
   EXPECT_EQ(dialog.Execute(), CmdNo);
   EXPECT_EQ(host.clock.NowMs(), 256);
 }
@@ -216,8 +209,8 @@ TEST_F(ModalTest, ClicksThatDoNothing) {
   };
   const Case cases[] = {
       {"outside the dialog", 5, 5},
-      {"inside, beside the buttons", Col0(25), Row0(7)},
-      {"on a disabled button", Col0(12), Row0(7)},
+      {"inside, beside the buttons", BoxCol0(25), BoxRow0(7)},
+      {"on a disabled button", BoxCol0(12), BoxRow0(7)},
   };
   for (const Case& c : cases) {
     Click(c.col0, c.row0, ButtonLeft, host.clock.NowMs() + 100);

@@ -14,14 +14,6 @@ const ShortStr kQuestion(
     "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?");
 constexpr uint16_t kQuestionFlags = 0x0302;
 
-// The standard box: frame over columns 20 to 59 and rows 8 to 17; text
-// column c and row r lie at screen column 20 + c, row 8 + r.
-int Col(int c) { return 20 + c; }
-int Row(int r) { return 8 + r; }
-// 0-based console position of the same cell, for clicks.
-int Col0(int c) { return Col(c) - 1; }
-int Row0(int r) { return Row(r) - 1; }
-
 using MessageBoxTest = DialogTest;
 
 TEST_F(MessageBoxTest, NetworkQuestionLayout) {
@@ -43,21 +35,21 @@ TEST_F(MessageBoxTest, NetworkQuestionLayout) {
     EXPECT_EQ(s.At(59, r), (Cell{0xB3, frame})) << r;
   }
   // The lines.
-  EXPECT_EQ(s.Cells(Col(1), Row(1), 38),
+  EXPECT_EQ(s.Cells(BoxCol(1), BoxRow(1), 38),
             Span(std::string(14, ' ') + " NET Info" + std::string(15, ' '), text));
-  EXPECT_EQ(s.Cells(Col(7), Row(2), 25), Span("DOST\xA8P BLOKOWANY SIECIOWO", text));
-  EXPECT_EQ(s.Cells(Col(1), Row(3), 14), Span("Czy czekamy ? ", text));
-  EXPECT_EQ(s.Cells(Col(1), Row(4), 38), Span(std::string(38, ' '), text));
+  EXPECT_EQ(s.Cells(BoxCol(7), BoxRow(2), 25), Span("DOST\xA8P BLOKOWANY SIECIOWO", text));
+  EXPECT_EQ(s.Cells(BoxCol(1), BoxRow(3), 14), Span("Czy czekamy ? ", text));
+  EXPECT_EQ(s.Cells(BoxCol(1), BoxRow(4), 38), Span(std::string(38, ' '), text));
   // "Tak" has the focus and is pressed in; "Nie" is raised.
   const uint8_t pressed = ButtonPalette[3], face = ColorScheme[10],
                 shadow = ButtonPalette[1];
-  EXPECT_EQ(s.Cells(Col(7), Row(7), 10),
+  EXPECT_EQ(s.Cells(BoxCol(7), BoxRow(7), 10),
             Span(" ", text) + Span("\xAF", pressed | 0x80) + Span("  Tak  ", pressed) +
                 Span("\xAE", pressed | 0x80))
-      << Show(s.Cells(Col(7), Row(7), 10));
-  EXPECT_EQ(s.Cells(Col(7), Row(8), 10), Span(std::string(10, ' '), text));
-  EXPECT_EQ(s.Cells(Col(23), Row(7), 10), Span("   Nie   ", face) + Span("\xDC", shadow));
-  EXPECT_EQ(s.Cells(Col(23), Row(8), 10), Span(" " + std::string(9, '\xDF'), shadow));
+      << Show(s.Cells(BoxCol(7), BoxRow(7), 10));
+  EXPECT_EQ(s.Cells(BoxCol(7), BoxRow(8), 10), Span(std::string(10, ' '), text));
+  EXPECT_EQ(s.Cells(BoxCol(23), BoxRow(7), 10), Span("   Nie   ", face) + Span("\xDC", shadow));
+  EXPECT_EQ(s.Cells(BoxCol(23), BoxRow(8), 10), Span(" " + std::string(9, '\xDF'), shadow));
   // The status line with its one item.
   EXPECT_EQ(s.Cells(1, 25, 80), Span(" ?\xB3" + std::string(77, ' '), ColorScheme[10]));
 }
@@ -87,19 +79,19 @@ TEST_F(MessageBoxTest, Answers) {
       {"Tab, Enter", {key(KeyTab), key(KeyEnter)}, CmdNo},
       {"Right, Left, Enter", {key(KeyRight), key(KeyLeft), key(KeyEnter)}, CmdYes},
       {"other keys first", {key(KeyX), key(0x3C00), key(KeyN)}, CmdNo},
-      {"right click", {click(Col0(30), Row0(4), ButtonRight)}, CmdCancel},
+      {"right click", {click(BoxCol0(30), BoxRow0(4), ButtonRight)}, CmdCancel},
       {"both buttons", {click(70, 3, ButtonBoth)}, CmdOK},
-      {"middle button", {click(Col0(2), Row0(2), ButtonMiddle)}, CmdOK},
-      {"click on the focused Tak", {click(Col0(9), Row0(7), ButtonLeft)}, CmdYes},
+      {"middle button", {click(BoxCol0(2), BoxRow0(2), ButtonMiddle)}, CmdOK},
+      {"click on the focused Tak", {click(BoxCol0(9), BoxRow0(7), ButtonLeft)}, CmdYes},
       {"two clicks on Nie",
-       {click(Col0(23), Row0(7), ButtonLeft), click(Col0(31), Row0(7), ButtonLeft)},
+       {click(BoxCol0(23), BoxRow0(7), ButtonLeft), click(BoxCol0(31), BoxRow0(7), ButtonLeft)},
        CmdNo},
       {"click in the top-left corner", {click(0, 0, ButtonLeft)}, CmdCancel},
       {"click on the status item, then Esc",
        {click(1, 24, ButtonLeft), key(KeyEsc)},
        CmdCancel},
       {"click beside the buttons, then n",
-       {click(Col0(18), Row0(7), ButtonLeft), key(KeyN)},
+       {click(BoxCol0(18), BoxRow0(7), ButtonLeft), key(KeyN)},
        CmdNo},
   };
   for (const Case& c : cases) {
@@ -154,15 +146,15 @@ TEST_F(MessageBoxTest, ErrorBoxIsRedAndTheColoursComeBack) {
   EXPECT_EQ(s.Cells(20, 8, 40), Span("\xDA" + std::string(16, '\xC4'), red) +
                                     Span(" B\x88\xA5" "d ", red) +
                                     Span(std::string(16, '\xC4') + "\xBF", red));
-  EXPECT_EQ(s.Cells(Col(1), Row(1), 38),
+  EXPECT_EQ(s.Cells(BoxCol(1), BoxRow(1), 38),
             Span(std::string(14, ' ') + "Nie mo\xBEna" + std::string(15, ' '), red));
   // "OK" alone at column 15, focused: the cells around it in entry 8.
   const uint8_t pressed = ButtonPalette[3];
-  EXPECT_EQ(s.Cells(Col(15), Row(7), 10),
+  EXPECT_EQ(s.Cells(BoxCol(15), BoxRow(7), 10),
             Span(" ", red) + Span("\xAF", pressed | 0x80) + Span("   OK  ", pressed) +
                 Span("\xAE", pressed | 0x80))
-      << Show(s.Cells(Col(15), Row(7), 10));
-  EXPECT_EQ(s.Cells(Col(15), Row(8), 10), Span(std::string(10, ' '), red));
+      << Show(s.Cells(BoxCol(15), BoxRow(7), 10));
+  EXPECT_EQ(s.Cells(BoxCol(15), BoxRow(8), 10), Span(std::string(10, ' '), red));
   EXPECT_TRUE(std::equal(ColorScheme, ColorScheme + kColorCount, kBuiltInColors));
 }
 
@@ -199,13 +191,13 @@ TEST_F(MessageBoxTest, ButtonRows) {
     host.clock.on_sleep = nullptr;
     ASSERT_FALSE(shown.cells.empty());
     for (const auto& [col, face] : c.faces) {
-      EXPECT_EQ(shown.Text(Col(col), Row(7), 9), face) << std::hex << c.buttons;
-      EXPECT_EQ(shown.At(Col(col), Row(7)).attr, ColorScheme[10]);
+      EXPECT_EQ(shown.Text(BoxCol(col), BoxRow(7), 9), face) << std::hex << c.buttons;
+      EXPECT_EQ(shown.At(BoxCol(col), BoxRow(7)).attr, ColorScheme[10]);
     }
     // The last button's shadow stands beside it and below it.
     const int last = c.faces.back().first;
-    EXPECT_EQ(shown.At(Col(last + 9), Row(7)).ch, 0xDC) << std::hex << c.buttons;
-    EXPECT_EQ(shown.Text(Col(last), Row(8), 10), " " + std::string(9, '\xDF'));
+    EXPECT_EQ(shown.At(BoxCol(last + 9), BoxRow(7)).ch, 0xDC) << std::hex << c.buttons;
+    EXPECT_EQ(shown.Text(BoxCol(last), BoxRow(8), 10), " " + std::string(9, '\xDF'));
   }
 }
 
@@ -228,8 +220,8 @@ TEST_F(TimedBoxTest, TitleMarkup) {
   // "Tytuł" exactly, centred: 17 columns right of the corner.
   EXPECT_EQ(s.Text(36, 8, 7), "\xC4Tytu\x88\xC4");
   EXPECT_EQ(s.At(37, 8).attr, ColorScheme[6]);
-  EXPECT_EQ(s.Text(Col(1), Row(1), 6), "Linia ");
-  EXPECT_EQ(s.Text(Col(1), Row(2), 38), std::string(38, ' '));
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(1), 6), "Linia ");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(2), 38), std::string(38, ' '));
 
   // Without markup a kind without a title shows a plain top line.
   const ScreenImage plain = ShowTimed("Linia");
@@ -241,19 +233,19 @@ TEST_F(TimedBoxTest, LinesAreCutToTheBox) {
   std::string text = "\x03" + long_line + "\r" + long_line;
   for (int i = 3; i <= 10; ++i) text += "\r" + std::string(1, static_cast<char>('0' + i % 10));
   const ScreenImage s = ShowTimed(ShortStr(text));
-  EXPECT_EQ(s.Text(20, Row(1), 40), "\xB3" + std::string(38, 'L') + "\xB3");
-  EXPECT_EQ(s.Text(20, Row(2), 40), "\xB3" + std::string(38, 'L') + "\xB3");
-  EXPECT_EQ(s.Text(Col(1), Row(8), 1), "8");
+  EXPECT_EQ(s.Text(20, BoxRow(1), 40), "\xB3" + std::string(38, 'L') + "\xB3");
+  EXPECT_EQ(s.Text(20, BoxRow(2), 40), "\xB3" + std::string(38, 'L') + "\xB3");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(8), 1), "8");
   // Lines 9 and 10 fall below the text area; the frame stays.
   EXPECT_EQ(s.Text(20, 17, 40), "\xC0" + std::string(38, '\xC4') + "\xD9");
 }
 
 TEST_F(TimedBoxTest, EmptyLinesAreSkippedButCounted) {
   const ScreenImage s = ShowTimed("A\r\rB\r");
-  EXPECT_EQ(s.Text(Col(1), Row(1), 2), "A ");
-  EXPECT_EQ(s.Text(Col(1), Row(2), 2), "  ");
-  EXPECT_EQ(s.Text(Col(1), Row(3), 2), "B ");
-  EXPECT_EQ(s.Text(Col(1), Row(4), 2), "  ");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(1), 2), "A ");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(2), 2), "  ");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(3), 2), "B ");
+  EXPECT_EQ(s.Text(BoxCol(1), BoxRow(4), 2), "  ");
 }
 
 TEST_F(MessageBoxTest, BoxWithoutButtonsEndsOnlyByEscOrMouseButtons) {
@@ -264,12 +256,12 @@ TEST_F(MessageBoxTest, BoxWithoutButtonsEndsOnlyByEscOrMouseButtons) {
     const int64_t t = host.clock.NowMs();
     Key(KeyEnter, t + 100);
     Key(KeyN, t + 200);
-    Click(Col0(5), Row0(3), ButtonLeft, t + 300);
+    Click(BoxCol0(5), BoxRow0(3), ButtonLeft, t + 300);
     const int64_t last = t + 5000;
     if (closer == KeyEsc) {
       Key(KeyEsc, last);
     } else {
-      Click(Col0(5), Row0(3), closer, last);
+      Click(BoxCol0(5), BoxRow0(3), closer, last);
     }
     EXPECT_EQ(MessageBox("Bez przycisk\xA2w", BoxWarning), answer) << closer;
     EXPECT_GE(host.clock.NowMs(), last);
