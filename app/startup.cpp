@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include "dialogs/controls.h"
+#include "dialogs/events.h"
+#include "dialogs/modal.h"
 #include "frames/mouse.h"
 #include "frames/objects.h"
 #include "recfile/recfile.h"
@@ -14,18 +17,17 @@
 // palette is copied from the colours once they are final, and the record-file
 // settings come last so that every later step may show a dialog.
 void StartUp(const char* argv0) {
-  // Here, once its module has it: console input and output, and the
-  // upper-case table of the dialogs.
+  InitUpCase();
   InitScreen();
   InitCodePage();
   InitPaths(argv0);
   InitColors();
-  // Here, once its module has it: the event hooks and the status line.
+  InitEvents();
   InitSound();
   InitMemoryPolicy();
   InitMouse();
   InitDates();
-  // Here, once their modules have them: the push-button palette, copied
-  // from the colour scheme, and the dialog module.
+  InitButtonPalette();
+  InitDialogs();
   RecFileStartup();
 }
