@@ -1,5 +1,6 @@
-// The console of a POSIX host: the terminal when standard output is one,
-// else the plain stand-in that passes console text to standard output.
+// The console of a POSIX host: the terminal when standard output is one and
+// the controlling terminal can be read, else the plain stand-in that passes
+// console text to standard output.
 //
 // The terminal is taken over once and handed back on every way out: at exit
 // (return from main, exit, platform::Exit and platform::Fatal all end in
@@ -37,7 +38,7 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct Handback {
   volatile sig_atomic_t taken = 0;  // the terminal is ours
   int out_fd = STDOUT_FILENO;
-  int tty_fd = -1;  // input and modes; -1 without one
+  int tty_fd = -1;  // whose modes to put back; -1 when they were not read
   termios saved{};
   termios raw{};
   char bytes[96] = {};
@@ -208,7 +209,7 @@ class TermConsole : public VtConsole {
 void TermConsole::TakeOver() {
   SignalGuard guard;
   g_handback.tty_fd = -1;
-  if (tty_fd_ >= 0 && tcgetattr(tty_fd_, &g_handback.saved) == 0) {
+  if (tcgetattr(tty_fd_, &g_handback.saved) == 0) {
     termios raw = g_handback.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_iflag &=
@@ -235,7 +236,6 @@ void TermConsole::KeepHandbackBytes() {
 
 void TermConsole::ReadInput() {
   Resume();
-  if (tty_fd_ < 0) return;
   char buf[256];
   for (;;) {
     const ssize_t got = read(tty_fd_, buf, sizeof buf);
@@ -263,13 +263,17 @@ void TerminalSize(int* cols, int* rows) {
 Console& MakeHostConsole() {
   // The consoles are never destroyed: code that runs while static objects
   // are destroyed, and the exit handler, may still use them.
-  if (!isatty(STDOUT_FILENO))
-    return *new PlainConsole(new FdSink(STDOUT_FILENO));
+  //
+  // Keys are read from the controlling terminal, so that they come with
+  // standard input redirected. Without one nobody could ever answer a
+  // dialog on the screen: then the screen is not a display either.
+  const int tty =
+      isatty(STDOUT_FILENO)
+          ? open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+          : -1;
+  if (tty < 0) return *new PlainConsole(new FdSink(STDOUT_FILENO));
   int cols, rows;
   TerminalSize(&cols, &rows);
-  // The controlling terminal, so that keys come with standard input
-  // redirected.
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   auto* term = new TermConsole(cols, rows, tty);
   term->TakeOver();
   return *term;

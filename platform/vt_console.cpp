@@ -40,6 +40,24 @@ bool VtConsole::PollKey(KeyEntry* out) {
   return keys_.PollKey(NowMs(), out);
 }
 
+bool VtConsole::PollMouse(MouseEntry* out) {
+  ReadInput();
+  if (!keys_.PollMouse(NowMs(), out)) return false;
+  pointer_col_ = out->col;
+  pointer_row_ = out->row;
+  return true;
+}
+
+void VtConsole::ReadPointer(int* col, int* row) {
+  *col = pointer_col_;
+  *row = pointer_row_;
+}
+
+void VtConsole::SetPointer(int col, int row) {
+  pointer_col_ = col;
+  pointer_row_ = row;
+}
+
 PlainConsole::PlainConsole(ByteSink* out)
     : out_(out), cells_(static_cast<size_t>(kCols) * kRows, Cell{' ', 0x07}) {}
 

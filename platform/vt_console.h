@@ -1,8 +1,8 @@
 // Consoles over byte streams, without the operating system: the terminal
-// console (cells and cursor through a VtWriter, keys through a VtKeyDecoder)
-// and the plain stand-in used when standard output is not a terminal. The
-// POSIX backend puts a terminal's file descriptors behind them; tests and
-// benchmarks put strings behind them.
+// console (cells and cursor through a VtWriter, keys and mouse reports
+// through a VtKeyDecoder) and the plain stand-in used when standard output is
+// not a terminal. The POSIX backend puts a terminal's file descriptors behind
+// them; tests and benchmarks put strings behind them.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +15,11 @@
 
 namespace platform {
 
-// A console without a mouse: no buttons, no entries, no pointer to move.
-class MouselessConsole : public Console {
- public:
-  int MouseButtons() override { return 0; }
-  bool PollMouse(MouseEntry*) override { return false; }
-  void ShowPointer() override {}
-  void HidePointer() override {}
-  void ReadPointer(int*, int*) override {}
-  void SetPointer(int, int) override {}
-};
-
-// A terminal that a person sees. Keys are timed with the installed clock;
-// mouse reports are not decoded yet.
-class VtConsole : public MouselessConsole {
+// A terminal that a person sees. Keys and mouse reports are decoded with
+// the installed clock. The terminal draws its own mouse pointer: showing
+// and hiding it do nothing, and it cannot be moved; its position is the one
+// of the last mouse report (or the last SetPointer since).
+class VtConsole : public Console {
  public:
   VtConsole(int cols, int rows, ByteSink* sink);
 
@@ -53,10 +44,17 @@ class VtConsole : public MouselessConsole {
   void WritePlain(std::string_view) override {}
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
+  // Left, right and middle button.
+  int MouseButtons() override { return 3; }
+  bool PollMouse(MouseEntry* out) override;
+  void ShowPointer() override {}
+  void HidePointer() override {}
+  void ReadPointer(int* col, int* row) override;
+  void SetPointer(int col, int row) override;
 
  protected:
-  // Called before the key queue is looked at: a backend feeds what the
-  // terminal has sent since.
+  // Called before the key and mouse queues are looked at: a backend feeds
+  // what the terminal has sent since.
   virtual void ReadInput() {}
 
   VtWriter& writer() { return writer_; }
@@ -64,12 +62,13 @@ class VtConsole : public MouselessConsole {
  private:
   VtWriter writer_;
   VtKeyDecoder keys_;
+  int pointer_col_ = 0, pointer_row_ = 0;
 };
 
 // The stand-in when no one sees a screen: 80 x 25 cells kept in memory,
 // console text (WritePlain) passed to the sink unchanged, nothing else ever
 // reaching it; no keys, no mouse.
-class PlainConsole : public MouselessConsole {
+class PlainConsole : public Console {
  public:
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
@@ -89,6 +88,12 @@ class PlainConsole : public MouselessConsole {
   void WritePlain(std::string_view utf8) override;
   bool KeyWaiting() override { return false; }
   bool PollKey(KeyEntry*) override { return false; }
+  int MouseButtons() override { return 0; }
+  bool PollMouse(MouseEntry*) override { return false; }
+  void ShowPointer() override {}
+  void HidePointer() override {}
+  void ReadPointer(int*, int*) override {}
+  void SetPointer(int, int) override {}
 
  private:
   ByteSink* out_;

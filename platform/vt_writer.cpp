@@ -14,6 +14,10 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+// Mouse reporting: presses and releases (1000), as SGR sequences (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
+
 }  // namespace
 
 void AppendSgr(std::string& out, uint8_t attr) {
@@ -55,6 +59,7 @@ void VtWriter::Start() {
   out.append(static_cast<size_t>(rows_), '\n');
   AppendSgr(out, 0x07);
   out += "\x1b[2J\x1b[H";
+  out += kMouseOn;
   std::fill(shown_.begin(), shown_.end(), Cell{' ', 0x07});
   term_ = TermState{0x07, 0, 0, -1, -1};
   cursor_col_ = cursor_row_ = 0;
@@ -94,14 +99,15 @@ void VtWriter::Bell() { Send("\a"); }
 
 void VtWriter::Repaint() {
   term_ = TermState{};
-  std::string out;
+  std::string out = kMouseOn;
   AppendCells(out, 0, cols_ * rows_, shown_.data(), true);
   AppendCursor(out);
   Send(out);
 }
 
 std::string VtWriter::RestoreBytes() const {
-  std::string out = "\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h";
+  std::string out = kMouseOff;
+  out += "\x1b[0m\x1b[0 q\x1b[?25h";
   AppendCup(out, cursor_col_, cursor_row_);
   return out;
 }

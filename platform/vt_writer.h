@@ -53,7 +53,8 @@ class VtWriter {
 
   // Takes the terminal over: scrolls what it showed into its scroll-back
   // (one line feed per row from the bottom row), erases the screen in grey on
-  // black, homes the cursor and gives it the normal shape. Afterwards the
+  // black, homes the cursor and gives it the normal shape, and switches
+  // mouse reporting on (presses and releases, SGR form). Afterwards the
   // terminal shows spaces in 0x07 with the cursor at 0,0.
   void Start();
 
@@ -71,8 +72,9 @@ class VtWriter {
 
   void Bell();
 
-  // Sends the whole screen and the cursor again, assuming nothing about what
-  // the terminal shows (after another program has used it meanwhile).
+  // Sends the whole screen and the cursor again and switches mouse
+  // reporting on, assuming nothing about what the terminal shows (after
+  // another program has used it meanwhile).
   void Repaint();
 
   // The bytes that hand the terminal back: attributes reset, the terminal's

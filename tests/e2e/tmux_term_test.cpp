@@ -288,13 +288,12 @@ TEST_F(TmuxTest, FramesAndTitlesShowTheirAttributes) {
 }
 
 // The pane's shell script around a windemo that draws without pause until a
-// signal ends it: terminal modes before and after, mouse reporting switched
-// on beforehand, windemo's exit status and a line written afterwards.
+// signal ends it: terminal modes before and after, windemo's exit status and
+// a line written afterwards.
 std::string SignalScript(const Tmux& tmux) {
   const std::string d = tmux.dir.path();
   return "sh -c 'ulimit -c 0; trap : INT QUIT; stty -g > " + d +
          "/before; "
-         "printf \"\\033[?1000h\\033[?1006h\"; "
          "sh -c \"echo \\$\\$ > " +
          d + "/pid; exec " + kWindemo +
          " loop\"; "
@@ -323,12 +322,13 @@ TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
     const std::string d = tmux.dir.path();
     ASSERT_TRUE(tmux.Start(SignalScript(tmux)));
     // Drawing: a window on the screen, the cursor hidden for it at times,
-    // mouse reporting still on.
+    // mouse reporting on.
     ASSERT_TRUE(tmux.WaitFor([&] {
       return !Trimmed(ReadFile(d + "/pid")).empty() &&
              tmux.Screen()[1].find("Okno pierwsze") != std::string::npos;
     }));
     EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "1");
+    EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
     if (c.keys != nullptr)
       tmux.Keys(c.keys);
     else
@@ -392,13 +392,16 @@ TEST_F(TmuxTest, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(tmux.WaitFor([&] { return ScreenHas(tmux, "Stopped"); }))
       << Dump(tmux.Screen());
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "0");
   Type(tmux, "stty -g > stopped");
   ASSERT_TRUE(tmux.WaitFor([&] { return !ReadFile(d + "/stopped").empty(); }));
   EXPECT_EQ(ReadFile(d + "/stopped"), ReadFile(d + "/before"));
 
-  // Back in front: the screen as it was, and keys come one by one again.
+  // Back in front: the screen as it was, mouse reporting on, and keys come
+  // one by one again.
   Type(tmux, "fg");
   ASSERT_TRUE(tmux.WaitForScreen(DemoStage(1))) << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
   tmux.Keys("n");
   ASSERT_TRUE(tmux.WaitForScreen(DemoStage(2))) << Dump(tmux.Screen());
 }

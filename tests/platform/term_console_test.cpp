@@ -48,7 +48,7 @@ TEST_F(TermConsoleTest, StartsBlankWithTheCursorTopLeft) {
   EXPECT_EQ(col, 0);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(con.GetCursorShape(), 0x0607);
-  EXPECT_EQ(con.MouseButtons(), 0);
+  EXPECT_EQ(con.MouseButtons(), 3);
   MouseEntry m;
   EXPECT_FALSE(con.PollMouse(&m));
 }
@@ -81,6 +81,39 @@ TEST_F(TermConsoleTest, KeysAreTimedWithTheInstalledClock) {
   ASSERT_TRUE(con.PollKey(&k));
   EXPECT_EQ(k.word, 0x011B);
   EXPECT_FALSE(con.PollKey(&k));
+}
+
+// The terminal draws its own pointer: nothing is sent for it, and its
+// position is that of the last report taken.
+TEST_F(TermConsoleTest, MouseReportsAndThePointer) {
+  StringSink sink;
+  VtConsole con(80, 25, &sink);
+  con.Start();
+  sink.out.clear();
+  con.ShowPointer();
+  con.SetPointer(5, 6);
+  con.HidePointer();
+  EXPECT_EQ(sink.out, "");
+  int col = -1, row = -1;
+  con.ReadPointer(&col, &row);
+  EXPECT_EQ(col, 5);
+  EXPECT_EQ(row, 6);
+
+  con.FeedInput("\x1b[<0;47;15M\x1b[<0;47;15mq");
+  KeyEntry k{};
+  ASSERT_TRUE(con.PollKey(&k));
+  EXPECT_EQ(k.word, 0x1071);
+  MouseEntry m{};
+  ASSERT_TRUE(con.PollMouse(&m));
+  EXPECT_EQ(m.col, 46);
+  EXPECT_EQ(m.row, 14);
+  EXPECT_EQ(m.buttons, 1);
+  ASSERT_TRUE(con.PollMouse(&m));
+  EXPECT_EQ(m.buttons, 0);
+  EXPECT_FALSE(con.PollMouse(&m));
+  con.ReadPointer(&col, &row);
+  EXPECT_EQ(col, 46);
+  EXPECT_EQ(row, 14);
 }
 
 TEST(PlainConsole, ConsoleTextGoesOutUnchangedAndNothingElseDoes) {

@@ -61,6 +61,7 @@ TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
   EXPECT_EQ(sink.writes[0],
             "\x1b[3;1H\n\n\n"             // bottom row, one line feed per row
             "\x1b[0;37;40m\x1b[2J\x1b[H"  // erase in grey on black, home
+            "\x1b[?1000h\x1b[?1006h"      // mouse presses, SGR reports
             "\x1b[4 q\x1b[?25h");         // the normal cursor
   for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
   EXPECT_EQ(writer.CursorCol(), 0);
@@ -231,6 +232,8 @@ TEST(VtWriterRestore, HandsTheTerminalBackAtTheLayersCursor) {
             "\x1b[7;1H");
 }
 
+// After a stop the terminal shows what another program left there, with
+// mouse reporting off.
 TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   Push(0, 1, Cells("abc", 0x1F));
   writer.SetCursorShape(0x0607);
@@ -239,7 +242,7 @@ TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   writer.Repaint();
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
-  EXPECT_EQ(out.substr(0, 16), "\x1b[1;1H\x1b[0;37;40m");
+  EXPECT_EQ(out.substr(0, 32), "\x1b[?1000h\x1b[?1006h\x1b[1;1H\x1b[0;37;40m");
   EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0;37;40m"), std::string::npos);
   EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
   EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
