@@ -60,6 +60,62 @@ inline bool WaitFor(const std::function<bool()>& done,
   return true;
 }
 
+// ---- Colours of captured cells ---------------------------------------------
+
+struct CellColors {
+  int fg = 39;  // SGR codes as tmux reports them; 39 and 49 the defaults
+  int bg = 49;
+  bool blink = false;
+  bool operator==(const CellColors&) const = default;
+};
+
+inline void PrintTo(const CellColors& c, std::ostream* os) {
+  *os << "{" << c.fg << ", " << c.bg << (c.blink ? ", blink}" : "}");
+}
+
+// The colours of each cell of a pane captured with escapes, row by row.
+// tmux sends only what changes from one cell to the next, across the ends
+// of rows too.
+inline std::vector<std::vector<CellColors>> ScreenColors(
+    const std::string& capture) {
+  std::vector<std::vector<CellColors>> rows(1);
+  CellColors now;
+  for (size_t i = 0; i < capture.size();) {
+    if (capture[i] == '\n') {
+      rows.emplace_back();
+      ++i;
+      continue;
+    }
+    if (capture[i] == '\x1b' && i + 1 < capture.size() &&
+        capture[i + 1] == '[') {
+      const size_t end = capture.find('m', i);
+      std::istringstream params(capture.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(params, p, ';');) {
+        const int n = p.empty() ? 0 : std::stoi(p);
+        if (n == 0)
+          now = CellColors{};
+        else if (n == 5)
+          now.blink = true;
+        else if (n == 25)
+          now.blink = false;
+        else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97))
+          now.fg = n;
+        else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107))
+          now.bg = n;
+      }
+      i = end + 1;
+      continue;
+    }
+    // One cell per UTF-8 character.
+    size_t len = 1;
+    while (i + len < capture.size() && (capture[i + len] & 0xC0) == 0x80) ++len;
+    rows.back().push_back(now);
+    i += len;
+  }
+  rows.resize(kRows);
+  return rows;
+}
+
 // A tmux server of its own, on a socket in its own directory, with one pane
 // of 80 x 25 (no status line) that stays on the screen after its command
 // has ended. The server goes with the object.
@@ -83,12 +139,14 @@ class Tmux {
     args.insert(args.begin(), {"-S", sock_, "-f", conf_});
     return platform::testing::RunProcess("tmux", args, {}, 10000);
   }
-  // The pane's rows as UTF-8, trailing blanks cut; with escapes, each row
-  // carries the SGR sequences of its cells' attributes.
-  std::vector<std::string> Screen(bool escapes = false) {
-    std::vector<std::string> args = {"capture-pane", "-p", "-t", "t"};
-    if (escapes) args.push_back("-e");
-    return Lines(Run(args).out);
+  // The pane's rows as UTF-8, trailing blanks cut.
+  std::vector<std::string> Screen() {
+    return Lines(Run({"capture-pane", "-p", "-t", "t"}).out);
+  }
+  // The colours of the pane's cells, [row][column] 0-based; a row ends
+  // after the last cell written to.
+  std::vector<std::vector<CellColors>> Colors() {
+    return ScreenColors(Run({"capture-pane", "-p", "-e", "-N", "-t", "t"}).out);
   }
   std::string Format(const std::string& format) {
     return Trimmed(Run({"display-message", "-p", "-t", "t", format}).out);
@@ -166,52 +224,6 @@ inline std::string Dump(const std::vector<std::string>& screen) {
   std::string s;
   for (const auto& row : screen) s += "|" + row + "\n";
   return s;
-}
-
-// ---- Colours of captured cells ---------------------------------------------
-
-struct CellColors {
-  int fg = 39;  // SGR codes as tmux reports them; 39 and 49 the defaults
-  int bg = 49;
-  bool blink = false;
-  bool operator==(const CellColors&) const = default;
-};
-
-inline void PrintTo(const CellColors& c, std::ostream* os) {
-  *os << "{" << c.fg << ", " << c.bg << (c.blink ? ", blink}" : "}");
-}
-
-// The colours of each column of a row captured with escapes.
-inline std::vector<CellColors> RowColors(const std::string& row) {
-  std::vector<CellColors> cells;
-  CellColors now;
-  for (size_t i = 0; i < row.size();) {
-    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
-      const size_t end = row.find('m', i);
-      std::istringstream params(row.substr(i + 2, end - i - 2));
-      for (std::string p; std::getline(params, p, ';');) {
-        const int n = p.empty() ? 0 : std::stoi(p);
-        if (n == 0)
-          now = CellColors{};
-        else if (n == 5)
-          now.blink = true;
-        else if (n == 25)
-          now.blink = false;
-        else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97))
-          now.fg = n;
-        else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107))
-          now.bg = n;
-      }
-      i = end + 1;
-      continue;
-    }
-    // One cell per UTF-8 character.
-    size_t len = 1;
-    while (i + len < row.size() && (row[i + len] & 0xC0) == 0x80) ++len;
-    cells.push_back(now);
-    i += len;
-  }
-  return cells;
 }
 
 class TmuxTest : public ::testing::Test {

@@ -90,23 +90,23 @@ TEST_F(TmuxTest, FramesAndTitlesShowTheirAttributes) {
   tmux.Keys("n");
   tmux.Keys("n");
   ASSERT_TRUE(tmux.WaitForScreen(DemoStage(3))) << Dump(tmux.Screen());
-  const auto rows = tmux.Screen(true);
+  const auto rows = tmux.Colors();
   // Window 1: frame 0x1E (yellow on blue), title 0x4F (white on red), text
   // area 0x1F; its top line is row 2, its frame from column 3.
-  const auto top1 = RowColors(rows[1]);
+  const auto& top1 = rows[1];
   const CellColors frame1{93, 44, false}, title1{97, 41, false};
-  EXPECT_EQ(top1[2], frame1);   // corner
-  EXPECT_EQ(top1[3], frame1);   // line
-  EXPECT_EQ(top1[13], title1);  // "Okno pierwsze" from column 14
-  EXPECT_EQ(top1[25], title1);
-  EXPECT_EQ(top1[26], frame1);
-  EXPECT_EQ(RowColors(rows[3])[6], (CellColors{97, 44, false}));
+  EXPECT_EQ(top1.at(2), frame1);   // corner
+  EXPECT_EQ(top1.at(3), frame1);   // line
+  EXPECT_EQ(top1.at(13), title1);  // "Okno pierwsze" from column 14
+  EXPECT_EQ(top1.at(25), title1);
+  EXPECT_EQ(top1.at(26), frame1);
+  EXPECT_EQ(rows[3].at(6), (CellColors{97, 44, false}));
   // Console text under no window: grey on black.
-  EXPECT_EQ(RowColors(rows[0])[0], (CellColors{37, 40, false}));
+  EXPECT_EQ(rows[0].at(0), (CellColors{37, 40, false}));
   // Window 3: title 0x9E, bright brown on bright blue with blink; frame 0x2E.
-  const auto top3 = RowColors(rows[10]);
-  EXPECT_EQ(top3[42], (CellColors{93, 42, false}));
-  EXPECT_EQ(top3[51], (CellColors{93, 104, true}));
+  const auto& top3 = rows[10];
+  EXPECT_EQ(top3.at(42), (CellColors{93, 42, false}));
+  EXPECT_EQ(top3.at(51), (CellColors{93, 104, true}));
 }
 
 // The pane's shell script around a windemo that draws without pause until a
@@ -165,12 +165,12 @@ TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
     EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "0");
     EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "0");
     // The line after the program has the terminal's own colours.
-    for (const auto& row : tmux.Screen(true)) {
-      const size_t at = row.find("after-text");
-      if (at == std::string::npos) continue;
-      const auto colors = RowColors(row);
-      const size_t col = RowColors(row.substr(0, at)).size();
-      EXPECT_EQ(colors.at(col), CellColors{}) << row;
+    const auto screen = tmux.Screen();
+    const auto colors = tmux.Colors();
+    for (size_t row = 0; row < screen.size(); ++row) {
+      const size_t col = screen[row].find("after-text");
+      if (col == std::string::npos) continue;
+      EXPECT_EQ(colors[row].at(col), CellColors{}) << screen[row];
     }
   }
 }

@@ -1,0 +1,429 @@
+// recdrop's dialogs on a real terminal: recdrop runs in a tmux pane of
+// 80 x 25 on a data file in the test's directory while a second process
+// (lock_holder) holds a lock on the whole file, and the pane shows the
+// question whether to go on waiting, answered with keys and with mouse
+// clicks sent as the terminal sends them; the error box of a refused
+// position; the wait window of a long removal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/cp852.h"
+#include "platform/testing/process.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+using platform::testing::Process;
+using platform::testing::ProcessOptions;
+using SteadyClock = std::chrono::steady_clock;
+
+const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
+const std::string kLockHolder = RD_BUILD_DIR "/platform/lock_holder";
+const std::string kDataName = "2019W417.3";
+constexpr int kRecordSize = 1024;
+// A series of tries: 30, with 29 pauses of 50 ms between them.
+constexpr int kSeriesMs = 29 * 50;
+
+const std::string kBanner =
+    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
+const std::string kFileLine = "Usuwanie danych z pliku " + kDataName;
+
+// Record n: its number, then a letter of its own to the end.
+std::string Record(int n) {
+  std::string r = "Rekord nr " + std::to_string(n) + ";";
+  r.resize(kRecordSize, static_cast<char>('a' + n % 26));
+  return r;
+}
+
+std::string Records(int from, int to) {
+  std::string bytes;
+  for (int n = from; n <= to; ++n) bytes += Record(n);
+  return bytes;
+}
+
+int64_t MsSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             SteadyClock::now() - start)
+      .count();
+}
+
+// ---- What the pane must show -----------------------------------------------
+
+// The clock the dialogs write at row 1, column 73, read off a captured
+// screen; empty when row 1 holds none there.
+std::string ClockOf(const std::vector<std::string>& screen) {
+  static const std::regex kClock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+  const std::string clock =
+      screen[0].size() >= 80 ? screen[0].substr(72, 8) : std::string();
+  return std::regex_match(clock, kClock) ? clock : std::string();
+}
+
+// The console lines from the top, with the clock over row 1.
+Expected Console(const std::vector<std::string>& lines,
+                 const std::string& clock) {
+  Expected e;
+  for (size_t i = 0; i < lines.size(); ++i)
+    e.Line(static_cast<int>(i) + 1, lines[i]);
+  e.Put(73, 1, clock);
+  return e;
+}
+
+// A push button of width 9 whose face starts at screen column x, row y:
+// raised with its shadow, or pressed in with the arrows at its ends.
+void Button(Expected& e, int x, int y, std::string_view caption, bool focused) {
+  constexpr int kWidth = 9;
+  // Centred; an odd spare cell goes after the caption of a raised button
+  // and before that of a pressed one.
+  const int inner = focused ? kWidth - 2 : kWidth;
+  const int spare = inner - static_cast<int>(caption.size());
+  std::string face(inner, ' ');
+  face.replace(focused ? spare - spare / 2 : spare / 2, caption.size(),
+               caption);
+  if (focused) {
+    e.Put(x, y, " \xAF" + face + "\xAE");  // » caption «
+    e.Put(x, y + 1, std::string(kWidth + 1, ' '));
+  } else {
+    e.Put(x, y, face + "\xDC");                          // ▄
+    e.Put(x, y + 1, " " + std::string(kWidth, '\xDF'));  // ▀
+  }
+}
+
+// The standard message box over columns 20 to 59 and rows 8 to 17: a text
+// column c and row r of it is screen column 20 + c and row 8 + r. The status
+// line "?" stands on row 25 while it is open.
+void StandardBox(Expected& e, std::string_view title) {
+  e.Window(21, 9, 58, 16, title);
+  e.Put(1, 25, " ?\xB3");
+}
+
+// The network question with the focus on "Tak" (0) or "Nie" (1).
+std::vector<std::string> QuestionScreen(const std::vector<std::string>& lines,
+                                        const std::string& clock, int focus) {
+  Expected e = Console(lines, clock);
+  StandardBox(e, " Informacja ");
+  e.Put(35, 9, " NET Info");                      // centred: column 15
+  e.Put(27, 10, "DOST\xA8P BLOKOWANY SIECIOWO");  // centred: column 7
+  e.Put(21, 11, "Czy czekamy ?");
+  Button(e, 27, 15, "Tak", focus == 0);
+  Button(e, 43, 15, "Nie", focus == 1);
+  return e.Utf8();
+}
+
+// The refusal of a negative position.
+std::vector<std::string> RefusalScreen(const std::vector<std::string>& lines,
+                                       const std::string& clock) {
+  Expected e = Console(lines, clock);
+  StandardBox(e,
+              " B\x88\xA5"
+              "d ");  // Błąd
+  e.Put(26, 9,
+        "Pr\xA2"
+        "ba usuni\xA9"
+        "cia rekordu #-1");  // Próba usunięcia
+  Button(e, 35, 15, "OK", true);
+  return e.Utf8();
+}
+
+// The pane once the dialogs are gone: the console lines and the clock.
+std::vector<std::string> LinesScreen(const std::vector<std::string>& lines,
+                                     const std::string& clock) {
+  return Console(lines, clock).Utf8();
+}
+
+// Colours as tmux reports the SGR codes of the attribute bytes.
+const CellColors kGreyOnBlack{37, 40};           // 0x07
+const CellColors kWhiteOnBlack{97, 40};          // 0x0F
+const CellColors kGreenOnBlack{32, 40};          // 0x02
+const CellColors kBlackOnGrey{30, 47};           // 0x70
+const CellColors kWhiteOnRed{97, 41};            // 0x4F
+const CellColors kBlinkingArrow{30, 107, true};  // 0xF0
+
+// ---- recdrop in a pane, a lock held by another process ----------------------
+
+// Cells of a captured row as code page 852 characters.
+std::string CellsAt(const std::vector<std::string>& screen, int row, int col,
+                    int count) {
+  std::string cells = platform::Utf8ToCp852(screen[row - 1]);
+  cells.resize(kCols, ' ');
+  return cells.substr(col - 1, count);
+}
+
+// Whether the screen shows the wait window of a removal over the console
+// lines: columns 19 to 57 and rows 8 to 15, no title, the message, the bar
+// of 35 cells filling from the left and the step counter right-aligned in 8
+// cells.
+bool WaitWindowShown(const std::vector<std::string>& screen,
+                     const std::vector<std::string>& lines) {
+  static const std::regex kCounter(" *[0-9]+");
+  const std::string bar = CellsAt(screen, 12, 21, 35);
+  const std::string counter = CellsAt(screen, 14, 21, 8);
+  const size_t filled = std::min(bar.find_first_not_of('\xDB'), bar.size());
+  if (bar.find_first_not_of('\xB0', filled) != std::string::npos ||
+      !std::regex_match(counter, kCounter))
+    return false;
+  Expected e = Console(lines, "");
+  e.Window(20, 9, 56, 14, "");
+  e.Put(23, 10, "Usuwanie...");
+  e.Put(21, 12, bar);  // █ then ░
+  e.Put(21, 14, counter);
+  return screen == e.Utf8();
+}
+
+class RecdropDialogTest : public TmuxTest {
+ protected:
+  std::string Data() const { return tmux.dir.Path(kDataName); }
+  void WriteData(const std::string& bytes) {
+    std::ofstream(Data(), std::ios::binary) << bytes;
+  }
+  // Another process takes a lock on the whole file and keeps it until
+  // ReleaseLock.
+  void HoldLock() {
+    ProcessOptions options;
+    options.input_pipe = true;
+    ASSERT_TRUE(
+        holder.Start(kLockHolder, {Data(), "0", "0", "ofd", "-1"}, options));
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(&line, 10000));
+    ASSERT_EQ(line, "locked");
+  }
+  void ReleaseLock() {
+    holder.CloseInput();
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(&line, 10000));
+    ASSERT_EQ(line, "released");
+  }
+  // recdrop with the arguments, in the test's directory; its exit code is
+  // shown after its last line.
+  void Start(const std::string& args) {
+    started = SteadyClock::now();
+    ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + kRecdrop +
+                           " " + args + "; echo rc=$?; exec sleep 600'"));
+  }
+  // Waits until the pane shows what screen() gives for the clock the pane
+  // shows (empty when it shows none). While a dialog waits, its clock runs:
+  // then there must be one.
+  template <typename Screen>
+  bool WaitForScreen(Screen screen, bool dialog_waits) {
+    return WaitFor([&] {
+      const auto shown = tmux.Screen();
+      const std::string clock = ClockOf(shown);
+      return (!dialog_waits || !clock.empty()) && shown == screen(clock);
+    });
+  }
+  bool WaitForQuestion(const std::vector<std::string>& lines, int focus) {
+    return WaitForScreen(
+        [&](const std::string& clock) {
+          return QuestionScreen(lines, clock, focus);
+        },
+        true);
+  }
+  bool WaitForLines(const std::vector<std::string>& lines) {
+    return WaitForScreen(
+        [&](const std::string& clock) { return LinesScreen(lines, clock); },
+        false);
+  }
+  // The colours of the pane's cells, by 1-based column and row.
+  struct PaneColors {
+    std::vector<std::vector<CellColors>> cells;
+    CellColors operator()(int col, int row) const {
+      return cells.at(row - 1).at(col - 1);
+    }
+  };
+  PaneColors Colors() { return PaneColors{tmux.Colors()}; }
+
+  Tmux tmux;
+  Process holder;
+  SteadyClock::time_point started;
+};
+
+TEST_F(RecdropDialogTest, QuestionAfterASeriesOfTriesInTheMiddleOfTheScreen) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  EXPECT_GE(MsSince(started), kSeriesMs);
+
+  // Frame in entry 4, title in entry 6, lines in entry 5; the raised button
+  // in entry 10 with its shadow in entry 1, the pressed one in entry 3 with
+  // blinking arrows; the status line in entry 10; the clock in 0x0F.
+  const PaneColors at = Colors();
+  EXPECT_EQ(at(20, 8), kGreyOnBlack);    // frame
+  EXPECT_EQ(at(35, 8), kWhiteOnBlack);   // " Informacja "
+  EXPECT_EQ(at(31, 10), kGreenOnBlack);  // "DOSTĘP BLOKOWANY SIECIOWO"
+  EXPECT_EQ(at(27, 15), kGreenOnBlack);  // left of the pressed button
+  EXPECT_EQ(at(28, 15), kBlinkingArrow);
+  EXPECT_EQ(at(31, 15), kBlackOnGrey);
+  EXPECT_EQ(at(36, 15), kBlinkingArrow);
+  EXPECT_EQ(at(46, 15), kBlackOnGrey);   // "Nie"
+  EXPECT_EQ(at(52, 15), kWhiteOnBlack);  // its shadow
+  EXPECT_EQ(at(46, 16), kWhiteOnBlack);
+  EXPECT_EQ(at(2, 25), kBlackOnGrey);  // "?"
+  EXPECT_EQ(at(80, 25), kBlackOnGrey);
+  EXPECT_EQ(at(76, 1), kWhiteOnBlack);  // the clock
+
+  // The clock goes on while the box waits.
+  const std::string first = ClockOf(tmux.Screen());
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string now = ClockOf(tmux.Screen());
+    return !now.empty() && now != first;
+  }));
+}
+
+// Each way of declining: the removal gives FALSE, the file is as it was and
+// the screen under the box comes back as it was.
+struct Input {
+  bool bytes;  // raw bytes, else a tmux key name
+  std::string input;
+  int focus;  // the button focused afterwards; -1: the box is gone
+};
+struct Decline {
+  const char* name;
+  std::vector<Input> inputs;
+};
+
+void PrintTo(const Decline& d, std::ostream* os) { *os << d.name; }
+
+class DeclineTest : public RecdropDialogTest,
+                    public ::testing::WithParamInterface<Decline> {};
+
+TEST_P(DeclineTest, LeavesTheFileAndTheScreenAsTheyWere) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  for (const Input& in : GetParam().inputs) {
+    if (in.bytes)
+      tmux.Bytes(in.input);
+    else
+      tmux.Keys(in.input);
+    if (in.focus >= 0) {
+      ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, in.focus))
+          << in.input << "\n"
+          << Dump(tmux.Screen());
+    }
+  }
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  // The cells under the box in the console's colours again; the status row
+  // left blank in entry 10.
+  const PaneColors at = Colors();
+  for (int row = 8; row <= 17; ++row)
+    for (int col = 20; col <= 59; ++col)
+      ASSERT_EQ(at(col, row), kGreyOnBlack) << col << "," << row;
+  EXPECT_EQ(at(2, 25), kBlackOnGrey);
+  EXPECT_EQ(ReadFile(Data()), original);
+}
+
+// An SGR mouse report: press and release of a button at a 1-based cell.
+std::string Click(int button, int col, int row) {
+  const std::string at = std::to_string(button) + ";" + std::to_string(col) +
+                         ";" + std::to_string(row);
+  return "\x1b[<" + at + "M\x1b[<" + at + "m";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeclineTest,
+    ::testing::Values(
+        Decline{"KeyN", {{false, "n", -1}}},
+        Decline{"Escape", {{false, "Escape", -1}}},
+        Decline{"CtrlQ", {{false, "C-q", -1}}},
+        Decline{"TabThenEnter", {{false, "Tab", 1}, {false, "Enter", -1}}},
+        // The first click on "Nie" focuses it, the second presses it.
+        Decline{"TwoLeftClicksOnNie",
+                {{true, Click(0, 47, 15), 1}, {true, Click(0, 47, 15), -1}}},
+        Decline{"RightClickAnywhere", {{true, Click(2, 5, 22), -1}}},
+        Decline{"LeftClickTopLeft", {{true, Click(0, 2, 1), -1}}}),
+    [](const ::testing::TestParamInfo<Decline>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(RecdropDialogTest, YesWaitsAnotherSeriesAndSucceedsOnceTheLockIsGone) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+
+  // Yes: the box goes, a whole series of tries follows, and the question
+  // comes again while the lock is held.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas("Czy czekamy"); }));
+  const auto answered = SteadyClock::now();
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  EXPECT_GE(MsSince(answered), kSeriesMs - 100);
+
+  // Yes again, and the lock goes during the series: the record is removed.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas("Czy czekamy"); }));
+  ReleaseLock();
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
+TEST_F(RecdropDialogTest, RefusedPositionsShowTheErrorBoxOncePerRepetition) {
+  const std::string original = Records(1, 10);
+  WriteData(original);
+  Start(kDataName + " -Z 0 1");
+  std::vector<std::string> lines = {kBanner, kFileLine,
+                                    "usuwanie zakresu od 0 do 1"};
+  for (int repetition = 0; repetition < 2; ++repetition) {
+    ASSERT_TRUE(WaitForScreen(
+        [&](const std::string& clock) { return RefusalScreen(lines, clock); },
+        true))
+        << "repetition " << repetition << "\n"
+        << Dump(tmux.Screen());
+    // Frame, title, text and the cells around the focused button white on
+    // red; the button's face in its own colour.
+    const PaneColors at = Colors();
+    EXPECT_EQ(at(20, 8), kWhiteOnRed);   // frame
+    EXPECT_EQ(at(38, 8), kWhiteOnRed);   // " Błąd "
+    EXPECT_EQ(at(31, 9), kWhiteOnRed);   // the line
+    EXPECT_EQ(at(41, 12), kWhiteOnRed);  // the text area
+    EXPECT_EQ(at(35, 15), kWhiteOnRed);  // left of the pressed button
+    EXPECT_EQ(at(39, 15), kBlackOnGrey);
+    EXPECT_EQ(at(39, 16), kWhiteOnRed);
+    tmux.Keys("Enter");
+    lines.push_back("FALSE");
+  }
+  lines.push_back("Koniec usuwania");
+  lines.push_back("rc=0");
+  ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());
+  // The error colours were the box's only: the cells under it are back in
+  // the console's.
+  EXPECT_EQ(Colors()(41, 12), kGreyOnBlack);
+  EXPECT_EQ(ReadFile(Data()), original);
+}
+
+TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
+  // Removing the first of 100 000 records moves 99 999 of them, one step
+  // of the window each: long enough to be seen.
+  constexpr int kCount = 100000;
+  WriteData(Records(1, kCount));
+  Start(kDataName + " 1");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
+  ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
+      << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :1 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  const std::string after = ReadFile(Data());
+  ASSERT_EQ(after.size(), static_cast<size_t>(kCount - 1) * kRecordSize);
+  EXPECT_EQ(after.substr(0, kRecordSize), Record(2));
+  EXPECT_EQ(after.substr(after.size() - kRecordSize), Record(kCount));
+}
+
+}  // namespace
+}  // namespace e2e
