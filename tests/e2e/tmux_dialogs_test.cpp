@@ -199,12 +199,14 @@ class RecdropDialogTest : public TmuxTest {
     ASSERT_TRUE(holder.ReadLine(&line, 10000));
     ASSERT_EQ(line, "released");
   }
-  // recdrop with the arguments, in the test's directory; its exit code is
-  // shown after its last line.
-  void Start(const std::string& args) {
+  // recdrop with the arguments, in the test's directory, started through
+  // the launcher when there is one; its exit code is shown after its last
+  // line.
+  void Start(const std::string& args, const std::string& launcher = "") {
     started = SteadyClock::now();
-    ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + kRecdrop +
-                           " " + args + "; echo rc=$?; exec sleep 600'"));
+    ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + launcher +
+                           kRecdrop + " " + args +
+                           "; echo rc=$?; exec sleep 600'"));
   }
   // Waits until the pane shows what screen() gives for the clock the pane
   // shows (empty when it shows none). While a dialog waits, its clock runs:
@@ -347,6 +349,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Decline>& info) {
       return std::string(info.param.name);
     });
+
+// Standard output is the terminal, but the program has no controlling
+// terminal to read keys from (a new session): nobody could answer, so
+// nothing is drawn, the lines are plain and the question counts as
+// declined after one series.
+TEST_F(RecdropDialogTest, WithoutAControllingTerminalTheQuestionIsDeclined) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  Start(kDataName + " 5", "setsid -w ");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_GE(MsSince(started), kSeriesMs);
+  EXPECT_EQ(ReadFile(Data()), original);
+}
 
 TEST_F(RecdropDialogTest, YesWaitsAnotherSeriesAndSucceedsOnceTheLockIsGone) {
   WriteData(Records(1, 20));
