@@ -8,7 +8,8 @@ namespace platform {
 Vfs& HostVfs();
 Environment& HostEnvironment();
 Clock& HostClock();
-// The terminal when standard output is one, else the plain stand-in.
+// The terminal when standard output is one and the controlling terminal
+// can be read for keys; else the plain stand-in.
 Console& HostConsole();
 
 }  // namespace platform

@@ -219,7 +219,8 @@ inline void Sleep(int ms) { Time().Sleep(ms); }
 inline int64_t NowMs() { return Time().NowMs(); }
 
 // Host backends (POSIX here): files, environment, clock; and the console:
-// the terminal when standard output is one, else the plain stand-in.
+// the terminal when standard output is one (and the controlling terminal
+// can be read for keys), else the plain stand-in.
 void InstallHostBackends();
 
 // Whether two names are the same when the case of ASCII letters is ignored
