@@ -59,7 +59,8 @@ class VtWriter {
   void Start();
 
   // Shows count cells from linear offset (row * Cols() + col). Cells outside
-  // the screen are dropped.
+  // the screen are dropped. A push of the whole screen that shows it moved
+  // up by a few rows (console text scrolling) scrolls the terminal.
   void Push(int offset, int count, const Cell* cells);
 
   // The layer's cursor (0-based) and shape; the terminal follows them when
@@ -98,6 +99,11 @@ class VtWriter {
   // Appends the cells that differ from what is shown (every cell with force).
   void AppendCells(std::string& out, int offset, int count, const Cell* cells,
                    bool force);
+  // Rows by which the whole screen in cells is mostly what is shown moved
+  // up, or 0.
+  int ScrolledRows(const Cell* cells) const;
+  // Scrolls the terminal when a whole-screen push is a move up.
+  void AppendScroll(std::string& out, const Cell* cells);
   // Appends what makes the terminal's cursor show the layer's cursor.
   void AppendCursor(std::string& out);
   void Send(const std::string& out);

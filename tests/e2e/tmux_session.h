@@ -36,11 +36,13 @@ inline std::string Trimmed(std::string s) {
   return s;
 }
 
-inline std::vector<std::string> Lines(const std::string& text) {
+// The lines of a capture, made rows long (with rows < 0, as many as it has).
+inline std::vector<std::string> Lines(const std::string& text,
+                                      int rows = kRows) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  lines.resize(kRows);
+  if (rows >= 0) lines.resize(static_cast<size_t>(rows));
   return lines;
 }
 

@@ -239,6 +239,40 @@ TEST_F(TmuxTest, RecdropWritesFromTheTopLeftAndThePromptFollowsItsLastLine) {
             std::string(1024, 'a') + std::string(1024, 'c'));
 }
 
+TEST_F(TmuxTest, LinesThatScrollOffTheScreenStayInTheScrollBack) {
+  Tmux tmux;
+  const std::string d = tmux.dir.path();
+  {
+    std::ofstream file(d + "/2019W417.3", std::ios::binary);
+    for (int n = 1; n <= 60; ++n) file << std::string(1024, 'r');
+  }
+  ASSERT_TRUE(StartShell(tmux));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
+  // 30 listed numbers: 33 lines on a screen of 25 rows.
+  std::string list;
+  for (int n = 1; n <= 59; n += 2) list += " " + std::to_string(n);
+  Type(tmux, kRecdrop + " 2019W417.3" + list);
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Koniec usuwania"); }))
+      << Dump(tmux.Screen());
+
+  std::vector<std::string> lines;
+  for (const auto& line :
+       Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1))
+    if (!line.empty()) lines.push_back(line);
+  const auto banner = std::find(
+      lines.begin(), lines.end(),
+      "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417");
+  ASSERT_NE(banner, lines.end()) << Dump(lines);
+  std::vector<std::string> want = {
+      "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417",
+      "Usuwanie danych z pliku 2019W417.3"};
+  for (int n = 1; n <= 59; n += 2)
+    want.push_back("Nr :" + std::to_string(n) + " TRUE");
+  want.push_back("Koniec usuwania");
+  want.push_back("$");
+  EXPECT_EQ(std::vector<std::string>(banner, lines.end()), want) << Dump(lines);
+}
+
 // ---- Standard output not a terminal -----------------------------------------
 
 TEST(PlainStandIn, OnlyTheConsoleLinesReachStandardOutput) {

@@ -107,6 +107,35 @@ TEST_F(WriterTest, OneCursorMovePerRunOfChangedCells) {
   EXPECT_EQ(sink.writes[0], "\x1b[1;3HXY\x1b[1;8HZ");
 }
 
+TEST_F(WriterTest, WholeScreenMovedUpScrollsTheTerminal) {
+  Push(0, 0, Cells("line one  line two  line three", 0x07));
+  sink.writes.clear();
+  // Console text at the bottom row: the screen moves up one row and the new
+  // bottom row gets the next line. The terminal scrolls (so the first line
+  // goes into its scroll-back) and only the new text is written.
+  writer.Push(0, 30, Cells("line two  line threeline four ", 0x07).data());
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], "\x1b[3;1H\n\x1b[2Kline\x1b[3;6Hfour");
+  const auto expected = Cells("line two  line threeline four ", 0x07);
+  EXPECT_EQ(writer.Shown(), expected);
+}
+
+TEST_F(WriterTest, WholeScreenPushesThatAreNoMoveAreDiffedInPlace) {
+  Push(0, 0, Cells("aaaaaaaaaabbbbbbbbbb          ", 0x07));
+  sink.writes.clear();
+  // The same screen with one cell changed: no scroll.
+  writer.Push(0, 30, Cells("aaaaaaaaaabbbbbbbbbb     X    ", 0x07).data());
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], "\x1b[3;6HX");
+  // A blank screen with a line at the bottom matches "moved up" trivially
+  // only where nothing above changes; it is written in place too.
+  VtWriter blank(10, 3, &sink);
+  blank.Start();
+  sink.writes.clear();
+  blank.Push(0, 30, Cells("                    bottom    ", 0x07).data());
+  EXPECT_EQ(CountOf(sink.All(), "\n"), 0u);
+}
+
 TEST_F(WriterTest, RunOverTheRowEndMovesTheCursorAfterTheLastColumn) {
   // Columns 8-9 of row 0 and 0-1 of row 1: the terminal's cursor is not
   // trusted after it wrote the last column.
