@@ -3,6 +3,7 @@
 #include "dialogs/controls.h"
 #include "dialogs/events.h"
 #include "dialogs/modal.h"
+#include "dialogs/msgbox.h"
 #include "frames/mouse.h"
 #include "frames/objects.h"
 #include "recfile/recfile.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dialogs/msgbox.h"
 #include "frames/frame.h"
 #include "frames/objects.h"
 #include "platform/cp852.h"
@@ -42,8 +41,6 @@ void InitUpCase() {
   for (int c = 'a'; c <= 'z'; ++c) up_case[c] = static_cast<uint8_t>(c - 'a' + 'A');
   platform::UpperCase(&up_case[kUpperFirst], kUpperLast - kUpperFirst + 1);
 }
-
-void InitDialogs() { SetMessageBoxHandler(nullptr); }
 
 bool OpenBoxWindow(std::unique_ptr<TextWindow>& window, int xl, int yl, int xh,
                    int yh, bool framed, bool clear, bool keep,

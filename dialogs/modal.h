@@ -104,6 +104,3 @@ uint8_t UpCase(uint8_t ch);
 // once. (The console's input and output are the platform's backends,
 // installed before it.)
 void InitUpCase();
-// Start-up step of the dialog module: the message box answers through the
-// box it shows.
-void InitDialogs();

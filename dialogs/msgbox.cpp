@@ -166,3 +166,5 @@ uint16_t MessageBox(const ShortStr& text, uint16_t flags) {
 void ErrorBox(const ShortStr& text) {
   MessageBox(text, BoxButtonOK | BoxError);
 }
+
+void InitDialogs() { SetMessageBoxHandler(nullptr); }

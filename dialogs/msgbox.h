@@ -35,3 +35,7 @@ using MessageBoxHandler = uint16_t (*)(uint8_t x, uint8_t y, uint8_t w,
                                        uint8_t h, const ShortStr& text,
                                        uint16_t flags);
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Start-up step of the dialogs: the message box answers through the box it
+// shows.
+void InitDialogs();

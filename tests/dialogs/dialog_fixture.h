@@ -14,6 +14,7 @@
 #include "dialogs/controls.h"
 #include "dialogs/events.h"
 #include "dialogs/modal.h"
+#include "dialogs/msgbox.h"
 #include "platform/testing/fake_host.h"
 #include "screen/screen.h"
 #include "screen/window.h"
