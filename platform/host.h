@@ -12,4 +12,8 @@ Clock& HostClock();
 // can be read for keys; else the plain stand-in.
 Console& HostConsole();
 
+// Holds back (true) or lets through again (false) the signals that end or
+// stop the process; calls do not nest.
+void HostHoldInterrupts(bool hold);
+
 }  // namespace platform

@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+int g_interrupt_holds = 0;
+
 Console* g_console = nullptr;
 Vfs* g_vfs = nullptr;
 Environment* g_env = nullptr;
@@ -59,6 +61,14 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string HostToCp852(std::string_view host) { return Utf8ToCp852(host); }
+
+InterruptHold::InterruptHold() {
+  if (g_interrupt_holds++ == 0) HostHoldInterrupts(true);
+}
+
+InterruptHold::~InterruptHold() {
+  if (--g_interrupt_holds == 0) HostHoldInterrupts(false);
+}
 
 void Exit(int code) {
   std::fflush(stdout);

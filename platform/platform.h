@@ -235,6 +235,18 @@ std::string HostToCp852(std::string_view host);
 // host can tell it).
 std::string ProgramFileName(const char* argv0);
 
+// While one lives, the signals that would end or stop the process (Ctrl+C,
+// Ctrl+\, Ctrl+Z, a hang-up, a request to terminate) wait and take effect
+// when the last one goes: for work on a file that must not be cut in half.
+// Holds nest.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+};
+
 // Ends the process with a code after the backends have put the console back.
 [[noreturn]] void Exit(int code);
 

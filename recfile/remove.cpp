@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dialogs/waitwin.h"
+#include "platform/platform.h"
 #include "recfile/recfile.h"
 #include "recfile/reports.h"
 
@@ -46,6 +47,9 @@ bool RecordFile::RemoveRecord(int32_t position) {
   if (LockAllWaiting(WaitAsk)) {
     const int32_t count = RecordCount();
     if (position < count) {
+      // From the first move to the cut the removal is not to be interrupted:
+      // Ctrl+C then takes effect after it, with the file whole.
+      const platform::InterruptHold hold;
       result = (position == count - 1 ||
                 MoveRecordsDown(position, count, buffer.get())) &&
                SeekRecord(count - 1) && TruncateHere();

@@ -207,6 +207,10 @@ void Process::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }
 
+void Process::Interrupt() {
+  if (pid_ > 0) kill(pid_, SIGINT);
+}
+
 ProcessResult Process::Wait(int timeout_ms) {
   ProcessResult result;
   const auto deadline =

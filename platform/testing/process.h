@@ -59,6 +59,8 @@ class Process {
   void CloseInput();
   // Ends the child with SIGKILL.
   void Kill();
+  // Sends the child SIGINT, as Ctrl+C on its terminal would.
+  void Interrupt();
   // Waits for the child to end, collecting the rest of its output; kills it
   // when it has not ended within timeout_ms.
   ProcessResult Wait(int timeout_ms);

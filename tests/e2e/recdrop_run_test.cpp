@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -522,6 +523,31 @@ TEST(LockTest, EightProcessesAtOnceEachRemoveOneRecord) {
     EXPECT_EQ(r.exit_code, 0);
   }
   EXPECT_EQ(dir.State(), Left(Numbers(kProcesses + 1, kRecords)));
+}
+
+// ---- Interruptions ------------------------------------------------------------
+
+// Ctrl+C while the records move: the removal finishes first, so the file is
+// either as it was or without its first record, never in between (one
+// record twice, the file not cut).
+TEST(InterruptTest, CtrlCDuringTheMovesLeavesTheFileWhole) {
+  constexpr int kRecords = 100000;
+  const DataDir dir(kRecords);
+  for (const int after_ms : {20, 60, 120}) {
+    Process run;
+    ASSERT_TRUE(run.Start(kRecdrop, {kDataName, "1"}, dir.options));
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    run.Interrupt();
+    const ProcessResult r = run.Wait(kTimeoutMs);
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 128 + 2) << r.exit_code;
+    const Contents now = dir.State();
+    const int removed = kRecords - static_cast<int>(now.records.size());
+    ASSERT_TRUE(removed == 0 || removed == 1) << "after " << after_ms << " ms";
+    EXPECT_TRUE(now == Left(Numbers(1 + removed, kRecords)))
+        << "after " << after_ms << " ms: " << removed << " removed";
+    // The next round removes the record that is now first.
+    if (removed == 1) WriteFile(dir.data(), DataBytes(kRecords, 0));
+  }
 }
 
 }  // namespace
