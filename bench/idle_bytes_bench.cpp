@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "dialogs/events.h"
+#include "dialogs/events/events.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_host.h"
 #include "platform/vt_console.h"

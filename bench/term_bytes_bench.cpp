@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_host.h"
 #include "platform/vt_console.h"

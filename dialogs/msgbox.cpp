@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "dialogs/controls.h"
-#include "dialogs/events.h"
-#include "dialogs/modal.h"
+#include "dialogs/controls/controls.h"
+#include "dialogs/controls/modal.h"
+#include "dialogs/events/events.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "dialogs/commands.h"
-#include "frames/shortstr.h"
+#include "dialogs/controls/commands.h"
+#include "frames/objects/shortstr.h"
 
 // Flags: the box kind in the low four bits, the buttons above.
 constexpr uint16_t BoxWarning = 0x0000;

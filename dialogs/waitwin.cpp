@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogs/events.h"
+#include "dialogs/events/events.h"
 #include "platform/platform.h"
-#include "screen/window.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 
 class TextWindow;
 

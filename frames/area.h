@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "frames/list.h"
-#include "frames/objects.h"
+#include "frames/objects/list.h"
+#include "frames/objects/objects.h"
 #include "screen/screen.h"
 
 class AreaBuffer : public BaseObject {

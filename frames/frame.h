@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "frames/list.h"
-#include "frames/objects.h"
-#include "frames/shortstr.h"
+#include "frames/objects/list.h"
+#include "frames/objects/objects.h"
+#include "frames/objects/shortstr.h"
 
 // Positions on a frame; they index FrameChars and name an item's anchor.
 enum class FramePos : uint8_t {

@@ -2,7 +2,7 @@
 // waiting for a lock that another station holds.
 #include <memory>
 
-#include "dialogs/commands.h"
+#include "dialogs/controls/commands.h"
 #include "dialogs/msgbox.h"
 #include "dialogs/waitwin.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 
 namespace platform {
 class File;

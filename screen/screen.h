@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 #include "platform/platform.h"
 
 using Cell = platform::Cell;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 
 constexpr int kColorCount = 11;
 

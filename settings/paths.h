@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 
 // Longest text kept in each of the path values.
 constexpr int kPathMax = 80;

@@ -16,11 +16,11 @@
 
 #include "frames/frame.h"
 #include "frames/mouse.h"
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
 #include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/window/window.h"
 
 namespace {
 

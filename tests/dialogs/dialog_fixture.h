@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls.h"
-#include "dialogs/events.h"
-#include "dialogs/modal.h"
+#include "dialogs/controls/controls.h"
+#include "dialogs/controls/modal.h"
+#include "dialogs/events/events.h"
 #include "dialogs/msgbox.h"
 #include "platform/testing/fake_host.h"
 #include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
 #include "settings/sound.h"
 

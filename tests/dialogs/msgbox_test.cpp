@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
-#include "dialogs/commands.h"
+#include "dialogs/controls/commands.h"
 #include "dialogs/msgbox.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 namespace dialogs_test {
 namespace {

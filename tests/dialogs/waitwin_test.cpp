@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/events.h"
-#include "screen/window.h"
+#include "dialogs/events/events.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
 #include "tests/screen/fake_screen.h"
 

@@ -1,7 +1,7 @@
 // Makes AllocChecked find no memory for as long as it lives.
 #pragma once
 
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 
 class NoBlocks {
  public:

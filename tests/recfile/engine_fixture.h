@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/commands.h"
+#include "dialogs/controls/commands.h"
 #include "dialogs/msgbox.h"
 #include "platform/host.h"
 #include "platform/platform.h"

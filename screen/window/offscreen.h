@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 #include "screen/screen.h"
 
 class OffScreen : public BaseObject {

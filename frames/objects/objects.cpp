@@ -1,4 +1,4 @@
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 
 #include <new>
 

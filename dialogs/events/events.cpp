@@ -1,4 +1,4 @@
-#include "dialogs/events.h"
+#include "dialogs/events/events.h"
 
 #include <cstring>
 #include <string>

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
-#include "dialogs/events.h"
+#include "dialogs/events/events.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 namespace dialogs_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "frames/shortstr.h"
+#include "frames/objects/shortstr.h"
 
 #include <algorithm>
 #include <cstring>

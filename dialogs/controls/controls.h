@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "dialogs/events.h"
-#include "frames/list.h"
-#include "frames/shortstr.h"
+#include "dialogs/events/events.h"
+#include "frames/objects/list.h"
+#include "frames/objects/shortstr.h"
 
 class ModalDialog;
 

@@ -1,4 +1,4 @@
-#include "screen/window.h"
+#include "screen/window/window.h"
 
 #include <gtest/gtest.h>
 

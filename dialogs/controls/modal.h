@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "dialogs/commands.h"
-#include "dialogs/controls.h"
-#include "dialogs/events.h"
-#include "frames/list.h"
-#include "frames/shortstr.h"
-#include "screen/window.h"
+#include "dialogs/controls/commands.h"
+#include "dialogs/controls/controls.h"
+#include "dialogs/events/events.h"
+#include "frames/objects/list.h"
+#include "frames/objects/shortstr.h"
+#include "screen/window/window.h"
 
 // The routine a dialog calls on F1 with a help number.
 using HelpProc = void (*)(uint16_t help_context);

@@ -1,9 +1,9 @@
-#include "dialogs/modal.h"
+#include "dialogs/controls/modal.h"
 
 #include <algorithm>
 
 #include "frames/frame.h"
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 #include "platform/cp852.h"
 #include "screen/screen.h"
 #include "settings/colors.h"

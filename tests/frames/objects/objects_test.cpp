@@ -1,4 +1,4 @@
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "frames/area.h"
 #include "frames/frame.h"
-#include "frames/list.h"
+#include "frames/objects/list.h"
 #include "tests/frames/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 

@@ -1,4 +1,4 @@
-#include "screen/offscreen.h"
+#include "screen/window/offscreen.h"
 
 #include <gtest/gtest.h>
 

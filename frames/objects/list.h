@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frames/objects.h"
+#include "frames/objects/objects.h"
 
 // Base of everything kept in a LinkedList: the links live in the item, so
 // appending allocates nothing.

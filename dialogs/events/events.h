@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "frames/list.h"
-#include "frames/shortstr.h"
+#include "frames/objects/list.h"
+#include "frames/objects/shortstr.h"
 
 struct Event;
 

@@ -1,4 +1,4 @@
-#include "frames/list.h"
+#include "frames/objects/list.h"
 
 void ListItem::Init() {
   Next = nullptr;

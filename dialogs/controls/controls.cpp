@@ -1,11 +1,11 @@
-#include "dialogs/controls.h"
+#include "dialogs/controls/controls.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
 #include "settings/sound.h"
 

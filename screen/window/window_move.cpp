@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "frames/mouse.h"
-#include "screen/offscreen.h"
-#include "screen/window.h"
+#include "screen/window/offscreen.h"
+#include "screen/window/window.h"
 
 void TextWindow::SetRect(int xl, int yl, int xh, int yh) {
   if (IsDisplayed()) {

@@ -14,8 +14,8 @@
 
 #include "frames/area.h"
 #include "frames/frame.h"
-#include "frames/objects.h"
-#include "frames/shortstr.h"
+#include "frames/objects/objects.h"
+#include "frames/objects/shortstr.h"
 #include "screen/screen.h"
 
 // Options and state bits.

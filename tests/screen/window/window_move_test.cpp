@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/window.h"
+#include "screen/window/window.h"
 #include "tests/frames/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
-#include "dialogs/commands.h"
-#include "dialogs/controls.h"
-#include "dialogs/modal.h"
+#include "dialogs/controls/commands.h"
+#include "dialogs/controls/controls.h"
+#include "dialogs/controls/modal.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 namespace dialogs_test {
 namespace {
