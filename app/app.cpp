@@ -53,6 +53,8 @@ constexpr std::string_view kUsage[] = {
 
 // The one data file of the run.
 RecordFile DataFile;
+// How the removals of a list or a range are made.
+RemovalMode Mode = RemovalMode::kOnePass;
 
 // The command line; a missing argument reads as an empty one.
 class Arguments {
@@ -149,6 +151,14 @@ bool IsSwitch(std::string_view arg, char upper, char lower) {
 
 int RunRecdrop(int argc, char** argv) {
   platform::InstallHostBackends();
+  return RunFrontEnd(argc, argv, RemovalMode::kOnePass);
+}
+
+int RunFrontEnd(int argc, char** argv, RemovalMode mode) {
+  Mode = mode;
+  // A run before this one in the same process (a test's) may have ended
+  // with the usage text and left its file open.
+  if (DataFile.isOpen) DataFile.Close();
   StartUp(argc > 0 ? argv[0] : nullptr);
   ConsoleWriteLn(kBanner);
 
