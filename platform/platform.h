@@ -93,6 +93,23 @@ class Console {
   // one push: a backend sends it to the device in one write.
   virtual void PushCells(int offset, int count, const Cell* cells) = 0;
 
+  // Console text scrolled the screen: the whole screen of the console (all
+  // of its columns and rows, not a part of it) moved up by rows rows. The
+  // rows rows at the top left it, oldest first; a console that keeps a
+  // scroll-back keeps them there, above the screen, as console output does.
+  // Every other row now stands rows rows higher, and the rows that came in
+  // at the bottom are blank. rows may be larger than Rows(): then every row
+  // left.
+  //
+  // The screen layer calls it only when its output region is its whole
+  // screen, once per console-text write (or per screenful of it), after it
+  // moved its own cells and BEFORE the PushCells that shows the moved
+  // screen. The console moves what it shows (and what it holds of it) at
+  // once; that push then only has to draw what differs from the moved
+  // screen: the new bottom lines. Nothing else ever moves the screen: a
+  // push on its own, whatever it looks like, never scrolls.
+  virtual void ScrollUp(int rows) = 0;
+
   // Text cursor, 0-based absolute position.
   virtual void SetCursorPos(int col, int row) = 0;
   virtual void GetCursorPos(int* col, int* row) const = 0;

@@ -178,6 +178,10 @@ class TermConsole : public VtConsole {
     Resume();
     VtConsole::PushCells(offset, count, cells);
   }
+  void ScrollUp(int rows) override {
+    Resume();
+    VtConsole::ScrollUp(rows);
+  }
   void SetCursorPos(int col, int row) override {
     SignalGuard guard;
     Resume();

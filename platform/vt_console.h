@@ -35,6 +35,7 @@ class VtConsole : public Console {
   int Rows() const override { return writer_.Rows(); }
   void ReadCells(Cell* out) override;
   void PushCells(int offset, int count, const Cell* cells) override;
+  void ScrollUp(int rows) override { writer_.ScrollUp(rows); }
   void SetCursorPos(int col, int row) override;
   void GetCursorPos(int* col, int* row) const override;
   void SetCursorShape(uint16_t code) override;
@@ -80,6 +81,8 @@ class PlainConsole : public Console {
   int Rows() const override { return kRows; }
   void ReadCells(Cell* out) override;
   void PushCells(int offset, int count, const Cell* cells) override;
+  // Console text reaches the sink as lines; the cells have no history.
+  void ScrollUp(int) override {}
   void SetCursorPos(int col, int row) override;
   void GetCursorPos(int* col, int* row) const override;
   void SetCursorShape(uint16_t code) override { shape_ = code; }

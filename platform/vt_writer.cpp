@@ -14,11 +14,6 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-// How many rows a whole-screen push may have moved up and still be shown by
-// scrolling the terminal: console text moves the screen a row or two at a
-// time.
-constexpr int kMaxScrollRows = 4;
-
 // Mouse reporting: presses and releases (1000), as SGR sequences (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
@@ -79,62 +74,30 @@ void VtWriter::Push(int offset, int count, const Cell* cells) {
   int last = std::min(offset + count, total);
   if (first >= last) return;
   std::string out;
-  if (first == 0 && last == total) AppendScroll(out, cells - offset);
   AppendCells(out, first, last - first, cells + (first - offset), false);
-  if (out.empty()) return;
+  if (out.empty() && held_.empty()) return;
   AppendCursor(out);
   Send(out);
 }
 
-int VtWriter::ScrolledRows(const Cell* cells) const {
-  const auto width = static_cast<std::ptrdiff_t>(cols_);
-  // Rows of cells that the terminal shows k rows lower.
-  auto rows_moved_by = [&](int k) {
-    int same = 0;
-    for (int row = 0; row + k < rows_; ++row) {
-      const Cell* line = cells + row * width;
-      if (std::equal(line, line + width, shown_.begin() + (row + k) * width))
-        ++same;
-    }
-    return same;
-  };
-  // The screen moved when most rows stand k rows higher, and more of them
-  // than stand where they were: the rows written in the same push (the end
-  // of the line that scrolled) are diffed afterwards.
-  const int in_place = rows_moved_by(0);
-  int best = 0;
-  int best_same = in_place;
-  for (int k = 1; k <= kMaxScrollRows && k < rows_; ++k) {
-    const int same = rows_moved_by(k);
-    if (same > best_same && 2 * same >= rows_ - k) {
-      best = k;
-      best_same = same;
-    }
-  }
-  return best;
-}
-
 // Line feeds at the bottom row move the terminal's screen up, and the rows
 // that leave at the top go into its scroll-back, as the user expects of
-// console output; the rows that come in are erased in grey on black.
-void VtWriter::AppendScroll(std::string& out, const Cell* cells) {
-  const int k = ScrolledRows(cells);
-  if (k == 0) return;
-  AppendCup(out, 0, rows_ - 1);
+// console output; the rows that come in are erased in the rendition of the
+// line feed, the one of blank cells.
+void VtWriter::ScrollUp(int rows) {
+  if (rows <= 0) return;
+  AppendCup(held_, 0, rows_ - 1);
   if (term_.attr != 0x07) {
-    AppendSgr(out, 0x07);
+    AppendSgr(held_, 0x07);
     term_.attr = 0x07;
   }
-  out.append(static_cast<size_t>(k), '\n');
-  for (int row = rows_ - 1; row >= rows_ - k; --row) {
-    if (row != rows_ - 1) AppendCup(out, 0, row);
-    out += "\x1b[2K";
-  }
+  held_.append(static_cast<size_t>(rows), '\n');
   term_.col = 0;
-  term_.row = rows_ - k;
+  term_.row = rows_ - 1;
   const auto width = static_cast<std::ptrdiff_t>(cols_);
-  std::copy(shown_.begin() + k * width, shown_.end(), shown_.begin());
-  std::fill(shown_.end() - k * width, shown_.end(), Cell{' ', 0x07});
+  const auto moved = std::min<std::ptrdiff_t>(rows, rows_) * width;
+  std::copy(shown_.begin() + moved, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - moved, shown_.end(), Cell{' ', 0x07});
 }
 
 void VtWriter::SetCursorPos(int col, int row) {
@@ -218,7 +181,13 @@ void VtWriter::AppendCursor(std::string& out) {
 }
 
 void VtWriter::Send(const std::string& out) {
-  if (!out.empty()) sink_->Write(out);
+  if (held_.empty()) {
+    if (!out.empty()) sink_->Write(out);
+    return;
+  }
+  held_ += out;
+  sink_->Write(held_);
+  held_.clear();
 }
 
 }  // namespace platform

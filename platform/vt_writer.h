@@ -59,9 +59,16 @@ class VtWriter {
   void Start();
 
   // Shows count cells from linear offset (row * Cols() + col). Cells outside
-  // the screen are dropped. A push of the whole screen that shows it moved
-  // up by a few rows (console text scrolling) scrolls the terminal.
+  // the screen are dropped. A push never scrolls the terminal, whatever the
+  // cells look like.
   void Push(int offset, int count, const Cell* cells);
+
+  // Console text moved the whole screen up by rows rows: exactly that many
+  // line feeds at the bottom row, so that the rows that leave the top go
+  // into the terminal's scroll-back, the new rows erased in the default
+  // colours. The bytes go out with the next change (the push that shows the
+  // new lines), in the same write.
+  void ScrollUp(int rows);
 
   // The layer's cursor (0-based) and shape; the terminal follows them when
   // the cursor is visible.
@@ -99,17 +106,14 @@ class VtWriter {
   // Appends the cells that differ from what is shown (every cell with force).
   void AppendCells(std::string& out, int offset, int count, const Cell* cells,
                    bool force);
-  // Rows by which the whole screen in cells is mostly what is shown moved
-  // up, or 0.
-  int ScrolledRows(const Cell* cells) const;
-  // Scrolls the terminal when a whole-screen push is a move up.
-  void AppendScroll(std::string& out, const Cell* cells);
   // Appends what makes the terminal's cursor show the layer's cursor.
   void AppendCursor(std::string& out);
+  // Sends what is held back and out in one write.
   void Send(const std::string& out);
 
   int cols_, rows_;
   ByteSink* sink_;
+  std::string held_;  // scroll bytes waiting for the push that follows them
   std::vector<Cell> shown_;
   TermState term_;
   int cursor_col_ = 0, cursor_row_ = 0;

@@ -48,6 +48,9 @@ int console_cols = 0;
 int batch_depth = 0;
 int dirty_first = -1;
 int dirty_last = -1;
+// Rows by which console text moved the whole visible screen up since the
+// last push; the console hears of them just before that push.
+int scrolled_rows = 0;
 
 // A key without a character: its scan code is what ReadKey returns next.
 bool scan_pending = false;
@@ -71,8 +74,12 @@ void MarkVisible(int first, int last) {
 }
 
 void PushDirty() {
-  if (dirty_first < 0) return;
   platform::Console& con = platform::Con();
+  if (scrolled_rows > 0) {
+    con.ScrollUp(scrolled_rows);
+    scrolled_rows = 0;
+  }
+  if (dirty_first < 0) return;
   if (console_cols == ScreenCols) {
     con.PushCells(dirty_first, dirty_last - dirty_first + 1,
                   VisibleScreen + dirty_first);
@@ -144,6 +151,7 @@ void InitScreen() {
 
   batch_depth = 0;
   dirty_first = dirty_last = -1;
+  scrolled_rows = 0;
   scan_pending = false;
 
   OutputRegion.Min = 0;
@@ -229,10 +237,21 @@ void WriteRegionText(std::string_view text) {
   int x = 0, y = 0;
   platform::Con().GetCursorPos(&x, &y);
 
+  // Console text that moves the whole screen scrolls the console with it,
+  // so that its lines stay in the console's history. A screenful of them at
+  // most goes out at a time: a row written by this call must reach the
+  // console before it leaves the top.
+  const bool whole_screen = TargetIsVisible() && r.Left() == 0 &&
+                            r.Top() == 0 && r.Right() == ScreenCols - 1 &&
+                            r.Bottom() == ScreenRows - 1;
   auto line_feed = [&] {
     if (y < r.Bottom()) {
       ++y;
       return;
+    }
+    if (whole_screen) {
+      if (scrolled_rows == ScreenRows) PushDirty();
+      ++scrolled_rows;
     }
     int width = r.Right() - r.Left() + 1;
     for (int row = r.Top(); row < r.Bottom(); ++row) {

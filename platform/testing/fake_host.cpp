@@ -54,6 +54,15 @@ void FakeConsole::PushCells(int offset, int count, const Cell* cells) {
   }
 }
 
+void FakeConsole::ScrollUp(int rows) {
+  scrolls.push_back(rows);
+  scrolls_before_push.push_back(pushes.size());
+  const auto width = static_cast<std::ptrdiff_t>(cols_);
+  const auto moved = std::min<std::ptrdiff_t>(std::max(rows, 0), rows_) * width;
+  std::copy(cells_.begin() + moved, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - moved, cells_.end(), Cell{' ', 0x07});
+}
+
 void FakeConsole::SetCursorPos(int col, int row) {
   cur_col_ = col;
   cur_row_ = row;

@@ -56,6 +56,8 @@ class FakeConsole : public Console {
   int Rows() const override { return rows_; }
   void ReadCells(Cell* out) override;
   void PushCells(int offset, int count, const Cell* cells) override;
+  // Moves the cells up and records the count.
+  void ScrollUp(int rows) override;
   void SetCursorPos(int col, int row) override;
   void GetCursorPos(int* col, int* row) const override;
   void SetCursorShape(uint16_t code) override { shape_ = code; }
@@ -91,6 +93,9 @@ class FakeConsole : public Console {
     int count;
   };
   std::vector<Push> pushes;  // every PushCells, in order
+  std::vector<int> scrolls;  // every ScrollUp, in order
+  // pushes.size() when each ScrollUp came, so a test sees their order
+  std::vector<size_t> scrolls_before_push;
   int bells = 0;
   std::string plain;
   bool pointer_shown = false;

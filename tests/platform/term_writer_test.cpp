@@ -107,33 +107,76 @@ TEST_F(WriterTest, OneCursorMovePerRunOfChangedCells) {
   EXPECT_EQ(sink.writes[0], "\x1b[1;3HXY\x1b[1;8HZ");
 }
 
-TEST_F(WriterTest, WholeScreenMovedUpScrollsTheTerminal) {
+TEST_F(WriterTest, ScrollUpIsThatManyLineFeedsInTheWriteOfTheNextPush) {
   Push(0, 0, Cells("line one  line two  line three", 0x07));
   sink.writes.clear();
   // Console text at the bottom row: the screen moves up one row and the new
   // bottom row gets the next line. The terminal scrolls (so the first line
   // goes into its scroll-back) and only the new text is written.
+  writer.ScrollUp(1);
+  EXPECT_TRUE(sink.writes.empty());
   writer.Push(0, 30, Cells("line two  line threeline four ", 0x07).data());
   ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], "\x1b[3;1H\n\x1b[2Kline\x1b[3;6Hfour");
+  EXPECT_EQ(sink.writes[0], "\x1b[3;1H\nline\x1b[3;6Hfour");
   const auto expected = Cells("line two  line threeline four ", 0x07);
   EXPECT_EQ(writer.Shown(), expected);
 }
 
-TEST_F(WriterTest, WholeScreenPushesThatAreNoMoveAreDiffedInPlace) {
-  Push(0, 0, Cells("aaaaaaaaaabbbbbbbbbb          ", 0x07));
+TEST_F(WriterTest, ScrollUpSendsItsLineFeedsWhenTheNextPushChangesNothing) {
+  Push(0, 0, Cells("one       two", 0x07));
   sink.writes.clear();
-  // The same screen with one cell changed: no scroll.
-  writer.Push(0, 30, Cells("aaaaaaaaaabbbbbbbbbb     X    ", 0x07).data());
-  ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], "\x1b[3;6HX");
-  // A blank screen with a line at the bottom matches "moved up" trivially
-  // only where nothing above changes; it is written in place too.
-  VtWriter blank(10, 3, &sink);
-  blank.Start();
+  writer.ScrollUp(2);
+  writer.Push(0, 30, Cells("                              ", 0x07).data());
+  EXPECT_EQ(sink.All(), "\x1b[3;1H\n\n");
+  for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
+}
+
+TEST_F(WriterTest, ScrollUpLeavesTheRenditionOfBlankCellsForTheNewRows) {
+  Push(0, 2, Cells("x", 0x1F));
   sink.writes.clear();
-  blank.Push(0, 30, Cells("                    bottom    ", 0x07).data());
-  EXPECT_EQ(CountOf(sink.All(), "\n"), 0u);
+  writer.ScrollUp(1);
+  writer.Push(0, 1, Cells(" ", 0x07).data());
+  EXPECT_EQ(sink.All(), "\x1b[3;1H\x1b[0;37;40m\n");
+  EXPECT_EQ(writer.Shown()[10], (Cell{'x', 0x1F}));
+}
+
+TEST_F(WriterTest, ScrollUpByMoreThanTheScreenSendsEveryLineFeed) {
+  Push(0, 0, Cells("aaaaaaaaaabbbbbbbbbbcccccccccc", 0x07));
+  sink.writes.clear();
+  writer.ScrollUp(5);
+  writer.Push(0, 10, Cells("dddddddddd", 0x07).data());
+  EXPECT_EQ(CountOf(sink.All(), "\n"), 5u);
+  EXPECT_EQ(writer.Shown()[0], (Cell{'d', 0x07}));
+  EXPECT_EQ(writer.Shown()[10], (Cell{' ', 0x07}));
+}
+
+TEST_F(WriterTest, PushesThatLookLikeAMoveNeverScroll) {
+  // Screens that a writer guessing from cells would take for a scroll: a
+  // move up of one row, of two, and a window moved up on a blank screen.
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"one row", "line one  line two  line three",
+       "line two  line threeline four "},
+      {"two rows", "aaaaaaaaaabbbbbbbbbbcccccccccc",
+       "cccccccccc                    "},
+      {"window on blank", "          +--+                ",
+       "+--+                          "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink out;
+    VtWriter w(10, 3, &out);
+    w.Start();
+    w.Push(0, 30, Cells(c.before, 0x07).data());
+    out.writes.clear();
+    w.Push(0, 30, Cells(c.after, 0x07).data());
+    EXPECT_EQ(CountOf(out.All(), "\n"), 0u);
+    EXPECT_EQ(w.Shown(), Cells(c.after, 0x07));
+  }
 }
 
 TEST_F(WriterTest, RunOverTheRowEndMovesTheCursorAfterTheLastColumn) {

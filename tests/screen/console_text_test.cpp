@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/screen/fake_screen.h"
 
 namespace {
@@ -48,6 +51,45 @@ TEST(ConsoleText, ALineAtTheBottomScrollsTheScreen) {
   EXPECT_EQ(s.Text(25, 1, 80), std::string(80, ' '));
   EXPECT_EQ(WhereYAbs(), 25);
   s.ExpectMirrored();
+  // The console heard of the move before the push that shows it.
+  EXPECT_EQ(s.con.scrolls, std::vector<int>{1});
+  ASSERT_EQ(s.con.scrolls_before_push.size(), 1u);
+  EXPECT_LT(s.con.scrolls_before_push[0], s.Pushes());
+}
+
+std::string Lines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(ConsoleText, TheConsoleHearsOfEveryRowThatLeavesTheTopAndOfNoOther) {
+  struct Case {
+    const char* name;
+    int region_bottom;  // row of the output region's bottom, 1-based
+    int region_right;   // its right column
+    int start_row;      // cursor row before the write
+    int lines;          // lines in one write
+    std::vector<int> scrolls;
+  };
+  const Case cases[] = {
+      {"line in the middle", 25, 80, 10, 1, {}},
+      {"one line at the bottom", 25, 80, 25, 1, {1}},
+      {"ten lines in one write", 25, 80, 25, 10, {10}},
+      // Rows written by the write reach the console before they leave.
+      {"thirty lines in one write", 25, 80, 25, 30, {25, 5}},
+      {"region narrower than the screen", 25, 79, 25, 3, {}},
+      {"region lower than the screen", 24, 80, 24, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeScreen s;
+    SetOutputRegion(1, 1, c.region_right, c.region_bottom);
+    GotoXYAbs(1, c.start_row);
+    ConsoleWrite(Lines(c.lines));
+    EXPECT_EQ(s.con.scrolls, c.scrolls);
+    s.ExpectMirrored();
+  }
 }
 
 }  // namespace
