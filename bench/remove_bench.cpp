@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/testing/process.h"
+#include "platform/testing/posix/process.h"
 
 namespace {
 

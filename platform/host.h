@@ -1,4 +1,6 @@
-// The host's own backends, one set per operating system (posix_*.cpp here).
+// The host's own backends, one set per operating system (platform/posix/,
+// platform/win32/); each host also defines InstallHostBackends and
+// InterruptHold of platform.h.
 #pragma once
 
 #include "platform/platform.h"

@@ -4,13 +4,10 @@
 #include <cstdlib>
 
 #include "platform/cp852.h"
-#include "platform/host.h"
 
 namespace platform {
 
 namespace {
-
-int g_interrupt_holds = 0;
 
 Console* g_console = nullptr;
 Vfs* g_vfs = nullptr;
@@ -45,13 +42,6 @@ Vfs* SetVfs(Vfs* v) { return Swap(g_vfs, v); }
 Environment* SetEnvironment(Environment* e) { return Swap(g_env, e); }
 Clock* SetClock(Clock* c) { return Swap(g_clock, c); }
 
-void InstallHostBackends() {
-  SetVfs(&HostVfs());
-  SetEnvironment(&HostEnvironment());
-  SetClock(&HostClock());
-  SetConsole(&HostConsole());
-}
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -61,14 +51,6 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string HostToCp852(std::string_view host) { return Utf8ToCp852(host); }
-
-InterruptHold::InterruptHold() {
-  if (g_interrupt_holds++ == 0) HostHoldInterrupts(true);
-}
-
-InterruptHold::~InterruptHold() {
-  if (--g_interrupt_holds == 0) HostHoldInterrupts(false);
-}
 
 void Exit(int code) {
   std::fflush(stdout);

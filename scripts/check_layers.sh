@@ -22,7 +22,8 @@ platform
 platform/vt           platform
 platform/posix        platform/vt
 platform/win32        platform/vt
-platform/testing      platform/posix
+platform/testing      platform
+platform/testing/posix platform/testing platform/posix
 frames/objects        platform
 screen                frames/objects
 frames                screen

@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "platform/testing/fake_host.h"
 #include "platform/testing/fault_vfs.h"
-#include "platform/testing/process.h"
+#include "platform/testing/temp_dir.h"
 #include "recfile/recfile.h"
 
 namespace recfile_test {

@@ -44,15 +44,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 
 namespace platform {
-
-// Bits of the shift-state byte that the decoder sets.
-constexpr uint8_t kShiftShift = 0x03;
-constexpr uint8_t kShiftCtrl = 0x04;
-constexpr uint8_t kShiftAlt = 0x08;
-constexpr uint8_t kShiftNumLock = 0x20;
 
 // The PC key of one input byte (its key word and shift-state byte); false
 // for a byte that is not a key on its own (the bytes of UTF-8 characters).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vt_writer.h"
+#include "platform/vt/vt_writer.h"
 
 namespace platform {
 namespace {

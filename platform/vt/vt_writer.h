@@ -17,15 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_sink.h"
 #include "platform/platform.h"
 
 namespace platform {
-
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void Write(std::string_view bytes) = 0;
-};
 
 // Appends the SGR sequence that selects a 16-colour attribute byte: a reset,
 // then the foreground (30-37, bright 90-97) and the background (40-47; with

@@ -1,4 +1,4 @@
-#include "platform/vt_writer.h"
+#include "platform/vt/vt_writer.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/vt_keys.h"
+#include "platform/vt/vt_keys.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/testing/process.h"
+#include "platform/testing/posix/process.h"
 
 namespace {
 

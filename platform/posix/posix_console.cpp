@@ -23,7 +23,8 @@
 #include <cstring>
 
 #include "platform/host.h"
-#include "platform/vt_console.h"
+#include "platform/plain_console.h"
+#include "platform/vt/vt_console.h"
 
 namespace platform {
 

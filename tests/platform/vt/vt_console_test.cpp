@@ -1,25 +1,17 @@
-// The consoles over byte streams: the terminal console as the screen layer
-// sees it, and the plain stand-in that passes console text through untouched.
+// The terminal console over byte streams, as the screen layer sees it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/testing/fake_host.h"
-#include "platform/vt_console.h"
+#include "platform/testing/string_sink.h"
+#include "platform/vt/vt_console.h"
 
 namespace platform {
 namespace {
 
-class StringSink : public ByteSink {
- public:
-  void Write(std::string_view bytes) override {
-    out.append(bytes);
-    ++writes;
-  }
-  std::string out;
-  int writes = 0;
-};
+using testing::StringSink;
 
 class ClockInstalled : public ::testing::Test {
  protected:
@@ -114,41 +106,6 @@ TEST_F(TermConsoleTest, MouseReportsAndThePointer) {
   con.ReadPointer(&col, &row);
   EXPECT_EQ(col, 46);
   EXPECT_EQ(row, 14);
-}
-
-TEST(PlainConsole, ConsoleTextGoesOutUnchangedAndNothingElseDoes) {
-  StringSink sink;
-  PlainConsole con(&sink);
-  EXPECT_FALSE(con.IsDisplay());
-  EXPECT_EQ(con.Cols(), 80);
-  EXPECT_EQ(con.Rows(), 25);
-
-  const Cell cells[] = {{'a', 0x1F}, {'b', 0x1F}};
-  con.PushCells(81, 2, cells);
-  con.SetCursorPos(5, 7);
-  con.SetCursorShape(kCursorHidden);
-  con.Bell();
-  EXPECT_EQ(sink.out, "");
-
-  const std::string text = "Usuwanie danych z pliku \xC5\x82\r\n\x1b[0m\x07\n";
-  con.WritePlain(text);
-  EXPECT_EQ(sink.out, text);
-  EXPECT_EQ(sink.writes, 1);
-
-  std::vector<Cell> back(80 * 25);
-  con.ReadCells(back.data());
-  EXPECT_EQ(back[0], (Cell{' ', 0x07}));
-  EXPECT_EQ(back[81], cells[0]);
-  EXPECT_EQ(back[82], cells[1]);
-  int col, row;
-  con.GetCursorPos(&col, &row);
-  EXPECT_EQ(col, 5);
-  EXPECT_EQ(row, 7);
-  EXPECT_EQ(con.GetCursorShape(), kCursorHidden);
-  KeyEntry k;
-  EXPECT_FALSE(con.KeyWaiting());
-  EXPECT_FALSE(con.PollKey(&k));
-  EXPECT_EQ(con.MouseButtons(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/testing/process.h"
+#include "platform/testing/posix/process.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/platform.h"
 
@@ -264,26 +263,6 @@ ProcessResult RunProcess(const std::string& program,
   Process p;
   if (!p.Start(program, args, options)) return ProcessResult{};
   return p.Wait(timeout_ms);
-}
-
-TempDir::TempDir() {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "recdrop-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    Fatal("TempDir: cannot make a temporary directory");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::Path(std::string_view name) const {
-  return path_ + "/" + std::string(name);
 }
 
 }  // namespace platform::testing

@@ -1,6 +1,6 @@
-// Child processes for tests: run a program and collect what it prints and
-// its exit code, or keep one running in the background and talk to it. Also
-// a temporary directory that goes away with its object.
+// Child processes for tests on a POSIX host: run a program and collect what
+// it prints and its exit code, or keep one running in the background and
+// talk to it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/testing/temp_dir.h"
 
 namespace platform::testing {
 
@@ -85,22 +87,5 @@ ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const ProcessOptions& options = {},
                          int timeout_ms = 60000);
-
-// A fresh, uniquely named directory under the system's temporary directory,
-// removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The full name of an entry in the directory.
-  std::string Path(std::string_view name) const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace platform::testing

@@ -1,0 +1,62 @@
+// The keys of a PC keyboard as its keyboard queue reports them, whatever
+// the host: the key word of each key alone and with Shift, Ctrl or Alt (scan
+// code * 256 + character), the bits of the shift-state byte, and the keys
+// that give the Polish letters of code page 852. A host's key input (the
+// terminal's bytes, a Windows console's key events) is turned into these
+// entries with the tables here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Bits of the shift-state byte.
+constexpr uint8_t kShiftShift = 0x03;  // either Shift key
+constexpr uint8_t kShiftCtrl = 0x04;
+constexpr uint8_t kShiftAlt = 0x08;
+constexpr uint8_t kShiftScrollLock = 0x10;
+constexpr uint8_t kShiftNumLock = 0x20;
+constexpr uint8_t kShiftCapsLock = 0x40;
+
+// Scan codes of keys that have a meaning of their own.
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanBackspace = 0x0E;
+constexpr uint8_t kScanTab = 0x0F;
+constexpr uint8_t kScanEnter = 0x1C;
+constexpr uint8_t kScanF1 = 0x3B;
+
+// The key words of a PC keyboard's key: alone, with Shift, with Ctrl (0
+// where the combination gives nothing) and with Alt.
+struct PcKey {
+  uint8_t scan;
+  uint16_t plain, shift, ctrl, alt;
+};
+
+// Every key of the table. The letters come first: a control character is
+// the Ctrl combination of the first key that gives it, so 0x0A is Ctrl+J
+// rather than Ctrl+Enter.
+std::span<const PcKey> PcKeys();
+
+// The key of a scan code; nullptr for one the table lacks.
+const PcKey* KeyByScan(uint8_t scan);
+
+// The key with the shift state held, as a PC reports the combination: Alt
+// wins over Ctrl, Ctrl over Shift. The entry carries the state unchanged.
+KeyEntry KeyWith(const PcKey& k, uint8_t shift);
+
+// A Polish letter of code page 852 and the key that gives it with AltGr on
+// a Polish keyboard (the letter's own key, X for ź and Ź); the capitals come
+// with Shift.
+struct PolishKey {
+  uint8_t ch;
+  uint8_t scan;
+  bool capital;
+};
+
+// The Polish letter ch; nullptr for any other character.
+const PolishKey* PolishKeyFor(uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The console used when no one sees a screen (standard output is not a
+// terminal or a console): the cells are kept in memory and console text goes
+// to a byte sink as plain lines. It touches no operating system; each host
+// puts its standard output behind the sink.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_sink.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// The stand-in when no one sees a screen: 80 x 25 cells kept in memory,
+// console text (WritePlain) passed to the sink unchanged, nothing else ever
+// reaching it; no keys, no mouse.
+class PlainConsole : public Console {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+
+  explicit PlainConsole(ByteSink* out);
+
+  bool IsDisplay() const override { return false; }
+  int Cols() const override { return kCols; }
+  int Rows() const override { return kRows; }
+  void ReadCells(Cell* out) override;
+  void PushCells(int offset, int count, const Cell* cells) override;
+  // Console text reaches the sink as lines; the cells have no history.
+  void ScrollUp(int) override {}
+  void SetCursorPos(int col, int row) override;
+  void GetCursorPos(int* col, int* row) const override;
+  void SetCursorShape(uint16_t code) override { shape_ = code; }
+  uint16_t GetCursorShape() const override { return shape_; }
+  void Bell() override {}
+  void WritePlain(std::string_view utf8) override;
+  bool KeyWaiting() override { return false; }
+  bool PollKey(KeyEntry*) override { return false; }
+  int MouseButtons() override { return 0; }
+  bool PollMouse(MouseEntry*) override { return false; }
+  void ShowPointer() override {}
+  void HidePointer() override {}
+  void ReadPointer(int*, int*) override {}
+  void SetPointer(int, int) override {}
+
+ private:
+  ByteSink* out_;
+  std::vector<Cell> cells_;
+  int col_ = 0, row_ = 0;
+  uint16_t shape_ = 0x0607;
+};
+
+}  // namespace platform
