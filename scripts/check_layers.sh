@@ -104,7 +104,7 @@ while IFS= read -r file; do
           continue
         fi
         to=$(folder_of "$name")
-        if [ "$to" = platform/testing ] && [ $top = 0 ] && [ "$from" != platform/testing ]; then
+        if [ "${to%/posix}" = platform/testing ] && [ $top = 0 ] && [ "${from%/posix}" != platform/testing ]; then
           report "$where" "includes $name; only tests, tools and benchmarks use platform/testing"
         elif [ $top = 0 ]; then
           case "${reach[$from]}" in

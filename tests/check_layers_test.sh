@@ -17,7 +17,8 @@ pass | dialogs/msgbox.cpp           | #include "screen/window/window.h"
 pass | app/app.cpp                  | #include <string_view>
 pass | platform/posix/files.cpp     | #include <unistd.h>
 pass | platform/posix/files.cpp     | #include "platform/vt/writer.h"
-pass | platform/testing/fake.cpp    | #include "platform/posix/files.h"
+pass | platform/testing/posix/proc.cpp | #include "platform/posix/files.h"
+pass | platform/testing/posix/proc.cpp | #include "platform/testing/fake.h"
 pass | tests/app/app_test.cpp       | #include "platform/testing/fake.h"
 pass | tools/demo.cpp               | #include "platform/vt/writer.h"
 pass | bench/move_bench.cpp         | #include <benchmark/benchmark.h>
@@ -31,6 +32,8 @@ fail | app/app.cpp                  | #include "platform/testing/fake.h"
 fail | platform/vt/writer.cpp       | #include "platform/posix/files.h"
 fail | platform/posix/files.cpp     | #include "platform/win32/files.h"
 fail | platform/platform.cpp        | #include "platform/vt/writer.h"
+fail | platform/testing/fake.cpp    | #include "platform/posix/files.h"
+fail | app/app.cpp                  | #include "platform/testing/posix/proc.h"
 fail | dialogs/msgbox.cpp           | #include <unistd.h>
 fail | recfile/locks.cpp            | #include <sys/file.h>
 fail | recfile/locks.cpp            | #include "locks.h"
@@ -42,6 +45,7 @@ fail | elsewhere/thing.cpp          | #include <string>
 targets='frames/objects/shortstr.h frames/frame.h screen/screen.h
 screen/window/window.h platform/platform.h platform/vt/writer.h
 platform/posix/files.h platform/win32/files.h platform/testing/fake.h
+platform/testing/posix/proc.h
 dialogs/msgbox.h recfile/locks.h'
 
 failed=0
