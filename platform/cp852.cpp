@@ -91,57 +91,63 @@ void UpperCase(uint8_t* bytes, int count) {
   }
 }
 
+namespace {
+
+// One character of a UTF-8 text at byte i: its code point, or -1 for a byte
+// that starts no valid sequence (it counts as one character of its own);
+// *len is the number of bytes it takes.
+int32_t DecodeUtf8At(std::string_view utf8, size_t i, size_t* len) {
+  const unsigned char c = static_cast<unsigned char>(utf8[i]);
+  *len = 1;
+  if (c < 0x80) return c;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = c & 0x07;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    if (i + k >= utf8.size()) return -1;
+    const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+    if ((cc & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  *len = static_cast<size_t>(extra) + 1;
+  return static_cast<int32_t>(cp);
+}
+
+}  // namespace
+
 std::string Utf8ToCp852(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  const size_t n = utf8.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= n) {
-        ok = false;
-        break;
-      }
-      unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    int b = Cp852FromCodePoint(cp);
+  size_t len = 0;
+  for (size_t i = 0; i < utf8.size(); i += len) {
+    const int32_t cp = DecodeUtf8At(utf8, i, &len);
+    const int b = cp < 0 ? -1 : Cp852FromCodePoint(static_cast<char32_t>(cp));
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
   }
   return out;
+}
+
+size_t Utf8PrefixBytes(std::string_view utf8, size_t max_chars,
+                       size_t max_bytes) {
+  size_t end = 0;
+  size_t len = 0;
+  for (size_t chars = 0; chars < max_chars && end < utf8.size(); ++chars) {
+    DecodeUtf8At(utf8, end, &len);
+    if (end + len > max_bytes) break;
+    end += len;
+  }
+  return end;
 }
 
 }  // namespace platform

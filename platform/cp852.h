@@ -26,6 +26,13 @@ std::string Cp852ToUtf8(std::string_view cp852);
 // that is not valid UTF-8, becomes '?'.
 std::string Utf8ToCp852(std::string_view utf8);
 
+// The length in bytes of the longest beginning of a UTF-8 text that holds at
+// most max_chars characters as Utf8ToCp852 counts them (each becomes one
+// byte of the code page) and at most max_bytes bytes; never cuts a
+// character in half.
+size_t Utf8PrefixBytes(std::string_view utf8, size_t max_chars,
+                       size_t max_bytes);
+
 // One code point to its code page 852 byte, or -1 when it has none.
 int Cp852FromCodePoint(char32_t cp);
 

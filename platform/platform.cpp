@@ -52,6 +52,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string HostToCp852(std::string_view host) { return Utf8ToCp852(host); }
 
+std::string_view HostTextPrefix(std::string_view host, int max_chars,
+                                int max_bytes) {
+  if (max_chars <= 0 || max_bytes <= 0) return host.substr(0, 0);
+  return host.substr(0, Utf8PrefixBytes(host, static_cast<size_t>(max_chars),
+                                        static_cast<size_t>(max_bytes)));
+}
+
 void Exit(int code) {
   std::fflush(stdout);
   std::exit(code);

@@ -248,8 +248,16 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // 852: UTF-8 on POSIX hosts; a character the code page lacks becomes '?'.
 std::string HostToCp852(std::string_view host);
 
-// The program's own full file name, from argument 0 (made full when the
-// host can tell it).
+// The longest beginning of a host text that shows as at most max_chars
+// characters of code page 852 and takes at most max_bytes bytes, never
+// ending inside a character: for keeping a host name (which must stay as
+// the host gives it) within a length that counts the program's characters.
+std::string_view HostTextPrefix(std::string_view host, int max_chars,
+                                int max_bytes);
+
+// The program's own full file name as the host knows it (the kernel's
+// link on Linux), the same however the program was started; argument 0
+// only when the host cannot tell.
 std::string ProgramFileName(const char* argv0);
 
 // While one lives, the signals that would end or stop the process (Ctrl+C,

@@ -28,10 +28,12 @@ bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
   return true;
 }
 
+// Only a regular file is read: a FIFO or a device of that name would hold
+// start-up at its open or read, and a folder has no colours in it.
 bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
   platform::EntryKind kind = platform::EntryKind::kNone;
   if (platform::Files().Stat(name, &kind) != platform::kOk ||
-      kind == platform::EntryKind::kNone) {
+      kind != platform::EntryKind::kFile) {
     return false;
   }
   platform::File* f = nullptr;

@@ -21,6 +21,16 @@ constexpr std::string_view kAOgonekByCodePage = "a\x86\xA5";
 // separator.
 constexpr int kRootMax = 3;
 
+// A host name within kPathMax characters of the code page. It stays in the
+// host's own form, so that the files beside the program open by it.
+ShortStr HostPath(std::string_view host) {
+  return ShortStr(platform::HostTextPrefix(host, kPathMax, ShortStr::kMax));
+}
+
+int CharCount(const ShortStr& host) {
+  return static_cast<int>(platform::HostToCp852(host.View()).size());
+}
+
 }  // namespace
 
 uint16_t CodePageOf(char a_ogonek) {
@@ -30,7 +40,7 @@ uint16_t CodePageOf(char a_ogonek) {
 }
 
 ShortStr ProgramPathOf(std::string_view full_name) {
-  ShortStr path(full_name, kPathMax);
+  ShortStr path = HostPath(full_name);
   const size_t dot = path.View().rfind('.');
   if (dot != std::string_view::npos) path.Cut(static_cast<int>(dot));
   return path;
@@ -39,12 +49,12 @@ ShortStr ProgramPathOf(std::string_view full_name) {
 ShortStr ProgramDirOf(std::string_view path) {
   const size_t sep = path.rfind(kPathSeparator);
   if (sep == std::string_view::npos) return ShortStr();
-  return ShortStr(path.substr(0, sep + 1), kPathMax);
+  return HostPath(path.substr(0, sep + 1));
 }
 
 ShortStr StartDirOf(std::string_view current_dir) {
-  ShortStr dir(current_dir, kPathMax);
-  if (dir.Length() > kRootMax && dir[dir.Length() - 1] == kPathSeparator) {
+  ShortStr dir = HostPath(current_dir);
+  if (CharCount(dir) > kRootMax && dir[dir.Length() - 1] == kPathSeparator) {
     dir.Cut(dir.Length() - 1);
   }
   return dir;

@@ -8,7 +8,10 @@
 
 #include "frames/objects/shortstr.h"
 
-// Longest text kept in each of the path values.
+// Longest text kept in each of the path values, in characters of the code
+// page. The values keep the host's own form of the names (UTF-8 on POSIX
+// hosts), so that files beside the program open by them; a Polish letter is
+// one character however many bytes it takes.
 constexpr int kPathMax = 80;
 // Separator of directory names in file names of this host.
 constexpr char kPathSeparator = '/';

@@ -76,8 +76,10 @@ Clock& HostClock() {
   return clock;
 }
 
+// The kernel's name of the running program, whatever argument 0 says: a
+// program started through a link, or with a made-up argument 0, still finds
+// the files beside its own file. Argument 0 only when /proc cannot tell.
 std::string ProgramFileName(const char* argv0) {
-  if (argv0 != nullptr && argv0[0] == '/') return argv0;
   std::vector<char> buf(256);
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());

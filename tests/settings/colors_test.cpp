@@ -111,6 +111,21 @@ TEST_F(ColorsFileTest, DirectoryOfThatNameLeavesBuiltIn) {
   EXPECT_EQ(Scheme(), kBuiltIn);
 }
 
+// Only a regular file is read (a FIFO of that name: see the end-to-end
+// tests, where a start-up that waits can be given a time limit).
+TEST_F(ColorsFileTest, DeviceOfThatNameLeavesBuiltIn) {
+  std::filesystem::create_symlink("/dev/urandom", ColorsPath());
+  InitColors();
+  EXPECT_EQ(Scheme(), kBuiltIn);
+}
+
+TEST_F(ColorsFileTest, LinkToARegularFileIsRead) {
+  WriteBytes(dir_.Path("scheme"), kEleven1F);
+  std::filesystem::create_symlink(dir_.Path("scheme"), ColorsPath());
+  InitColors();
+  EXPECT_EQ(Scheme(), Filled(0x1F));
+}
+
 TEST_F(ColorsFileTest, ShortFileReadsAsBuiltIn) {
   WriteBytes(ColorsPath(), std::string(5, '\x1F'));
   ColorDir.Assign(ProgramDir.View());

@@ -20,6 +20,17 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.argv0; }
 
+std::string Repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// 65 characters (82 bytes in UTF-8), so its program file fits the limit:
+// /home/użytkownik/księgowość/zażółć gęślą jaźń/źródła/narzędzia_qz
+const std::string kPolishDir =
+    "/home/u\xC5\xBCytkownik/ksi\xC4\x99gowo\xC5\x9B\xC4\x87/za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84/\xC5\xBAr\xC3\xB3" "d\xC5\x82" "a/narz\xC4\x99" "dzia_qz";
+
 class ProgramPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ProgramPathTest, DropsExtensionAndFindsDirectory) {
@@ -43,7 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/" + std::string(78, 'd') + "/recdrop.exe",
                  "/" + std::string(78, 'd') + "/",
                  "/" + std::string(78, 'd') + "/"},
-        PathCase{"/" + std::string(90, 'd'), "/" + std::string(79, 'd'), "/"}));
+        PathCase{"/" + std::string(90, 'd'), "/" + std::string(79, 'd'), "/"},
+        // The limit counts characters, not bytes: a Polish letter is one.
+        PathCase{kPolishDir + "/recdrop.exe", kPolishDir + "/recdrop",
+                 kPolishDir + "/"},
+        PathCase{"/" + Repeat("\xC4\x85", 100), "/" + Repeat("\xC4\x85", 79), "/"},
+        PathCase{"/" + Repeat("\xC4\x85", 70) + "/a.b/recdrop",
+                 "/" + Repeat("\xC4\x85", 70) + "/a", "/" + Repeat("\xC4\x85", 70) + "/"},
+        // Names the code page lacks still count one character each, and
+        // never more than 255 bytes are kept: no character is cut in half.
+        PathCase{"/" + Repeat("\xF0\x9F\x98\x80", 80),
+                 "/" + Repeat("\xF0\x9F\x98\x80", 63), "/"},
+        // A byte that is no UTF-8 is one character, as it shows.
+        PathCase{"/" + std::string(90, '\xFF'), "/" + std::string(79, '\xFF'),
+                 "/"}));
 
 TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
   const struct {
@@ -58,6 +82,8 @@ TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
       {"/a/", "/a/"},
       {"", ""},
       {"/" + std::string(100, 'x'), "/" + std::string(79, 'x')},
+      {"/" + Repeat("\xC5\x9B", 100), "/" + Repeat("\xC5\x9B", 79)},
+      {"/" + Repeat("\xC5\x9B", 90) + "/", "/" + Repeat("\xC5\x9B", 79)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StartDirOf(c.current).Str(), c.start_dir) << c.current;
@@ -82,12 +108,15 @@ TEST(InitPathsTest, TakesProgramNameAndCurrentDirectoryFromHost) {
   platform::Vfs* prev = platform::SetVfs(&platform::HostVfs());
   std::filesystem::current_path(dir.path());
 
+  // Argument 0 does not count while the host can name the program.
   InitPaths("/opt/ql417.d/recdrop.exe");
 
   std::filesystem::current_path(before);
   platform::SetVfs(prev);
-  EXPECT_EQ(ProgramPath.Str(), "/opt/ql417.d/recdrop");
-  EXPECT_EQ(ProgramDir.Str(), "/opt/ql417.d/");
+  const std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ProgramPath.Str(), ProgramPathOf(self.string()).Str());
+  EXPECT_EQ(ProgramDir.Str(), ProgramDirOf(ProgramPath.View()).Str());
   EXPECT_EQ(std::filesystem::path(StartDir.Str()),
             std::filesystem::canonical(dir.path()));
 }

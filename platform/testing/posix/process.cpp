@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
       dup2(out_high, 1) < 0 || dup2(err_high, 2) < 0) {
     _exit(127);
   }
+  if (!options.output_file.empty()) {
+    const int fd = open(options.output_file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+  }
+  for (int fd : options.closed) close(fd);
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(127);
   if (options.gid >= 0 && (setgroups(0, nullptr) != 0 ||
                            setgid(static_cast<gid_t>(options.gid)) != 0)) {
@@ -263,6 +269,10 @@ ProcessResult RunProcess(const std::string& program,
   Process p;
   if (!p.Start(program, args, options)) return ProcessResult{};
   return p.Wait(timeout_ms);
+}
+
+bool MakeFifo(const std::string& path) {
+  return mkfifo(path.c_str(), 0600) == 0;
 }
 
 }  // namespace platform::testing

@@ -23,6 +23,12 @@ struct ProcessOptions {
   int gid = -1;
   // Standard input: a pipe the test writes to, or else /dev/null.
   bool input_pipe = false;
+  // Standard output to this file (opened for writing, as a shell's ">"
+  // would, but not created) instead of the pipe the test reads.
+  std::string output_file;
+  // Standard streams (0, 1, 2) the child starts without, as after a
+  // shell's "<&-", ">&-" or "2>&-".
+  std::vector<int> closed;
 };
 
 struct ProcessResult {
@@ -87,5 +93,8 @@ ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const ProcessOptions& options = {},
                          int timeout_ms = 60000);
+
+// Makes a FIFO (named pipe) at path.
+bool MakeFifo(const std::string& path);
 
 }  // namespace platform::testing

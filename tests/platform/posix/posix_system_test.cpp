@@ -89,9 +89,11 @@ TEST(PosixClockTest, LocalTimeIsTheCalendarTimeNow) {
   EXPECT_EQ(t.weekday, tm.tm_wday);
 }
 
-TEST(ProgramFileNameTest, AFullNameIsKeptElseTheRunningProgramIsNamed) {
-  EXPECT_EQ(platform::ProgramFileName("/opt/qz/recdrop"), "/opt/qz/recdrop");
-  for (const char* argv0 : {"recdrop", "./recdrop", "", static_cast<const char*>(nullptr)})
+// Started through a link or with any argument 0, the program is the file
+// the kernel runs, so it finds the same files beside it.
+TEST(ProgramFileNameTest, TheRunningProgramIsNamedWhateverArgumentZeroSays) {
+  for (const char* argv0 : {"/opt/qz/recdrop", "recdrop", "./recdrop", "",
+                            static_cast<const char*>(nullptr)})
     EXPECT_EQ(platform::ProgramFileName(argv0), ThisProgram())
         << (argv0 ? argv0 : "(none)");
 }
