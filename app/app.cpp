@@ -73,8 +73,12 @@ class Arguments {
   char** argv_;
 };
 
-int ShowUsage() {
+void PrintUsage() {
   for (std::string_view line : kUsage) ConsoleWriteLn(line);
+}
+
+int ShowUsage() {
+  PrintUsage();
   return kExitUsage;
 }
 
@@ -160,9 +164,20 @@ int RunFrontEnd(int argc, char** argv, RemovalMode mode) {
   // with the usage text and left its file open.
   if (DataFile.isOpen) DataFile.Close();
   StartUp(argc > 0 ? argv[0] : nullptr);
-  ConsoleWriteLn(kBanner);
 
   const Arguments args(argc, argv);
+  // Each only as the sole argument: with more after it, it is a file name.
+  const bool alone = argc == 2;
+  if (alone && args.Raw(1) == "--version") {
+    ConsoleWriteLn("recdrop " RD_VERSION);
+    return kExitDone;
+  }
+  // The usage text continues the banner's sentence, so --help shows both.
+  ConsoleWriteLn(kBanner);
+  if (alone && args.Raw(1) == "--help") {
+    PrintUsage();
+    return kExitDone;
+  }
   if (args.Raw(2).empty() || args.Raw(1).find('?') != std::string_view::npos) {
     return ShowUsage();
   }
