@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing recdrop needs on Debian, when missing.
+# Installs on Debian what recdrop needs, only what is missing:
+#   deps.sh build   the compiler, CMake and Ninja: enough to build the program
+#   deps.sh         also what the tests, benchmarks and the package check use
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
-command -v tmux >/dev/null || need+=(tmux)
-command -v setpriv >/dev/null || need+=(util-linux)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ "${1:-}" != build ]; then
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v setpriv >/dev/null || need+=(util-linux)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v man >/dev/null || need+=(man-db)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
 fi
