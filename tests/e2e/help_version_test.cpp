@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/process.h"
+#include "platform/testing/posix/process.h"
 
 namespace {
 
