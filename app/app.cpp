@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/number.h"
 #include "app/startup.h"
@@ -18,6 +19,8 @@ constexpr size_t kListArgMax = 10;
 
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 1;
+// A removal failed after it had changed the file.
+constexpr int kExitDamaged = 3;
 
 constexpr std::string_view kBanner =
     "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
@@ -84,66 +87,179 @@ int ShowUsage() {
 
 std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
 
+std::string Number(int64_t n) { return std::to_string(n); }
+
+// The line after a removal that stopped once it had changed the file. The
+// records are named by their numbers before the run: a record that stands
+// at position p now had number p + 1 + the records removed before.
+std::string DamageLine(const std::vector<int32_t>& twice, int32_t removed) {
+  std::string numbers;
+  for (size_t i = 0; i < twice.size();) {
+    size_t j = i;
+    while (j + 1 < twice.size() && twice[j + 1] == twice[j] + 1) ++j;
+    const int64_t first = int64_t{twice[i]} + 1 + removed;
+    const int64_t last = int64_t{twice[j]} + 1 + removed;
+    if (!numbers.empty()) numbers += ", ";
+    numbers += Number(first);
+    if (last != first) numbers += "-" + Number(last);
+    i = j + 1;
+  }
+  return "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
+         numbers + ". Odtworz plik z kopii !";
+}
+
+// How the removals of a form ended.
+enum class Removals {
+  kDone,     // as the results say; the run ends normally
+  kDamaged,  // a removal stopped after it changed the file: no more of them
+};
+
+// Prints the damage line when the outcome left records twice.
+Removals Checked(const RemovalOutcome& outcome, int32_t removed) {
+  if (outcome.twice.empty()) return Removals::kDone;
+  ConsoleWriteLn(DamageLine(outcome.twice, removed));
+  return Removals::kDamaged;
+}
+
+// The repetitions of a range at one position. In one pass: planned as one
+// run of positions; a removal that changed nothing (the lock declined, the
+// first move failed) is FALSE for the first repetition, and the others are
+// planned again. Refused positions go one at a time, each with its report.
+Removals RemoveRepeated(int32_t position, int64_t repeats) {
+  int32_t removed = 0;
+  for (int64_t done = 0; done < repeats;) {
+    RemovalOutcome outcome;
+    if (Mode == RemovalMode::kOneAtATime || position < 0) {
+      const bool ok = DataFile.RemoveRecord(position, &outcome);
+      ConsoleWriteLn(ResultWord(ok));
+      if (Checked(outcome, removed) == Removals::kDamaged)
+        return Removals::kDamaged;
+      if (ok) ++removed;
+      ++done;
+      continue;
+    }
+    DataFile.RemoveRecords({RemovalRun{position, repeats - done}}, &outcome);
+    if (!outcome.complete && outcome.twice.empty()) {
+      ConsoleWriteLn(ResultWord(false));
+      ++done;
+      continue;
+    }
+    for (int64_t i = 0; i < repeats - done; ++i)
+      ConsoleWriteLn(ResultWord(i < outcome.gone));
+    return Checked(outcome, removed);
+  }
+  return Removals::kDone;
+}
+
 // Removes records NrOd to NrDo; false when the bounds are malformed or
 // reversed (nothing is removed then).
-bool RemoveRange(const Arguments& args) {
+bool RemoveRange(const Arguments& args, Removals* result) {
   int32_t from = 0;
   int32_t to = 0;
   if (!ReadNumber(args.Text(3), &from) || !ReadNumber(args.Text(4), &to) ||
       from > to) {
     return false;
   }
-  ConsoleWriteLn("usuwanie zakresu od " + std::to_string(from) + " do " +
-                 std::to_string(to));
+  ConsoleWriteLn("usuwanie zakresu od " + Number(from) + " do " + Number(to));
   // Each removal takes the record that now stands at NrOd's place. The
   // place before the smallest number lies below the 32-bit range; it is
   // refused like every other negative position.
   const int32_t position = from > INT32_MIN ? from - 1 : INT32_MIN;
-  const int64_t repeats = int64_t{to} - from + 1;
-  for (int64_t i = 0; i < repeats; ++i) {
-    ConsoleWriteLn(ResultWord(DataFile.RemoveRecord(position)));
-  }
+  *result = RemoveRepeated(position, int64_t{to} - from + 1);
   return true;
 }
 
-// Cuts the file before record Nr.
+// Cuts the file before record Nr, under the whole-file lock a removal takes.
 void CutTail(const Arguments& args) {
   int32_t nr = 0;
   if (!ReadNumber(args.Text(3), &nr) || nr < 1) {
     ConsoleWriteLn("Niepoprawny numer rekordu");
     return;
   }
-  if (!DataFile.SeekRecord(nr - 1)) {
-    ConsoleWriteLn("Blad ustawienia rekordu " + std::to_string(nr));
+  if (!DataFile.LockAllWaiting(WaitAsk)) {
+    ConsoleWriteLn(ResultWord(false));
     return;
   }
-  ConsoleWriteLn(ResultWord(DataFile.TruncateHere()));
+  if (!DataFile.SeekRecord(nr - 1)) {
+    DataFile.UnlockAllIfLocked();
+    ConsoleWriteLn("Blad ustawienia rekordu " + Number(nr));
+    return;
+  }
+  const bool ok = DataFile.TruncateHere();
+  DataFile.UnlockAllIfLocked();
+  ConsoleWriteLn(ResultWord(ok));
 }
 
-// Removes the listed records, numbers strictly ascending; the first error
-// ends the list.
-void RemoveList(const Arguments& args) {
+// The numbers of a list, up to its end or its first error, and the error
+// line (empty at a plain end), to be printed after the removals.
+struct ListNumbers {
+  std::vector<int32_t> numbers;
+  std::string error_line;
+};
+
+ListNumbers ReadList(const Arguments& args) {
+  ListNumbers list;
   int32_t last = 0;
-  int32_t removed = 0;
   for (int index = 2;; ++index) {
     const std::string text = args.Text(index);
-    if (text.empty()) return;
+    if (text.empty()) return list;
     int32_t nr = 0;
     if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
-      ConsoleWriteLn("BLAD : niepoprawny numer " + text.substr(0, kListArgMax));
-      return;
+      list.error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      return list;
     }
     if (nr <= last) {
-      ConsoleWriteLn("BLAD : Numery musza byc narastajaco !");
-      return;
+      list.error_line = "BLAD : Numery musza byc narastajaco !";
+      return list;
     }
-    ConsoleWrite("Nr :" + std::to_string(nr) + " ");
+    list.numbers.push_back(nr);
     last = nr;
-    // Every record removed before this one stood in front of it.
-    const bool ok = DataFile.RemoveRecord(nr - 1 - removed);
-    ConsoleWriteLn(ResultWord(ok));
-    if (ok) ++removed;
   }
+}
+
+void WriteNr(int32_t nr) { ConsoleWrite("Nr :" + Number(nr) + " "); }
+
+// Removes the listed records, numbers strictly ascending; the first error
+// ends the list. Every record removed before a listed one stood in front of
+// it. In one pass the numbers are planned together; a removal that changed
+// nothing (the lock declined, the first move failed) is FALSE for the
+// first of them, and the others are planned again.
+Removals RemoveList(const Arguments& args) {
+  const ListNumbers list = ReadList(args);
+  const std::vector<int32_t>& numbers = list.numbers;
+  int32_t removed = 0;
+  for (size_t next = 0; next < numbers.size();) {
+    WriteNr(numbers[next]);
+    RemovalOutcome outcome;
+    if (Mode == RemovalMode::kOneAtATime) {
+      const bool ok =
+          DataFile.RemoveRecord(numbers[next] - 1 - removed, &outcome);
+      ConsoleWriteLn(ResultWord(ok));
+      if (Checked(outcome, removed) == Removals::kDamaged)
+        return Removals::kDamaged;
+      if (ok) ++removed;
+      ++next;
+      continue;
+    }
+    std::vector<RemovalRun> runs;
+    for (size_t i = next; i < numbers.size(); ++i)
+      runs.push_back(RemovalRun{numbers[i] - 1 - removed, 1});
+    DataFile.RemoveRecords(runs, &outcome);
+    if (!outcome.complete && outcome.twice.empty()) {
+      ConsoleWriteLn(ResultWord(false));
+      ++next;
+      continue;
+    }
+    for (size_t i = next; i < numbers.size(); ++i) {
+      if (i > next) WriteNr(numbers[i]);
+      ConsoleWriteLn(ResultWord(static_cast<int64_t>(i - next) < outcome.gone));
+    }
+    if (Checked(outcome, removed) == Removals::kDamaged)
+      return Removals::kDamaged;
+    break;
+  }
+  if (!list.error_line.empty()) ConsoleWriteLn(list.error_line);
+  return Removals::kDone;
 }
 
 bool IsSwitch(std::string_view arg, char upper, char lower) {
@@ -158,12 +274,14 @@ int RunRecdrop(int argc, char** argv) {
   return RunFrontEnd(argc, argv, RemovalMode::kOnePass);
 }
 
-int RunFrontEnd(int argc, char** argv, RemovalMode mode) {
+int RunFrontEnd(int argc, char** argv, RemovalMode mode,
+                void (*after_start_up)()) {
   Mode = mode;
   // A run before this one in the same process (a test's) may have ended
   // with the usage text and left its file open.
   if (DataFile.isOpen) DataFile.Close();
   StartUp(argc > 0 ? argv[0] : nullptr);
+  if (after_start_up != nullptr) after_start_up();
 
   const Arguments args(argc, argv);
   // Each only as the sole argument: with more after it, it is a file name.
@@ -186,15 +304,16 @@ int RunFrontEnd(int argc, char** argv, RemovalMode mode) {
   ConsoleWriteLn("Usuwanie danych z pliku " + args.Text(1));
 
   const std::string_view form = args.Raw(2);
+  Removals removals = Removals::kDone;
   if (IsSwitch(form, 'Z', 'z')) {
-    if (!RemoveRange(args)) return ShowUsage();
+    if (!RemoveRange(args, &removals)) return ShowUsage();
   } else if (IsSwitch(form, 'T', 't')) {
     CutTail(args);
   } else {
-    RemoveList(args);
+    removals = RemoveList(args);
   }
 
   DataFile.Finish();
   ConsoleWriteLn("Koniec usuwania");
-  return kExitDone;
+  return removals == Removals::kDamaged ? kExitDamaged : kExitDone;
 }

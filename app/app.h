@@ -16,5 +16,8 @@ enum class RemovalMode {
 // The front end on the backends already installed (the real ones, or the
 // fakes of a test): the start-up steps, the banner, the chosen form and the
 // closing line. Returns the exit code. RunRecdrop installs the host's
-// backends and runs it in kOnePass.
-int RunFrontEnd(int argc, char** argv, RemovalMode mode);
+// backends and runs it in kOnePass. after_start_up, when given, is called
+// once the start-up steps are done (a test puts its message-box answers
+// back there, which the dialogs' start-up step has replaced).
+int RunFrontEnd(int argc, char** argv, RemovalMode mode,
+                void (*after_start_up)() = nullptr);

@@ -110,27 +110,42 @@ bool RecordFile::TruncateHere() {
   return ok;
 }
 
-bool RecordFile::TransferRecord(void* in, const void* out) {
+bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
   ClearError();
   int32_t done = 0;
   int code = OpenCode();
-  if (code == platform::kOk)
-    code = in != nullptr
-               ? Files().ReadAt(file, position_, in, recordSize, &done)
-               : Files().WriteAt(file, position_, out, recordSize, &done);
+  const int64_t bytes = int64_t{count} * recordSize;
+  if (code == platform::kOk && (count < 1 || bytes > INT32_MAX))
+    code = platform::kErrGeneralFailure;
+  if (code == platform::kOk) {
+    const auto len = static_cast<int32_t>(bytes);
+    code = in != nullptr ? Files().ReadAt(file, position_, in, len, &done)
+                         : Files().WriteAt(file, position_, out, len, &done);
+  }
   position_ += done;
-  transferred = done == recordSize ? 1 : 0;
-  return CheckError(code) && transferred == 1;
+  transferred = done / recordSize;
+  return CheckError(code) && transferred == count;
 }
 
 bool RecordFile::ReadRecord(void* buffer) {
-  const bool ok = TransferRecord(buffer, nullptr);
+  const bool ok = TransferRecords(buffer, nullptr, 1);
   if (!ok) std::memset(buffer, 0, static_cast<size_t>(recordSize));
   return ok;
 }
 
 bool RecordFile::WriteRecord(const void* buffer) {
-  return TransferRecord(nullptr, buffer);
+  return TransferRecords(nullptr, buffer, 1);
+}
+
+bool RecordFile::ReadRecords(void* buffer, int32_t count) {
+  const bool ok = TransferRecords(buffer, nullptr, count);
+  if (!ok && count > 0)
+    std::memset(buffer, 0, static_cast<size_t>(count) * recordSize);
+  return ok;
+}
+
+bool RecordFile::WriteRecords(const void* buffer, int32_t count) {
+  return TransferRecords(nullptr, buffer, count);
 }
 
 // "\x03Utworzyć nowy ?"
@@ -146,6 +161,20 @@ bool RecordFile::ReadRecordAt(int32_t position, void* buffer) {
 
 bool RecordFile::WriteRecordAt(int32_t position, const void* buffer) {
   return SeekRecord(position) && WriteRecord(buffer);
+}
+
+bool RecordFile::ReadRecordsAt(int32_t position, int32_t count, void* buffer) {
+  if (!SeekRecord(position)) {
+    if (count > 0)
+      std::memset(buffer, 0, static_cast<size_t>(count) * recordSize);
+    return false;
+  }
+  return ReadRecords(buffer, count);
+}
+
+bool RecordFile::WriteRecordsAt(int32_t position, int32_t count,
+                                const void* buffer) {
+  return SeekRecord(position) && WriteRecords(buffer, count);
 }
 
 bool RecordFile::Flush() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frames/objects/shortstr.h"
 
@@ -69,6 +70,33 @@ constexpr int kMaxFileName = 79;
 // lastError of a seek to a negative position: it would lie before the start.
 constexpr int16_t kErrNegativeSeek = 131;
 
+// Bytes of the buffer through which a removal moves records (rounded down
+// to whole records, at least one record).
+extern int32_t MoveBufferSize;
+
+// Records to take out of a file: `count` consecutive positions from
+// `first`. A removal is given such runs in ascending order, not
+// overlapping, none starting below 0.
+struct RemovalRun {
+  int32_t first = 0;
+  int64_t count = 1;
+};
+
+// What a removal left behind. Its positions count through the runs it was
+// given, in order: the first `gone` of them are out of the file.
+struct RemovalOutcome {
+  int64_t gone = 0;
+  // Every position was dealt with: those after the first `gone` lay at or
+  // beyond the end of the file and nothing was done about them.
+  bool complete = false;
+  // Set when the removal stopped after it had changed the file (a read, a
+  // write or the cut failed): the positions, in the file as it stood
+  // before the removal, of the records that it now holds twice (once at
+  // their old place, once at their new one). Empty when the removal stopped
+  // before it changed anything.
+  std::vector<int32_t> twice;
+};
+
 // ---- The record file -----------------------------------------------------
 
 class RecordFile {
@@ -102,6 +130,16 @@ class RecordFile {
 
   bool ReadRecordAt(int32_t position, void* buffer);
   bool WriteRecordAt(int32_t position, const void* buffer);
+
+  // Block operations: `count` whole records at the current position (or at
+  // a position) in one request to the host. transferred := the whole
+  // records moved; true when that is all of them. A failed read leaves the
+  // buffer zeroed. Virtual, so that a descendant's own block transfers are
+  // what a removal uses.
+  virtual bool ReadRecords(void* buffer, int32_t count);
+  virtual bool WriteRecords(const void* buffer, int32_t count);
+  bool ReadRecordsAt(int32_t position, int32_t count, void* buffer);
+  bool WriteRecordsAt(int32_t position, int32_t count, const void* buffer);
   bool Flush();
 
   // Locks and waiting.
@@ -116,8 +154,22 @@ class RecordFile {
 
   // Takes the record at position out of the file for good. A read or a
   // write that fails while records move stops the moves, and the file is
-  // not cut: the removed record is gone, one record stands twice.
+  // not cut: the removed record is gone, one record stands twice. The
+  // outcome, when asked for, tells which.
   bool RemoveRecord(int32_t position);
+  bool RemoveRecord(int32_t position, RemovalOutcome* outcome);
+
+  // Takes the records of the runs out of the file in one pass under one
+  // whole-file lock: every later record moves down by the number of
+  // removed records in front of it, front to back in blocks, so that each
+  // surviving record is in the file at least once at every moment; then
+  // the file is cut once. Positions at or beyond the end are left alone. A
+  // failed read or write stops the moves; nothing is zeroed and the file is
+  // not cut. True when the outcome is complete. Negative positions are not
+  // for this operation (RemoveRecord refuses them with its report): runs
+  // that hold one change nothing and give false.
+  bool RemoveRecords(const std::vector<RemovalRun>& runs,
+                     RemovalOutcome* outcome);
 
   // Fields, in this order.
   platform::File* file = nullptr;
@@ -136,15 +188,16 @@ class RecordFile {
  private:
   // 0 when the file is open, else the code of an operation on a closed file.
   int OpenCode() const;
-  // Reads one record at the current position into `in`, or else writes
-  // one from `out`; sets transferred and lastError, advances the position
-  // by what was moved.
-  bool TransferRecord(void* in, const void* out);
+  // Reads `count` records at the current position into `in`, or else
+  // writes them from `out`; sets transferred and lastError, advances the
+  // position by what was moved.
+  bool TransferRecords(void* in, const void* out, int32_t count);
   // LockRange over one record; `locked` follows a granted request.
   bool RecordLock(int32_t position, bool lock);
-  // Records p + 1 .. count - 1 down to p .. count - 2; false when a read or
-  // a write failed.
-  bool MoveRecordsDown(int32_t position, int32_t count, uint8_t* buffer);
+  // The moves and the cut of RemoveRecords, with the lock held and the
+  // count read; the removed positions are those below count.
+  void MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
+                  uint8_t* buffer, int32_t block, RemovalOutcome* outcome);
 
   std::string hostName_;  // the name as given, used to open the file
   bool nameTooLong_ = false;

@@ -1,5 +1,8 @@
-// Removing one record: every later record moves down one place under a
-// whole-file lock, then the file is cut after the new last record.
+// Removing records: under a whole-file lock every later record moves down
+// by the number of removed records in front of it, in blocks, front to
+// back; then the file is cut once after the new last record.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -8,55 +11,177 @@
 #include "recfile/recfile.h"
 #include "recfile/reports.h"
 
+int32_t MoveBufferSize = 256 * 1024;
+
 namespace {
 
 // A wait window is shown when more moves than this are to be made.
-constexpr int32_t kQuietMoves = 4;
+constexpr int64_t kQuietMoves = 4;
+
+// The buffer of a removal: MoveBufferSize bytes when they can be had, else
+// as many whole records as can, down to one. Null when not even one.
+std::unique_ptr<uint8_t[]> MoveBuffer(int32_t record_size, int32_t* block) {
+  const int32_t size = std::max(record_size, 1);
+  for (int32_t records = std::max(MoveBufferSize / size, 1); records >= 1;
+       records /= 2) {
+    std::unique_ptr<uint8_t[]> buffer(
+        new (std::nothrow) uint8_t[static_cast<size_t>(records) * size]);
+    if (buffer) {
+      *block = records;
+      return buffer;
+    }
+  }
+  return nullptr;
+}
+
+// The positions of the runs that lie below count, in order.
+std::vector<int32_t> PositionsBelow(const std::vector<RemovalRun>& runs,
+                                    int32_t count) {
+  std::vector<int32_t> positions;
+  for (const RemovalRun& run : runs) {
+    const int64_t end = std::min<int64_t>(int64_t{run.first} + run.count, count);
+    for (int64_t p = run.first; p < end; ++p)
+      positions.push_back(static_cast<int32_t>(p));
+  }
+  return positions;
+}
+
+// Runs ascending, not overlapping, none negative or empty.
+bool RunsInOrder(const std::vector<RemovalRun>& runs) {
+  int64_t next = 0;
+  for (const RemovalRun& run : runs) {
+    if (run.first < next || run.count < 1) return false;
+    next = int64_t{run.first} + run.count;
+  }
+  return !runs.empty();
+}
 
 }  // namespace
 
-// Front to back through one buffer, so that at every moment each surviving
-// record is in the file at least once. A failed read stops before its
-// record could be overwritten with zeros; a failed write stops at once.
-bool RecordFile::MoveRecordsDown(int32_t position, int32_t count,
-                                 uint8_t* buffer) {
-  const int32_t moves = count - 1 - position;
+// The file is read in spans of up to `block` records from just after the
+// first removed one; the survivors of a span are closed up in the buffer
+// and written in one request at their new place. Every place a write
+// covers holds a removed record, a survivor that has reached its new place
+// already, or one of the span in the buffer, so no survivor is ever lost.
+// After `written` survivors have reached their new places, the file holds
+// them from the first removed position on, and from there on what it held
+// before: that is what a failure leaves.
+void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
+                            uint8_t* buffer, int32_t block,
+                            RemovalOutcome* outcome) {
+  const int32_t first = removed.front();
+  const auto kept = static_cast<int32_t>(removed.size());
+  const int64_t moves = int64_t{count} - first - kept;
   std::unique_ptr<WaitWindow> bar;
   // The bar gets one step fewer than there are moves, and each step comes
-  // before its move: it is full during the last two moves.
+  // before its moves: it is full during the last two.
   if (moves > kQuietMoves)
-    bar = NewWaitWindow(ShortStr(), ShortStr("Usuwanie..."), moves - 1);
-  for (int32_t i = position; i < count - 1; ++i) {
-    if (bar) bar->Step(1);
-    if (!ReadRecordAt(i + 1, buffer) || !WriteRecordAt(i, buffer))
-      return false;
+    bar = NewWaitWindow(ShortStr(), ShortStr("Usuwanie..."),
+                        static_cast<int32_t>(moves - 1));
+
+  const auto size = static_cast<size_t>(recordSize);
+  int64_t written = 0;  // survivors at their new place
+  bool failed = false;
+  size_t next_removed = 0;  // index into removed of the next one to skip
+  for (int32_t from = first; from < count && !failed;) {
+    const int32_t span = std::min(block, count - from);
+    // Survivors of the span, before it is read: is there anything to move?
+    int32_t survivors = 0;
+    for (size_t r = next_removed; r < removed.size() && removed[r] < from + span; ++r)
+      ++survivors;
+    survivors = span - survivors;
+    if (survivors == 0) {
+      while (next_removed < removed.size() && removed[next_removed] < from + span)
+        ++next_removed;
+      from += span;
+      continue;
+    }
+    if (bar) bar->Step(survivors);
+    if (!ReadRecordsAt(from, span, buffer)) {
+      failed = true;
+      break;
+    }
+    // Close the survivors up, dropping the removed records of the span.
+    int32_t at = 0;
+    for (int32_t i = 0; i < span; ++i) {
+      if (next_removed < removed.size() && removed[next_removed] == from + i) {
+        ++next_removed;
+        continue;
+      }
+      if (at != i) std::memmove(buffer + at * size, buffer + i * size, size);
+      ++at;
+    }
+    const auto dest = static_cast<int32_t>(first + written);
+    if (!WriteRecordsAt(dest, survivors, buffer)) {
+      written += std::clamp(transferred, 0, survivors);
+      failed = true;
+      break;
+    }
+    written += survivors;
+    from += span;
   }
-  return true;
+  bar.reset();
+
+  if (!failed && SeekRecord(count - kept) && TruncateHere()) {
+    outcome->gone = kept;
+    outcome->complete = true;
+    return;
+  }
+  // Stopped. Places before `limit` hold records of the new order, places
+  // from it on what they held before.
+  const int64_t limit = first + written;
+  outcome->gone = std::count_if(removed.begin(), removed.end(),
+                                [&](int32_t p) { return p < limit; });
+  // Survivors that reached a new place and still stand at their old one.
+  size_t r = 0;
+  int64_t t = 0;
+  for (int32_t p = first; p < count && t < written; ++p) {
+    if (r < removed.size() && removed[r] == p) {
+      ++r;
+      continue;
+    }
+    if (p >= limit) outcome->twice.push_back(p);
+    ++t;
+  }
 }
 
-bool RecordFile::RemoveRecord(int32_t position) {
-  if (position < 0) {
-    RefusalReport(position);
-    return false;
-  }
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow)
-                                        uint8_t[static_cast<size_t>(recordSize)]);
+bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
+                               RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  if (!RunsInOrder(runs)) return false;
+  int32_t block = 0;
+  std::unique_ptr<uint8_t[]> buffer = MoveBuffer(recordSize, &block);
   if (!buffer) return false;
-  if (locked) UnlockRecord(position);
-  bool result = false;
+  if (locked) UnlockRecord(runs.front().first);
   if (LockAllWaiting(WaitAsk)) {
     const int32_t count = RecordCount();
-    if (position < count) {
-      // From the first move to the cut the removal is not to be interrupted:
-      // Ctrl+C then takes effect after it, with the file whole.
+    const std::vector<int32_t> removed = PositionsBelow(runs, count);
+    if (removed.empty()) {
+      outcome->complete = true;
+    } else {
+      // From the first move to the cut the removal is not to be
+      // interrupted: Ctrl+C then takes effect after it, with the file whole.
       const platform::InterruptHold hold;
-      result = (position == count - 1 ||
-                MoveRecordsDown(position, count, buffer.get())) &&
-               SeekRecord(count - 1) && TruncateHere();
+      MoveAndCut(removed, count, buffer.get(), block, outcome);
     }
     UnlockAllIfLocked();
   }
   buffer.reset();
   Flush();
-  return result;
+  return outcome->complete;
+}
+
+bool RecordFile::RemoveRecord(int32_t position, RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  if (position < 0) {
+    RefusalReport(position);
+    return false;
+  }
+  return RemoveRecords({RemovalRun{position, 1}}, outcome) &&
+         outcome->gone == 1;
+}
+
+bool RecordFile::RemoveRecord(int32_t position) {
+  RemovalOutcome outcome;
+  return RemoveRecord(position, &outcome);
 }

@@ -52,14 +52,20 @@ class FrontEndTest : public recfile_test::EngineTest {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     host.console.plain.clear();
+    // The message-box answers of the test, put back after the start-up.
+    run_handler_ = SetMessageBoxHandler(nullptr);
+    SetMessageBoxHandler(run_handler_);
     RunResult r;
-    r.exit_code =
-        RunFrontEnd(static_cast<int>(words.size()), argv.data(), mode);
+    r.exit_code = RunFrontEnd(static_cast<int>(words.size()), argv.data(),
+                              mode, [] { SetMessageBoxHandler(run_handler_); });
+    SetMessageBoxHandler(run_handler_);
     r.out = host.console.plain;
     r.ids = recfile_test::RecordIds(Path());
     r.length = recfile_test::FileLength(Path());
     return r;
   }
+
+  static inline MessageBoxHandler run_handler_ = nullptr;
 
   // The console lines of a run on the standard file, between the banner
   // and the closing line.

@@ -1,11 +1,17 @@
-// The front end inside the test process, one removal at a time: the lines,
-// the exit code and the records left.
+// The front end inside the test process: every run of the table made in one
+// pass is held against the same run made one removal at a time, on its
+// console lines, exit code, message boxes and the records left.
+#include <string>
+#include <vector>
+
+#include "platform/testing/process.h"
 #include "tests/app/front_end_fixture.h"
 
 namespace front_end_test {
 namespace {
 
 using recfile_test::IdsWithout;
+using recfile_test::ScriptedBoxes;
 
 TEST_F(FrontEndTest, OneAtATimeRemovesTheListedRecords) {
   const RunResult r = Run(10, {"3", "7", "9"}, RemovalMode::kOneAtATime);
@@ -17,15 +23,190 @@ TEST_F(FrontEndTest, OneAtATimeRemovesTheListedRecords) {
 // The same process runs the front end again and again, as a fuzz target
 // does: every run starts from the same state.
 TEST_F(FrontEndTest, RunsAgainInTheSameProcess) {
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    const RunResult r = Run(6, {"-Z", "2", "3"}, RemovalMode::kOneAtATime);
-    EXPECT_EQ(r.out, Lines({"usuwanie zakresu od 2 do 3", "TRUE", "TRUE"}));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.ids, IdsWithout(6, {1, 2}));
-    // A run that stops at the usage text after the open.
-    EXPECT_EQ(Run(6, {"-Z", "3", "2"}, RemovalMode::kOneAtATime).exit_code, 1);
+  for (RemovalMode mode : {RemovalMode::kOneAtATime, RemovalMode::kOnePass}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      const RunResult r = Run(6, {"-Z", "2", "3"}, mode);
+      EXPECT_EQ(r.out, Lines({"usuwanie zakresu od 2 do 3", "TRUE", "TRUE"}));
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(r.ids, IdsWithout(6, {1, 2}));
+      // A run that stops at the usage text after the open.
+      EXPECT_EQ(Run(6, {"-Z", "3", "2"}, mode).exit_code, 1);
+    }
   }
+}
+
+struct SameCase {
+  int records;
+  int extra;  // bytes of a partial record after the last whole one
+  std::vector<std::string> args;
+};
+
+void PrintTo(const SameCase& c, std::ostream* os) {
+  *os << c.records << " records + " << c.extra << " bytes:";
+  for (const std::string& a : c.args) *os << " '" << a << "'";
+}
+
+class OnePassTest : public FrontEndTest,
+                    public ::testing::WithParamInterface<SameCase> {
+ protected:
+  struct Seen {
+    RunResult run;
+    std::vector<std::string> boxes;  // texts of the message boxes, in order
+  };
+  Seen RunWith(RemovalMode mode) {
+    const SameCase& c = GetParam();
+    ScriptedBoxes boxes;
+    Seen seen;
+    seen.run = Run(c.records, c.args, mode, c.extra);
+    for (const ScriptedBoxes::Call& call : boxes.calls)
+      seen.boxes.push_back(call.text);
+    return seen;
+  }
+};
+
+TEST_P(OnePassTest, DoesWhatOneAtATimeDoes) {
+  MoveBufferSize = 2 * kSize;  // blocks of two records: several per pass
+  const Seen one = RunWith(RemovalMode::kOneAtATime);
+  const Seen pass = RunWith(RemovalMode::kOnePass);
+  EXPECT_EQ(pass.run, one.run);
+  EXPECT_EQ(pass.boxes, one.boxes);
+  EXPECT_EQ(one.run.exit_code, 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OnePassTest,
+    ::testing::Values(
+        // Lists with gaps, and lists of every record.
+        SameCase{10, 0, {"2", "5", "9"}},
+        SameCase{10, 0, {"1", "2", "3", "7", "10"}},
+        SameCase{6, 0, {"1", "3", "6"}},
+        SameCase{6, 0, {"1", "2", "3", "4", "5", "6"}},
+        SameCase{5, 0, {"2", "3", "4", "5"}},
+        SameCase{2, 0, {"2"}},
+        SameCase{2, 0, {"1", "2"}},
+        SameCase{1, 0, {"1"}},
+        SameCase{10, 500, {"4", "8"}},
+        SameCase{10, 500, {"10"}},
+        // Lists running past the end.
+        SameCase{6, 0, {"5", "6", "7", "9"}},
+        SameCase{5, 0, {"3", "8"}},
+        SameCase{1, 0, {"2", "3"}},
+        SameCase{2, 0, {"1", "3"}},
+        SameCase{0, 0, {"1"}},
+        SameCase{6, 300, {"6", "7"}},
+        // Lists ending in a malformed or out-of-order number.
+        SameCase{6, 0, {"2", "4", "x"}},
+        SameCase{6, 0, {"2", "$Z"}},
+        SameCase{6, 0, {"1", "12345678901"}},
+        SameCase{6, 0, {"2", "4", "4", "5"}},
+        SameCase{6, 0, {"3", "1"}},
+        SameCase{6, 0, {"0"}},
+        SameCase{6, 0, {"5", "9", "-1"}},
+        SameCase{6, 0, {"2", "", "4"}},
+        SameCase{5, 0, {"+2", " $3", "5"}},
+        // Ranges inside, across and past the end, from 0 and below.
+        SameCase{10, 0, {"-Z", "3", "5"}},
+        SameCase{10, 0, {"-z", "1", "9"}},
+        SameCase{6, 0, {"-Z", "5", "8"}},
+        SameCase{6, 0, {"-Z", "7", "9"}},
+        SameCase{6, 0, {"-Z", "1", "6"}},
+        SameCase{6, 0, {"-Z", "2", "2"}},
+        SameCase{5, 0, {"-Z", "1", "5"}},
+        SameCase{5, 0, {"-Z", "2", "4"}},
+        SameCase{2, 0, {"-Z", "1", "2"}},
+        SameCase{2, 0, {"-Z", "2", "3"}},
+        SameCase{1, 0, {"-Z", "1", "1"}},
+        SameCase{1, 0, {"-Z", "1", "4"}},
+        SameCase{0, 0, {"-Z", "1", "2"}},
+        SameCase{6, 0, {"-Z", "0", "2"}},
+        SameCase{6, 0, {"-Z", "-2", "0"}},
+        SameCase{6, 700, {"-Z", "4", "6"}},
+        SameCase{6, 0, {"-Z", "$7FFFFFFE", "$7FFFFFFF"}},
+        // The tail: the same in both.
+        SameCase{6, 0, {"-T", "3"}},
+        SameCase{6, 100, {"-T", "7"}}));
+// clang-format on
+
+// Answers the lock question: "Nie" the first time; "Tak" the second, after
+// the lock-holding process has let go.
+class ReleasingBoxes {
+ public:
+  explicit ReleasingBoxes(platform::testing::Process& holder)
+      : holder_(holder) {
+    current_ = this;
+    prev_ = SetMessageBoxHandler(&Answer);
+  }
+  ~ReleasingBoxes() {
+    SetMessageBoxHandler(prev_);
+    current_ = nullptr;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  static uint16_t Answer(uint8_t, uint8_t, uint8_t, uint8_t,
+                         const ShortStr& text, uint16_t) {
+    ReleasingBoxes& self = *current_;
+    self.texts.push_back(text.Str());
+    if (self.texts.size() == 1) return CmdNo;
+    if (self.texts.size() == 2) {
+      self.holder_.CloseInput();
+      std::string line;
+      EXPECT_TRUE(self.holder_.ReadLine(&line, 10000));
+      EXPECT_EQ(line, "released");
+    }
+    return CmdYes;
+  }
+  static inline ReleasingBoxes* current_ = nullptr;
+  platform::testing::Process& holder_;
+  MessageBoxHandler prev_ = nullptr;
+};
+
+// Another process holds the whole file. The first question is declined:
+// that number is FALSE. The second is accepted and the holder lets go while
+// it is answered: the rest are removed. One pass or one at a time, the same
+// lines and the same two questions.
+TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
+  std::vector<RunResult> runs;
+  for (RemovalMode mode : {RemovalMode::kOneAtATime, RemovalMode::kOnePass}) {
+    recfile_test::WriteRecords(Path(), 10);
+    platform::testing::Process holder;
+    platform::testing::ProcessOptions options;
+    options.input_pipe = true;
+    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/platform/lock_holder",
+                             {Path(), "0", "0", "ofd", "-1"}, options));
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(&line, 10000));
+    ASSERT_EQ(line, "locked");
+    ReleasingBoxes boxes(holder);
+    runs.push_back(RunOnFile({"3", "5", "8"}, mode));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], boxes.texts[1]);
+    EXPECT_NE(boxes.texts[0].find("Czy czekamy ?"), std::string::npos);
+    EXPECT_EQ(holder.Wait(10000).exit_code, 0);
+  }
+  EXPECT_EQ(runs[0].out, Lines({"Nr :3 FALSE", "Nr :5 TRUE", "Nr :8 TRUE"}));
+  EXPECT_EQ(runs[0].ids, IdsWithout(10, {4, 7}));
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
+}  // namespace
+}  // namespace front_end_test
+
+namespace front_end_test {
+namespace {
+
+// Positions below 0 are refused one at a time, each with its report, in
+// one pass as well.
+TEST_F(FrontEndTest, ARangeFromZeroIsRefusedOncePerRepetition) {
+  ScriptedBoxes boxes;
+  const RunResult r = Run(6, {"-Z", "0", "2"}, RemovalMode::kOnePass);
+  EXPECT_EQ(r.out, Lines({"usuwanie zakresu od 0 do 2", "FALSE", "FALSE", "FALSE"}));
+  EXPECT_EQ(r.ids, IdsWithout(6, {}));
+  ASSERT_EQ(boxes.calls.size(), 3u);
+  for (const ScriptedBoxes::Call& call : boxes.calls)
+    EXPECT_EQ(call.text, "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1");
 }
 
 }  // namespace

@@ -494,16 +494,30 @@ TEST(LockTest, LockReleasedDuringTheTriesLetsRemovalThrough) {
   EXPECT_TRUE(holder.Release());
 }
 
-TEST(LockTest, TailIsCutWhileLockIsHeld) {
-  const DataDir dir(10);
-  LockHolder holder;
-  ASSERT_TRUE(holder.Lock(dir.data(), 0, 0, "classic", -1));
-
-  const ProcessResult r = dir.Run({kDataName, "-T", "5"});
-
-  EXPECT_EQ(r.out, RunOutput({"TRUE"}));
-  EXPECT_EQ(dir.State(), Left(Numbers(1, 4)));
-  EXPECT_TRUE(holder.Release());
+// The tail is cut under the whole-file lock a removal takes: while another
+// process holds the file, the cut waits one series of tries and, with no
+// terminal to ask on, gives up; once the other lets go within the series,
+// the cut is made.
+TEST(LockTest, TailWaitsForTheWholeFileLock) {
+  {
+    const DataDir dir(10);
+    LockHolder holder;
+    ASSERT_TRUE(holder.Lock(dir.data(), 0, 0, "classic", -1));
+    const ProcessResult r = dir.Run({kDataName, "-T", "5"});
+    EXPECT_EQ(r.out, RunOutput({"FALSE"}));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(dir.State(), Left(Numbers(1, 10)));
+    EXPECT_TRUE(holder.Release());
+  }
+  {
+    const DataDir dir(10);
+    LockHolder holder;
+    ASSERT_TRUE(holder.Lock(dir.data(), 0, 0, "ofd", 300));
+    const ProcessResult r = dir.Run({kDataName, "-T", "5"});
+    EXPECT_EQ(r.out, RunOutput({"TRUE"}));
+    EXPECT_EQ(dir.State(), Left(Numbers(1, 4)));
+    EXPECT_TRUE(holder.Release());
+  }
 }
 
 // The whole-file lock keeps the removals of processes started together

@@ -149,8 +149,10 @@ class Competitor {
 struct SavedSettings {
   SavedSettings()
       : network(NetworkMode), count(NetRetryCount), pause(NetRetryPause),
-        shares{ShareExclusive, ShareDenyWrite, ShareDenyRead, ShareDenyNone} {}
+        shares{ShareExclusive, ShareDenyWrite, ShareDenyRead, ShareDenyNone},
+        move_buffer(MoveBufferSize) {}
   ~SavedSettings() {
+    MoveBufferSize = move_buffer;
     NetworkMode = network;
     NetRetryCount = count;
     NetRetryPause = pause;
@@ -162,6 +164,7 @@ struct SavedSettings {
   bool network;
   uint16_t count, pause;
   uint8_t shares[4];
+  int32_t move_buffer;
 };
 
 class EngineTest : public ::testing::Test {

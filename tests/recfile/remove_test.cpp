@@ -74,42 +74,62 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithABoxAndNothingElse) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(3, {}));
 }
 
-TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerMovedRecord) {
+// The records from the removed one to the end go through the buffer in
+// spans of its size, one read and one write each; a span with nothing to
+// move (the removed record alone) costs nothing.
+TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
   int others = -1;  // calls besides the moves: the same for every removal
-  for (int32_t position : {39, 38, 35, 34, 0}) {
-    RecordFile f;
-    OpenRecords(f, 40);
-    vfs.calls = {};
-    ASSERT_TRUE(f.RemoveRecord(position));
-    const int moves = 40 - 1 - position;
-    EXPECT_EQ(vfs.calls.read, moves) << position;
-    EXPECT_EQ(vfs.calls.write, moves) << position;
-    const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write;
-    if (others < 0) others = rest;
-    EXPECT_EQ(rest, others) << position;
-    EXPECT_TRUE(f.Close());
+  for (int32_t block : {1, 3, 16, 256}) {
+    MoveBufferSize = block * kSize;
+    for (int32_t position : {39, 38, 35, 34, 0}) {
+      SCOPED_TRACE(testing::Message() << "block " << block << ", position "
+                                      << position);
+      RecordFile f;
+      OpenRecords(f, 40);
+      vfs.calls = {};
+      ASSERT_TRUE(f.RemoveRecord(position));
+      const int span_records = 40 - position;
+      const int moves = span_records - 1;
+      const int spans = moves == 0    ? 0
+                        : block == 1 ? moves
+                                     : (span_records + block - 1) / block;
+      EXPECT_EQ(vfs.calls.read, spans);
+      EXPECT_EQ(vfs.calls.write, spans);
+      const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write;
+      if (others < 0) others = rest;
+      EXPECT_EQ(rest, others);
+      EXPECT_TRUE(f.Close());
+      EXPECT_EQ(RecordIds(Path()), IdsWithout(40, {position}));
+    }
   }
 }
 
 // A failed transfer during the moves stops them: no zeros are written over
 // a good record, the file keeps its length, the lock is released. The file
 // then holds what an interrupted removal leaves: the removed record gone,
-// one record twice, nothing else lost.
+// one record twice, nothing else lost; the outcome names that record.
 TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
   struct Case {
     const char* what;
+    int32_t block;  // records
     bool read;
     bool persistent;
     int32_t record;  // where the transfer fails
     std::vector<int> left;
+    std::vector<int32_t> twice;
   };
   for (const Case& c : {
-           Case{"read of 7", true, false, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}},
-           Case{"reads from 7 on", true, true, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}},
-           Case{"write of 5", false, false, 5, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}},
-           Case{"first read", true, false, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+           Case{"read of 7", 1, true, false, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
+           Case{"reads from 7 on", 1, true, true, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
+           Case{"write of 5", 1, false, false, 5, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}, {5}},
+           Case{"first read", 1, true, false, 3, IdsWithout(10, {}), {}},
+           // Spans [2, 5), [5, 8), [8, 10) of three records.
+           Case{"block read of 7", 3, true, false, 7, {0, 1, 3, 4, 4, 5, 6, 7, 8, 9}, {4}},
+           Case{"block write at 7", 3, false, false, 7, {0, 1, 3, 4, 5, 6, 7, 7, 8, 9}, {7}},
+           Case{"first block write", 3, false, false, 2, IdsWithout(10, {}), {}},
        }) {
     SCOPED_TRACE(c.what);
+    MoveBufferSize = c.block * kSize;
     RecordFile f;
     OpenRecords(f, 10);
     if (c.read)
@@ -117,7 +137,11 @@ TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
     else
       vfs.FailWriteRecord(c.record, kSize, platform::kErrWriteFault);
     vfs.calls = {};
-    EXPECT_FALSE(f.RemoveRecord(2));
+    RemovalOutcome outcome;
+    EXPECT_FALSE(f.RemoveRecord(2, &outcome));
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.gone, c.twice.empty() ? 0 : 1);
+    EXPECT_EQ(outcome.twice, c.twice);
     EXPECT_EQ(vfs.calls.truncate, 0);
     EXPECT_FALSE(f.locked);
     EXPECT_TRUE(FileIsFree());
@@ -175,26 +199,29 @@ TEST_F(RemoveRecordTest, ABlockedFileIsLeftAloneWhenTheUserStopsWaiting) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {}));
 }
 
-// A descendant's own reading and writing of records is what the moves use.
-TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualReadAndWrite) {
+// A descendant's own block reading and writing is what the moves use: the
+// records from the removed one on are read in one block, the survivors
+// written back in one.
+TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualBlockReadAndWrite) {
   class CountingFile : public RecordFile {
    public:
-    bool ReadRecord(void* buffer) override {
-      ++reads;
-      return RecordFile::ReadRecord(buffer);
+    bool ReadRecords(void* buffer, int32_t count) override {
+      reads.push_back(count);
+      return RecordFile::ReadRecords(buffer, count);
     }
-    bool WriteRecord(const void* buffer) override {
-      ++writes;
-      return RecordFile::WriteRecord(buffer);
+    bool WriteRecords(const void* buffer, int32_t count) override {
+      writes.push_back(count);
+      return RecordFile::WriteRecords(buffer, count);
     }
-    int reads = 0, writes = 0;
+    std::vector<int32_t> reads, writes;
   };
   CountingFile f;
   OpenRecords(f, 10);
   ASSERT_TRUE(f.RemoveRecord(6));
-  EXPECT_EQ(f.reads, 3);
-  EXPECT_EQ(f.writes, 3);
+  EXPECT_EQ(f.reads, std::vector<int32_t>{4});
+  EXPECT_EQ(f.writes, std::vector<int32_t>{3});
   EXPECT_TRUE(f.Close());
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {6}));
 }
 
 // The wait window over the moves, on a screen layer started on the fake
@@ -229,21 +256,25 @@ TEST_F(RemoveRecordOnScreenTest, ShortMovesDrawNothing) {
 TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
   class WatchedFile : public RecordFile {
    public:
-    explicit WatchedFile(const platform::testing::FakeConsole& con) : con_(con) {}
-    // What the window shows when each record is written.
-    bool WriteRecord(const void* buffer) override {
-      messages.push_back(con_.RowText(9, 22, 32));
-      bars.push_back(con_.RowText(11, 20, 35));
-      counters.push_back(con_.RowText(13, 20, 8));
-      return RecordFile::WriteRecord(buffer);
+    explicit WatchedFile(platform::testing::FakeHost& host) : host_(host) {}
+    // What the window shows when each block is written; the blocks come
+    // far enough apart for every step to reach the screen.
+    bool WriteRecords(const void* buffer, int32_t count) override {
+      const platform::testing::FakeConsole& con = host_.console;
+      messages.push_back(con.RowText(9, 22, 32));
+      bars.push_back(con.RowText(11, 20, 35));
+      counters.push_back(con.RowText(13, 20, 8));
+      host_.clock.Advance(100);
+      return RecordFile::WriteRecords(buffer, count);
     }
     std::vector<std::string> messages, bars, counters;
 
    private:
-    const platform::testing::FakeConsole& con_;
+    platform::testing::FakeHost& host_;
   };
   const std::vector<platform::Cell> before = Screen();
-  WatchedFile f(host.console);
+  MoveBufferSize = kSize;  // one record a block
+  WatchedFile f(host);
   OpenRecords(f, 10);
   ASSERT_TRUE(f.RemoveRecord(4));
   EXPECT_TRUE(f.Close());
