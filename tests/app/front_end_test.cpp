@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/process.h"
 #include "tests/app/front_end_fixture.h"
+#ifndef _WIN32
+#include "platform/testing/posix/process.h"
+#endif
 
 namespace front_end_test {
 namespace {
@@ -129,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{6, 100, {"-T", "7"}}));
 // clang-format on
 
+#ifndef _WIN32
 // Answers the lock question: "Nie" the first time; "Tak" the second, after
 // the lock-holding process has let go.
 class ReleasingBoxes {
@@ -190,6 +193,8 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
   EXPECT_EQ(runs[0].ids, IdsWithout(10, {4, 7}));
   EXPECT_EQ(runs[1], runs[0]);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace front_end_test
