@@ -110,7 +110,10 @@ class Console {
   // push on its own, whatever it looks like, never scrolls.
   virtual void ScrollUp(int rows) = 0;
 
-  // Text cursor, 0-based absolute position.
+  // Text cursor, 0-based absolute position. A console may hold cursor
+  // changes back until the next PushCells, Bell or look at the key or mouse
+  // queue, to show them in one go with the cells; the screen layer gives the
+  // cursor an operation ends with just before the push of its cells.
   virtual void SetCursorPos(int col, int row) = 0;
   virtual void GetCursorPos(int* col, int* row) const = 0;
   // Cursor shape code (see kCursorHidden).

@@ -52,6 +52,13 @@ int dirty_last = -1;
 // last push; the console hears of them just before that push.
 int scrolled_rows = 0;
 
+// Cursor changes made while a batch is open: they reach the console after
+// its cells, in the state the operation ends in.
+bool cursor_held = false;
+int held_col = 0, held_row = 0;
+bool shape_held = false;
+ShapeCode held_shape = 0;
+
 // A key without a character: its scan code is what ReadKey returns next.
 bool scan_pending = false;
 uint8_t pending_scan = 0;
@@ -73,7 +80,29 @@ void MarkVisible(int first, int last) {
   if (last > dirty_last) dirty_last = last;
 }
 
+// The held cursor: a cursor that ends hidden hides before it moves, a
+// visible one moves before it shows, so it never shows at a cell on the way.
+void SendHeldCursor() {
+  platform::Console& con = platform::Con();
+  const bool hide_first =
+      shape_held && (held_shape & platform::kCursorHidden) != 0;
+  if (hide_first) con.SetCursorShape(held_shape);
+  if (cursor_held) con.SetCursorPos(held_col, held_row);
+  if (shape_held && !hide_first) con.SetCursorShape(held_shape);
+  cursor_held = shape_held = false;
+}
+
+void PushCellsOnly();
+
+// The cursor of the operation goes first: a console that holds cursor
+// changes until the next push then shows the cells and the cursor after
+// them at once.
 void PushDirty() {
+  SendHeldCursor();
+  PushCellsOnly();
+}
+
+void PushCellsOnly() {
   platform::Console& con = platform::Con();
   if (scrolled_rows > 0) {
     con.ScrollUp(scrolled_rows);
@@ -95,6 +124,38 @@ void PushDirty() {
   }
   dirty_first = -1;
   dirty_last = -1;
+}
+
+void SetConsoleCursor(int col, int row) {
+  if (batch_depth > 0) {
+    cursor_held = true;
+    held_col = col;
+    held_row = row;
+    return;
+  }
+  platform::Con().SetCursorPos(col, row);
+}
+
+void ConsoleCursor(int* col, int* row) {
+  if (cursor_held) {
+    *col = held_col;
+    *row = held_row;
+    return;
+  }
+  platform::Con().GetCursorPos(col, row);
+}
+
+void SetConsoleShape(ShapeCode code) {
+  if (batch_depth > 0) {
+    shape_held = true;
+    held_shape = code;
+    return;
+  }
+  platform::Con().SetCursorShape(code);
+}
+
+ShapeCode ConsoleShape() {
+  return shape_held ? held_shape : platform::Con().GetCursorShape();
 }
 
 int TargetCount() { return TargetScreen.Cols * TargetScreen.Rows; }
@@ -152,6 +213,7 @@ void InitScreen() {
   batch_depth = 0;
   dirty_first = dirty_last = -1;
   scrolled_rows = 0;
+  cursor_held = shape_held = false;
   scan_pending = false;
 
   OutputRegion.Min = 0;
@@ -228,14 +290,14 @@ void SetOutputRegion(int xl, int yl, int xh, int yh) {
     return;
   OutputRegion.Min = static_cast<uint16_t>((xl - 1) + 256 * (yl - 1));
   OutputRegion.Max = static_cast<uint16_t>((xh - 1) + 256 * (yh - 1));
-  platform::Con().SetCursorPos(xl - 1, yl - 1);
+  SetConsoleCursor(xl - 1, yl - 1);
 }
 
 void WriteRegionText(std::string_view text) {
   ScreenBatch batch;
   const Region r = OutputRegion;
   int x = 0, y = 0;
-  platform::Con().GetCursorPos(&x, &y);
+  ConsoleCursor(&x, &y);
 
   // Console text that moves the whole screen scrolls the console with it,
   // so that its lines stay in the console's history. A screenful of them at
@@ -250,7 +312,7 @@ void WriteRegionText(std::string_view text) {
       return;
     }
     if (whole_screen) {
-      if (scrolled_rows == ScreenRows) PushDirty();
+      if (scrolled_rows == ScreenRows) PushCellsOnly();
       ++scrolled_rows;
     }
     int width = r.Right() - r.Left() + 1;
@@ -285,7 +347,7 @@ void WriteRegionText(std::string_view text) {
         }
     }
   }
-  platform::Con().SetCursorPos(x, y);
+  SetConsoleCursor(x, y);
 }
 
 void GotoXY(int col, int row) {
@@ -293,7 +355,7 @@ void GotoXY(int col, int row) {
   int x = OutputRegion.Left() + col - 1;
   int y = OutputRegion.Top() + row - 1;
   if (x > OutputRegion.Right() || y > OutputRegion.Bottom()) return;
-  platform::Con().SetCursorPos(x, y);
+  SetConsoleCursor(x, y);
 }
 
 ColRow WhereXY() {
@@ -304,18 +366,18 @@ ColRow WhereXY() {
 
 void GotoXYAbs(int col, int row) {
   if (col < 1 || row < 1) return;
-  platform::Con().SetCursorPos(col - 1, row - 1);
+  SetConsoleCursor(col - 1, row - 1);
 }
 
 int WhereXAbs() {
   int col = 0, row = 0;
-  platform::Con().GetCursorPos(&col, &row);
+  ConsoleCursor(&col, &row);
   return col + 1;
 }
 
 int WhereYAbs() {
   int col = 0, row = 0;
-  platform::Con().GetCursorPos(&col, &row);
+  ConsoleCursor(&col, &row);
   return row + 1;
 }
 
@@ -324,12 +386,10 @@ void InsertCursor() { SetCursorShape(InsertCursorShape); }
 void BlockCursor() { SetCursorShape(BlockCursorShape); }
 void HiddenCursor() { SetCursorShape(HiddenCursorShape); }
 
-void SetCursorShape(int index) {
-  platform::Con().SetCursorShape(ShapeCodeFor(index));
-}
+void SetCursorShape(int index) { SetConsoleShape(ShapeCodeFor(index)); }
 
 uint8_t CurrentCursorShape() {
-  ShapeCode code = platform::Con().GetCursorShape();
+  ShapeCode code = ConsoleShape();
   for (uint8_t i = NormalCursorShape; i <= HiddenCursorShape; ++i)
     if (code == ShapeCodeFor(i)) return i;
   return UnknownCursorShape;
@@ -347,12 +407,13 @@ ShapeCode ShapeCodeFor(int index) {
 }
 
 CursorState GetCursorState() {
-  return {platform::Con().GetCursorShape(),
+  return {ConsoleShape(),
           static_cast<uint16_t>(WhereXAbs() + 256 * WhereYAbs())};
 }
 
 void SetCursorState(ShapeCode shape, uint16_t position) {
-  platform::Con().SetCursorShape(shape);
+  ScreenBatch batch;
+  SetConsoleShape(shape);
   GotoXYAbs(position & 0xFF, position >> 8);
 }
 

@@ -30,17 +30,22 @@ void VtConsole::GetCursorPos(int* col, int* row) const {
 
 void VtConsole::SetCursorShape(uint16_t code) { writer_.SetCursorShape(code); }
 
+// Before the program looks at the input, the terminal shows every change
+// made so far: the cursor changes held back for a push are sent.
 bool VtConsole::KeyWaiting() {
+  writer_.Flush();
   ReadInput();
   return keys_.KeyWaiting(NowMs());
 }
 
 bool VtConsole::PollKey(KeyEntry* out) {
+  writer_.Flush();
   ReadInput();
   return keys_.PollKey(NowMs(), out);
 }
 
 bool VtConsole::PollMouse(MouseEntry* out) {
+  writer_.Flush();
   ReadInput();
   if (!keys_.PollMouse(NowMs(), out)) return false;
   pointer_col_ = out->col;

@@ -21,14 +21,19 @@ constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
 }  // namespace
 
 void AppendSgr(std::string& out, uint8_t attr) {
+  // Light grey on black is the console's own default: the terminal's own
+  // colours stand for it, whatever the user's theme makes of them.
+  if (attr == kDefaultAttr) {
+    out += "\x1b[0m";
+    return;
+  }
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  const bool high = (attr & 0x80) != 0;
+  const bool bright_bg = (attr & 0x80) != 0;
   out += "\x1b[0;";
   AppendNumber(out, (fg < 8 ? 30 : 90) + kAnsiColor[fg & 7]);
   out += ';';
-  AppendNumber(out, (high ? 100 : 40) + kAnsiColor[bg]);
-  if (high) out += ";5";
+  AppendNumber(out, (bright_bg ? 100 : 40) + kAnsiColor[bg]);
   out += 'm';
 }
 
@@ -40,18 +45,41 @@ void AppendCup(std::string& out, int col, int row) {
   out += 'H';
 }
 
-int CursorStyleFor(uint16_t code) {
+int CursorPercent(uint16_t code, int rows) {
   const int start = (code >> 8) & 0x1F;
   const int end = code & 0x1F;
-  const bool block = start == 0 || 2 * (end - start + 1) >= end + 1;
-  return block ? 2 : 4;
+  // The screen layer's normal, insert and block shapes: the lower fifth,
+  // the lower half and the whole of the cell.
+  struct Known {
+    uint16_t code;
+    int percent;
+  };
+  static constexpr Known kTall[] = {{0x0507, 20}, {0x0307, 50}, {0x0007, 100}};
+  static constexpr Known kOther[] = {{0x0607, 20}, {0x0507, 50}, {0x0007, 100}};
+  static constexpr Known kMono[] = {{0x0B0C, 20}, {0x090C, 50}, {0x000C, 100}};
+  const bool tall = rows == 43 || rows == 50;
+  for (const Known& k : tall ? kTall : kOther)
+    if (k.code == code) return k.percent;
+  for (const Known& k : kMono)
+    if (k.code == code) return k.percent;
+  if (start > end) return 0;
+  return 100 * (end - start + 1) / (end + 1);
+}
+
+int CursorStyleFor(uint16_t code, int rows) {
+  return CursorPercent(code, rows) >= 50 ? 2 : 4;
+}
+
+uint16_t NormalShapeFor(int rows) {
+  return rows == 43 || rows == 50 ? 0x0507 : 0x0607;
 }
 
 VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
     : cols_(cols),
       rows_(rows),
       sink_(sink),
-      shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}) {}
+      shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}),
+      shape_(NormalShapeFor(rows)) {}
 
 void VtWriter::Start() {
   std::string out;
@@ -63,7 +91,7 @@ void VtWriter::Start() {
   std::fill(shown_.begin(), shown_.end(), Cell{' ', 0x07});
   term_ = TermState{0x07, 0, 0, -1, -1};
   cursor_col_ = cursor_row_ = 0;
-  shape_ = 0x0607;
+  shape_ = NormalShapeFor(rows_);
   AppendCursor(out);
   Send(out);
 }
@@ -103,19 +131,22 @@ void VtWriter::ScrollUp(int rows) {
 void VtWriter::SetCursorPos(int col, int row) {
   cursor_col_ = col;
   cursor_row_ = row;
+}
+
+void VtWriter::SetCursorShape(uint16_t code) { shape_ = code; }
+
+void VtWriter::Flush() {
   std::string out;
   AppendCursor(out);
   Send(out);
 }
 
-void VtWriter::SetCursorShape(uint16_t code) {
-  shape_ = code;
+void VtWriter::Bell() {
   std::string out;
   AppendCursor(out);
+  out += '\a';
   Send(out);
 }
-
-void VtWriter::Bell() { Send("\a"); }
 
 void VtWriter::Repaint() {
   term_ = TermState{};
@@ -140,7 +171,7 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
     if (!force && shown_[pos] == c) continue;
     const int col = pos % cols_;
     const int row = pos / cols_;
-    if (term_.col != col || term_.row != row) AppendCup(out, col, row);
+    if (term_.col != col || term_.row != row) AppendMoveTo(out, col, row);
     if (term_.attr != c.attr) {
       AppendSgr(out, c.attr);
       term_.attr = c.attr;
@@ -158,13 +189,36 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
   }
 }
 
+// A short gap of kept cells in the rendition the terminal is in costs
+// fewer bytes written again than a cursor move over it.
+void VtWriter::AppendMoveTo(std::string& out, int col, int row) {
+  std::string cup;
+  AppendCup(cup, col, row);
+  if (term_.row == row && term_.col >= 0 && term_.col < col) {
+    const auto from = static_cast<size_t>(row) * cols_;
+    std::string gap;
+    bool fits = true;
+    for (int c = term_.col; c < col && fits; ++c) {
+      const Cell kept = shown_[from + c];
+      if (kept.attr != term_.attr) fits = false;
+      gap += GlyphUtf8(kept.ch);
+      fits = fits && gap.size() < cup.size();
+    }
+    if (fits) {
+      out += gap;
+      return;
+    }
+  }
+  out += cup;
+}
+
 void VtWriter::AppendCursor(std::string& out) {
   if (!CursorVisible(shape_)) {
     if (term_.visible != 0) out += "\x1b[?25l";
     term_.visible = 0;
     return;
   }
-  const int style = CursorStyleFor(shape_);
+  const int style = CursorStyleFor(shape_, rows_);
   if (term_.style != style) {
     out += "\x1b[";
     AppendNumber(out, style);

@@ -22,18 +22,31 @@
 
 namespace platform {
 
+// The attribute of blank console cells, light grey on black.
+constexpr uint8_t kDefaultAttr = 0x07;
+
 // Appends the SGR sequence that selects a 16-colour attribute byte: a reset,
 // then the foreground (30-37, bright 90-97) and the background (40-47; with
-// bit 7 set 100-107 and blink).
+// bit 7 set the bright one, 100-107, as a PC console shows it: nothing
+// blinks). 0x07 is the reset alone: the terminal's default colours.
 void AppendSgr(std::string& out, uint8_t attr);
 
 // Appends the cursor move to a 0-based cell (CUP, 1-based on the wire).
 void AppendCup(std::string& out, int col, int row);
 
+// The part of a character cell, in percent, that a cursor shape code covers
+// on a screen of that many rows: the screen layer's normal, insert and block
+// codes of the screen's kind cover 20, 50 and 100; another code the lines it
+// names of a cell whose last line is its end line.
+int CursorPercent(uint16_t code, int rows);
+
 // The DECSCUSR style that shows a cursor shape code: 2 (steady block) for a
-// shape that starts at the cell's top line or covers at least half of the
-// cell, 4 (steady underline) for a thinner one. Not meant for hidden codes.
-int CursorStyleFor(uint16_t code);
+// shape that covers at least half of the cell, 4 (steady underline) for a
+// thinner one. Not meant for hidden codes.
+int CursorStyleFor(uint16_t code, int rows);
+
+// The normal cursor shape of a screen of that many rows.
+uint16_t NormalShapeFor(int rows);
 
 // Whether a shape code shows a cursor (bit 0x2000 of the start line hides it).
 inline bool CursorVisible(uint16_t code) { return (code & kCursorHidden) == 0; }
@@ -66,7 +79,9 @@ class VtWriter {
   void ScrollUp(int rows);
 
   // The layer's cursor (0-based) and shape; the terminal follows them when
-  // the cursor is visible.
+  // the cursor is visible. They go out with the next push, bell or Flush,
+  // in the same write, so that a change of cells and of the cursor after
+  // them shows at once.
   void SetCursorPos(int col, int row);
   int CursorCol() const { return cursor_col_; }
   int CursorRow() const { return cursor_row_; }
@@ -74,6 +89,8 @@ class VtWriter {
   uint16_t CursorShape() const { return shape_; }
 
   void Bell();
+  // Sends cursor changes not sent yet.
+  void Flush();
 
   // Sends the whole screen and the cursor again and switches mouse
   // reporting on, assuming nothing about what the terminal shows (after
@@ -101,6 +118,8 @@ class VtWriter {
   // Appends the cells that differ from what is shown (every cell with force).
   void AppendCells(std::string& out, int offset, int count, const Cell* cells,
                    bool force);
+  // Appends what takes the terminal's cursor to a cell before cells go out.
+  void AppendMoveTo(std::string& out, int col, int row);
   // Appends what makes the terminal's cursor show the layer's cursor.
   void AppendCursor(std::string& out);
   // Sends what is held back and out in one write.
@@ -112,7 +131,7 @@ class VtWriter {
   std::vector<Cell> shown_;
   TermState term_;
   int cursor_col_ = 0, cursor_row_ = 0;
-  uint16_t shape_ = 0x0607;
+  uint16_t shape_;
 };
 
 }  // namespace platform

@@ -138,12 +138,12 @@ std::vector<std::string> LinesScreen(const std::vector<std::string>& lines,
 }
 
 // Colours as tmux reports the SGR codes of the attribute bytes.
-const CellColors kGreyOnBlack{37, 40};           // 0x07
+const CellColors kDefaultColours{39, 49};         // 0x07: the terminal's own
 const CellColors kWhiteOnBlack{97, 40};          // 0x0F
 const CellColors kGreenOnBlack{32, 40};          // 0x02
 const CellColors kBlackOnGrey{30, 47};           // 0x70
 const CellColors kWhiteOnRed{97, 41};            // 0x4F
-const CellColors kBlinkingArrow{30, 107, true};  // 0xF0
+const CellColors kArrow{30, 107};                // 0xF0: bright, no blink
 
 // ---- recdrop in a pane, a lock held by another process ----------------------
 
@@ -257,13 +257,13 @@ TEST_F(RecdropDialogTest, QuestionAfterASeriesOfTriesInTheMiddleOfTheScreen) {
   // in entry 10 with its shadow in entry 1, the pressed one in entry 3 with
   // blinking arrows; the status line in entry 10; the clock in 0x0F.
   const PaneColors at = Colors();
-  EXPECT_EQ(at(20, 8), kGreyOnBlack);    // frame
+  EXPECT_EQ(at(20, 8), kDefaultColours);    // frame
   EXPECT_EQ(at(35, 8), kWhiteOnBlack);   // " Informacja "
   EXPECT_EQ(at(31, 10), kGreenOnBlack);  // "DOSTĘP BLOKOWANY SIECIOWO"
   EXPECT_EQ(at(27, 15), kGreenOnBlack);  // left of the pressed button
-  EXPECT_EQ(at(28, 15), kBlinkingArrow);
+  EXPECT_EQ(at(28, 15), kArrow);
   EXPECT_EQ(at(31, 15), kBlackOnGrey);
-  EXPECT_EQ(at(36, 15), kBlinkingArrow);
+  EXPECT_EQ(at(36, 15), kArrow);
   EXPECT_EQ(at(46, 15), kBlackOnGrey);   // "Nie"
   EXPECT_EQ(at(52, 15), kWhiteOnBlack);  // its shadow
   EXPECT_EQ(at(46, 16), kWhiteOnBlack);
@@ -322,7 +322,7 @@ TEST_P(DeclineTest, LeavesTheFileAndTheScreenAsTheyWere) {
   const PaneColors at = Colors();
   for (int row = 8; row <= 17; ++row)
     for (int col = 20; col <= 59; ++col)
-      ASSERT_EQ(at(col, row), kGreyOnBlack) << col << "," << row;
+      ASSERT_EQ(at(col, row), kDefaultColours) << col << "," << row;
   EXPECT_EQ(at(2, 25), kBlackOnGrey);
   EXPECT_EQ(ReadFile(Data()), original);
 }
@@ -421,7 +421,7 @@ TEST_F(RecdropDialogTest, RefusedPositionsShowTheErrorBoxOncePerRepetition) {
   ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());
   // The error colours were the box's only: the cells under it are back in
   // the console's.
-  EXPECT_EQ(Colors()(41, 12), kGreyOnBlack);
+  EXPECT_EQ(Colors()(41, 12), kDefaultColours);
   EXPECT_EQ(ReadFile(Data()), original);
 }
 

@@ -101,12 +101,14 @@ TEST_F(TmuxTest, FramesAndTitlesShowTheirAttributes) {
   EXPECT_EQ(top1.at(25), title1);
   EXPECT_EQ(top1.at(26), frame1);
   EXPECT_EQ(rows[3].at(6), (CellColors{97, 44, false}));
-  // Console text under no window: grey on black.
-  EXPECT_EQ(rows[0].at(0), (CellColors{37, 40, false}));
-  // Window 3: title 0x9E, bright brown on bright blue with blink; frame 0x2E.
+  // Console text under no window: grey on black, the terminal's default
+  // colours.
+  EXPECT_EQ(rows[0].at(0), (CellColors{39, 49, false}));
+  // Window 3: title 0x9E, bright brown on bright blue (bit 7 is the bright
+  // background, nothing blinks); frame 0x2E.
   const auto& top3 = rows[10];
   EXPECT_EQ(top3.at(42), (CellColors{93, 42, false}));
-  EXPECT_EQ(top3.at(51), (CellColors{93, 104, true}));
+  EXPECT_EQ(top3.at(51), (CellColors{93, 104, false}));
 }
 
 // The pane's shell script around a windemo that draws without pause until a

@@ -42,6 +42,7 @@ class WriterTest : public ::testing::Test {
   void SetUp() override {
     writer.Start();
     writer.SetCursorShape(kCursorHidden);
+    writer.Flush();
     sink.writes.clear();
   }
   void Push(int col, int row, const std::vector<Cell>& cells) {
@@ -60,7 +61,7 @@ TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0],
             "\x1b[3;1H\n\n\n"             // bottom row, one line feed per row
-            "\x1b[0;37;40m\x1b[2J\x1b[H"  // erase in grey on black, home
+            "\x1b[0m\x1b[2J\x1b[H"  // erase in grey on black, home
             "\x1b[?1000h\x1b[?1006h"      // mouse presses, SGR reports
             "\x1b[4 q\x1b[?25h");         // the normal cursor
   for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
@@ -101,10 +102,23 @@ TEST_F(WriterTest, UnchangedCellsSendNothing) {
 TEST_F(WriterTest, OneCursorMovePerRunOfChangedCells) {
   Push(0, 0, Cells("aaaaaaaaaa", 0x07));
   sink.writes.clear();
-  // Two runs in row 0 (columns 2-3 and 7), kept cells between them.
-  Push(0, 0, Cells("aaXYaaaZaa", 0x07));
+  // Two runs in row 0 (columns 1 and 9), seven kept cells between them:
+  // more bytes than the move over them.
+  Push(0, 0, Cells("aXaaaaaaaZ", 0x07));
   ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], "\x1b[1;3HXY\x1b[1;8HZ");
+  EXPECT_EQ(sink.writes[0], "\x1b[1;2HX\x1b[1;10HZ");
+}
+
+TEST_F(WriterTest, ShortGapsOfKeptCellsAreWrittenAgainInsteadOfAMove) {
+  Push(0, 0, Cells("aaaaaaaaaa", 0x07));
+  Push(0, 1, Cells("bb", 0x1F));
+  sink.writes.clear();
+  // Three kept cells cost less than a move; kept cells in another
+  // rendition are moved over.
+  Push(0, 0, Cells("aaXYaaaZaa", 0x07));
+  Push(0, 1, Cells("c", 0x07));
+  Push(3, 1, Cells("d", 0x07));
+  EXPECT_EQ(sink.All(), "\x1b[1;3H\x1b[0mXYaaaZ\x1b[2;1Hc\x1b[2;4Hd");
 }
 
 TEST_F(WriterTest, ScrollUpIsThatManyLineFeedsInTheWriteOfTheNextPush) {
@@ -117,7 +131,7 @@ TEST_F(WriterTest, ScrollUpIsThatManyLineFeedsInTheWriteOfTheNextPush) {
   EXPECT_TRUE(sink.writes.empty());
   writer.Push(0, 30, Cells("line two  line threeline four ", 0x07).data());
   ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], "\x1b[3;1H\nline\x1b[3;6Hfour");
+  EXPECT_EQ(sink.writes[0], "\x1b[3;1H\nline four");
   const auto expected = Cells("line two  line threeline four ", 0x07);
   EXPECT_EQ(writer.Shown(), expected);
 }
@@ -136,7 +150,7 @@ TEST_F(WriterTest, ScrollUpLeavesTheRenditionOfBlankCellsForTheNewRows) {
   sink.writes.clear();
   writer.ScrollUp(1);
   writer.Push(0, 1, Cells(" ", 0x07).data());
-  EXPECT_EQ(sink.All(), "\x1b[3;1H\x1b[0;37;40m\n");
+  EXPECT_EQ(sink.All(), "\x1b[3;1H\x1b[0m\n");
   EXPECT_EQ(writer.Shown()[10], (Cell{'x', 0x1F}));
 }
 
@@ -211,7 +225,7 @@ TEST(VtWriterSgr, AttributeBytesInAnsiColours) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},     // grey on black
+      {0x07, "\x1b[0m"},           // grey on black: the terminal's default
       {0x70, "\x1b[0;30;47m"},     // black on grey
       {0x1F, "\x1b[0;97;44m"},     // white on blue
       {0x4F, "\x1b[0;97;41m"},     // white on red
@@ -219,8 +233,9 @@ TEST(VtWriterSgr, AttributeBytesInAnsiColours) {
       {0x08, "\x1b[0;90;40m"},     // dark grey: bright black
       {0x0E, "\x1b[0;93;40m"},     // yellow: bright brown
       {0x5D, "\x1b[0;95;45m"},     // light magenta on magenta
-      {0x9E, "\x1b[0;93;104;5m"},  // bit 7: bright background and blink
-      {0xF0, "\x1b[0;30;107;5m"},
+      {0x87, "\x1b[0;37;100m"},    // not the default with bit 7
+      {0x9E, "\x1b[0;93;104m"},    // bit 7: bright background, no blink
+      {0xF0, "\x1b[0;30;107m"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -229,17 +244,33 @@ TEST(VtWriterSgr, AttributeBytesInAnsiColours) {
   }
 }
 
-TEST(VtWriterCursor, ShapeCodesToTerminalStyles) {
+TEST(VtWriterCursor, ShapesByTheirPartOfTheCell) {
+  // The screen layer's normal, insert and block shapes look the same on
+  // every screen: thin normal, half and whole as a block.
   struct Case {
     uint16_t code;
+    int rows;
+    int percent;
     int style;
   };
   const Case cases[] = {
-      {0x0607, 4}, {0x0507, 4}, {0x0B0C, 4}, {0x090C, 4},  // thin: underline
-      {0x0307, 2}, {0x0007, 2}, {0x000C, 2}, {0x0000, 2},  // half or more
+      {0x0607, 25, 20, 4},  {0x0507, 25, 50, 2},  {0x0007, 25, 100, 2},
+      {0x0507, 43, 20, 4},  {0x0307, 43, 50, 2},  {0x0007, 43, 100, 2},
+      {0x0507, 50, 20, 4},  {0x0307, 50, 50, 2},  {0x0007, 50, 100, 2},
+      {0x0607, 30, 20, 4},  {0x0507, 30, 50, 2},
+      {0x0B0C, 25, 20, 4},  {0x090C, 25, 50, 2},  {0x000C, 25, 100, 2},
+      // Other codes by the lines they name.
+      {0x0406, 25, 42, 4},  {0x0206, 25, 71, 2},  {0x0000, 25, 100, 2},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CursorStyleFor(c.code), c.style) << std::hex << c.code;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorPercent(c.code, c.rows), c.percent)
+        << std::hex << c.code << std::dec << " on " << c.rows;
+    EXPECT_EQ(CursorStyleFor(c.code, c.rows), c.style)
+        << std::hex << c.code << std::dec << " on " << c.rows;
+  }
+  EXPECT_EQ(NormalShapeFor(25), 0x0607);
+  EXPECT_EQ(NormalShapeFor(43), 0x0507);
+  EXPECT_EQ(NormalShapeFor(50), 0x0507);
   EXPECT_FALSE(CursorVisible(kCursorHidden));
   EXPECT_FALSE(CursorVisible(0x2607));
   EXPECT_TRUE(CursorVisible(0x0607));
@@ -257,7 +288,7 @@ TEST(VtWriterCursor, ChangesAreSentOnlyWhenTheTerminalShowsThemDifferently) {
   };
   const Step steps[] = {
       {"same shape", 0x0607, 0, 0, ""},
-      {"other thin shape", 0x0507, 0, 0, ""},
+      {"other thin shape", 0x0406, 0, 0, ""},
       {"block", 0x0007, 0, 0, "\x1b[2 q"},
       {"move", 0, 4, 1, "\x1b[2;5H"},
       {"move to the same cell", 0, 4, 1, ""},
@@ -272,6 +303,7 @@ TEST(VtWriterCursor, ChangesAreSentOnlyWhenTheTerminalShowsThemDifferently) {
       writer.SetCursorShape(s.shape);
     else
       writer.SetCursorPos(s.col, s.row);
+    writer.Flush();
     EXPECT_EQ(sink.All(), s.bytes) << s.what;
     EXPECT_LE(sink.writes.size(), 1u) << s.what;
   }
@@ -285,6 +317,7 @@ TEST(VtWriterCursor, VisibleCursorGoesBackToItsCellAfterAPush) {
   VtWriter writer(10, 3, &sink);
   writer.Start();
   writer.SetCursorPos(3, 2);
+  writer.Flush();
   sink.writes.clear();
   const auto text = Cells("ab", 0x07);
   writer.Push(0, 2, text.data());
@@ -314,8 +347,8 @@ TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   writer.Repaint();
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
-  EXPECT_EQ(out.substr(0, 32), "\x1b[?1000h\x1b[?1006h\x1b[1;1H\x1b[0;37;40m");
-  EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0;37;40m"), std::string::npos);
+  EXPECT_EQ(out.substr(0, 26), "\x1b[?1000h\x1b[?1006h\x1b[1;1H\x1b[0m");
+  EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0m"), std::string::npos);
   EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
   EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
   sink.writes.clear();
