@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vt_console.h"
+#include "platform/testing/string_sink.h"
+#include "platform/vt/vt_console.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {
@@ -97,36 +98,30 @@ TEST(ConsoleText, TheConsoleHearsOfEveryRowThatLeavesTheTopAndOfNoOther) {
 
 namespace {
 
-class StringSink : public platform::ByteSink {
- public:
-  void Write(std::string_view bytes) override { all.append(bytes); }
-  std::string all;
-};
-
 // The screen layer on a real terminal writer: what the terminal receives.
 TEST(ConsoleText, TheCursorFollowsTheCellsOfAWriteAndMovesOnce) {
   platform::testing::FakeHost host;
-  StringSink sink;
+  platform::testing::StringSink sink;
   platform::VtConsole term(80, 25, &sink);
   platform::Console* prev = platform::SetConsole(&term);
   term.Start();
   InitScreen();
   ConsoleWrite("ab");
-  sink.all.clear();
+  sink.out.clear();
   ConsoleWriteLn("cd");
   // The cells first, then one move to where the cursor ends.
-  EXPECT_EQ(sink.all, "cd\x1b[2;1H");
-  sink.all.clear();
+  EXPECT_EQ(sink.out, "cd\x1b[2;1H");
+  sink.out.clear();
   // Cursor changes without cells reach the terminal at the latest when the
   // program next looks at the keys; a hidden cursor is not moved, a shown
   // one moves before it shows, so it never shows on the way.
   SetCursorState(0x2000, 10 + 256 * 5);
   KeyPressed();
-  EXPECT_EQ(sink.all, "\x1b[?25l");
-  sink.all.clear();
+  EXPECT_EQ(sink.out, "\x1b[?25l");
+  sink.out.clear();
   SetCursorState(0x0607, 3 + 256 * 4);
   KeyPressed();
-  EXPECT_EQ(sink.all, "\x1b[4;3H\x1b[?25h");
+  EXPECT_EQ(sink.out, "\x1b[4;3H\x1b[?25h");
   platform::SetConsole(prev);
 }
 
