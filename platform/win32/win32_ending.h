@@ -1,0 +1,40 @@
+// How a Windows console program ends on Ctrl+C, Ctrl+Break and the closing
+// of its console window: the console control handler.
+//
+// Outside a hold (platform::InterruptHold) the handler puts the console
+// back and ends the process at once with the code Windows gives a program
+// ended by Ctrl+C. While a hold lives, the request waits: Ctrl+C and
+// Ctrl+Break are remembered and end the process when the last hold goes;
+// a closing window keeps the handler waiting (Windows ends the process as
+// soon as the handler returns) until the hold's owner ends it.
+//
+// The handler runs on a thread of its own. Console writes take the ending
+// lock (ConsoleWriteGuard), so the console is never put back, nor the
+// process ended, in the middle of a write.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Exit code of a process ended by one of these requests (the status
+// Windows reports for a Ctrl+C).
+constexpr uint32_t kInterruptedExitCode = 0xC000013A;
+
+// Installs the handler; later calls do nothing.
+void InstallEndingHandler();
+
+// What puts the console back before the process ends (nullptr: nothing).
+// It runs with the ending lock held, on whichever thread ends the process.
+void SetConsoleRestore(void (*restore)());
+
+// Holds the ending lock for its lifetime; guards nest.
+class ConsoleWriteGuard {
+ public:
+  ConsoleWriteGuard();
+  ~ConsoleWriteGuard();
+  ConsoleWriteGuard(const ConsoleWriteGuard&) = delete;
+  ConsoleWriteGuard& operator=(const ConsoleWriteGuard&) = delete;
+};
+
+}  // namespace platform
