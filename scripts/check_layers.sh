@@ -24,6 +24,7 @@ platform/posix        platform/vt
 platform/win32        platform/vt
 platform/testing      platform
 platform/testing/posix platform/testing platform/posix
+platform/testing/win32 platform/testing platform/win32
 frames/objects        platform
 screen                frames/objects
 frames                screen
