@@ -60,6 +60,8 @@ bool WaitWindow::InitAt(uint8_t x, uint8_t y, const ShortStr& title,
   }
   total = t > 0 ? t : 1;
   position = 0;
+  drawn_ = false;
+  pending_ = false;
 
   window_->Draw();
   if (!title.Empty()) window_->WriteCentered(title, kTitleRow, SchemeAttr());
@@ -81,6 +83,19 @@ void WaitWindow::Step(int32_t d) {
   if (!window_) return;
   position = static_cast<int32_t>(
       std::min<int64_t>(int64_t{position} + d, total));
+  const int64_t now = platform::NowMs();
+  if (!drawn_ || now - drawn_at_ >= kWaitRedrawMs) {
+    drawn_ = true;
+    drawn_at_ = now;
+    DrawProgress();
+  } else {
+    pending_ = true;
+  }
+  if (IdleHook != nullptr) IdleHook();
+}
+
+void WaitWindow::DrawProgress() {
+  pending_ = false;
   // 64-bit product: a large total cannot overflow it.
   const int blocks = static_cast<int>(int64_t{position} * kBarCells / total);
   WriteBar(blocks, kFilledBar);
@@ -90,16 +105,19 @@ void WaitWindow::Step(int32_t d) {
     padded.Append(count.View());
     WriteInTop(padded, kCounterRow, kCounterCol, kCounterAttr);
   }
-  if (IdleHook != nullptr) IdleHook();
 }
 
 void WaitWindow::ResetBar() {
   if (!window_) return;
+  if (pending_) DrawProgress();
   position = 0;
   WriteBar(kBarCells, kClearedBar);
 }
 
-void WaitWindow::Done() { window_.reset(); }
+void WaitWindow::Done() {
+  if (window_ && pending_) DrawProgress();
+  window_.reset();
+}
 
 std::unique_ptr<WaitWindow> NewWaitWindow(const ShortStr& title,
                                           const ShortStr& message,

@@ -11,6 +11,9 @@ class TextWindow;
 
 // The step counter is shown under the bar.
 constexpr bool ShowStepCount = true;
+// The least time between two draws of the bar and the counter: a window
+// stepped thousands of times a second costs its operation next to nothing.
+constexpr int64_t kWaitRedrawMs = 50;
 
 class WaitWindow {
  public:
@@ -26,7 +29,8 @@ class WaitWindow {
   // The standard place (text area columns 20 to 56, rows 9 to 14); an
   // empty message becomes "Czekaj ...".
   bool Init(const ShortStr& title, const ShortStr& message, int32_t total);
-  // Advances by d steps and redraws the bar and the counter.
+  // Advances by d steps. The bar and the counter reach the screen at most
+  // once every kWaitRedrawMs, and once more when the window closes.
   void Step(int32_t d);
   // Empties the bar and starts again from 0.
   void ResetBar();
@@ -37,7 +41,13 @@ class WaitWindow {
   int32_t position = 0;
 
  private:
+  // The bar and the counter as position says.
+  void DrawProgress();
+
   std::unique_ptr<TextWindow> window_;
+  bool drawn_ = false;      // the progress has been drawn since InitAt
+  int64_t drawn_at_ = 0;    // when it was last drawn
+  bool pending_ = false;    // steps made since then are not on the screen
 };
 
 // A shown wait window on the heap, or nullptr when none can be shown.

@@ -43,6 +43,12 @@ class WaitWindowTest : public ::testing::Test {
   std::string BarShown() const { return s.Text(12, 21, 35); }
   std::string CounterShown() const { return s.Text(14, 21, 8); }
 
+  // A step that comes late enough to be drawn at once.
+  void StepLater(WaitWindow& w, int32_t d) {
+    s.host.clock.Advance(kWaitRedrawMs);
+    w.Step(d);
+  }
+
   FakeScreen s;
 
  private:
@@ -126,7 +132,7 @@ TEST_F(WaitWindowTest, TheBarFillsInProportionToTheSteps) {
   int done = 0;
   for (const Case& c : cases) {
     while (done < c.steps) {
-      w.Step(1);
+      StepLater(w, 1);
       ++done;
     }
     EXPECT_EQ(BarShown(), Bar(c.blocks, kBarEmpty)) << c.steps << " steps";
@@ -150,13 +156,13 @@ TEST_F(WaitWindowTest, ATotalBelowOneIsTakenAsOne) {
 TEST_F(WaitWindowTest, ResetBarEmptiesTheBarAndKeepsTheCounterUntilTheNextStep) {
   WaitWindow w;
   ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 29));
-  for (int i = 0; i < 10; ++i) w.Step(1);
+  for (int i = 0; i < 10; ++i) StepLater(w, 1);
   EXPECT_EQ(BarShown(), Bar(12, kBarEmpty));
   w.ResetBar();
   EXPECT_EQ(w.position, 0);
   EXPECT_EQ(BarShown(), kBarCleared);
   EXPECT_EQ(CounterShown(), "      10");
-  w.Step(1);
+  StepLater(w, 1);
   EXPECT_EQ(BarShown(), Bar(1, kBarCleared));
   EXPECT_EQ(CounterShown(), "       1");
 }
@@ -191,7 +197,7 @@ TEST_F(WaitWindowTest, LargeTotalsDoNotOverflowTheBar) {
   ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 2147483647));
   w.Step(2147483646);
   EXPECT_EQ(BarShown(), Bar(34, kBarEmpty));
-  w.Step(5);
+  StepLater(w, 5);
   EXPECT_EQ(w.position, 2147483647);
   EXPECT_EQ(BarShown(), Bar(35, kBarEmpty));
   EXPECT_EQ(s.Text(14, 21, 10), "2147483647");
@@ -208,6 +214,59 @@ TEST_F(WaitWindowTest, EveryStepCallsTheIdleHook) {
   w.Step(1);
   EXPECT_EQ(idle, 2);
   IdleHook = nullptr;
+}
+
+// Steps come faster than a terminal is worth redrawing: each is counted at
+// once, but the bar and the counter reach the console at most every 50 ms
+// of the clock, and once more when the window closes. The idle hook (the
+// clock of the dialogs) is called every step all the same.
+TEST_F(WaitWindowTest, FastStepsReachTheConsoleAtMostEvery50Ms) {
+  static int idle;
+  idle = 0;
+  IdleHook = [] { ++idle; };
+  auto w = NewWaitWindow(ShortStr(""), ShortStr("Usuwanie..."), 1000);
+  ASSERT_NE(w, nullptr);
+  w->Step(1);  // the first step is drawn at once
+  EXPECT_EQ(CounterShown(), "       1");
+  const size_t pushes = s.Pushes();
+  for (int i = 0; i < 500; ++i) {
+    w->Step(1);
+    if (i % 100 == 99) s.host.clock.Advance(10);  // 10 ms per 100 steps
+  }
+  EXPECT_EQ(w->position, 501);
+  EXPECT_EQ(idle, 501);
+  EXPECT_EQ(s.Pushes(), pushes) << "nothing drawn within 50 ms";
+  EXPECT_EQ(CounterShown(), "       1");
+  s.host.clock.Advance(kWaitRedrawMs);
+  w->Step(1);
+  EXPECT_EQ(CounterShown(), "     502");
+  EXPECT_EQ(BarShown(), Bar(502 * 35 / 1000, kBarEmpty));
+  const size_t drawn = s.Pushes();
+  EXPECT_GT(drawn, pushes);
+  EXPECT_LE(drawn - pushes, 2u) << "the bar and the counter";
+  for (int i = 0; i < 98; ++i) w->Step(1);
+  EXPECT_EQ(CounterShown(), "     502");
+  // Closing draws the last state once more, then gives the screen back.
+  const auto before_close = s.Pushes();
+  w.reset();
+  ASSERT_GE(s.con.pushes.size(), before_close + 2);
+  IdleHook = nullptr;
+}
+
+// A window closed right after steps that were not drawn yet shows them
+// before it goes; one whose steps are all on the screen draws nothing more.
+TEST_F(WaitWindowTest, ClosingDrawsOnlyWhatIsNotShownYet) {
+  for (bool pending : {true, false}) {
+    SCOPED_TRACE(pending);
+    WaitWindow w;
+    ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 10));
+    w.Step(1);
+    if (pending) w.Step(3);
+    const size_t before = s.Pushes();
+    w.Done();
+    // The restore is one push; a draw of the bar and counter comes first.
+    EXPECT_EQ(s.Pushes() - before, pending ? 3u : 1u);
+  }
 }
 
 TEST_F(WaitWindowTest, NoWindowWithoutADisplayOrOnATooSmallConsole) {
