@@ -85,10 +85,11 @@ int main(int argc, char** argv) {
     for (long round = 1; round <= rounds; ++round) {
       // Destroyed in reverse order at the end of the round: erased so too.
       TextWindow windows[kWindowCount];
-      for (int i = 0; i < kWindowCount; ++i)
-        if (!Show(windows[i], kWindows[i],
-                  kWindows[i].name + (" " + std::to_string(round))))
-          return 1;
+      for (int i = 0; i < kWindowCount; ++i) {
+        std::string title = kWindows[i].name;
+        title.append(" ").append(std::to_string(round));
+        if (!Show(windows[i], kWindows[i], title)) return 1;
+      }
     }
   } else {
     TextWindow windows[kWindowCount];

@@ -25,11 +25,11 @@ TEST_F(MessageBoxTest, NetworkQuestionLayout) {
   const uint8_t frame = 0x07, text = 0x02, title = 0x0F;
 
   // Frame and title " Informacja " centred on the top line.
-  EXPECT_EQ(s.Cells(20, 8, 40), Span("\xDA" + std::string(13, '\xC4'), frame) +
+  EXPECT_EQ(s.Cells(20, 8, 40), Span(std::string("\xDA").append(13, '\xC4'), frame) +
                                     Span(" Informacja ", title) +
                                     Span(std::string(13, '\xC4') + "\xBF", frame));
   EXPECT_EQ(s.Cells(20, 17, 40),
-            Span("\xC0" + std::string(38, '\xC4') + "\xD9", frame));
+            Span(std::string("\xC0").append(38, '\xC4') + "\xD9", frame));
   for (int r = 9; r <= 16; ++r) {
     EXPECT_EQ(s.At(20, r), (Cell{0xB3, frame})) << r;
     EXPECT_EQ(s.At(59, r), (Cell{0xB3, frame})) << r;
@@ -49,9 +49,9 @@ TEST_F(MessageBoxTest, NetworkQuestionLayout) {
       << Show(s.Cells(BoxCol(7), BoxRow(7), 10));
   EXPECT_EQ(s.Cells(BoxCol(7), BoxRow(8), 10), Span(std::string(10, ' '), text));
   EXPECT_EQ(s.Cells(BoxCol(23), BoxRow(7), 10), Span("   Nie   ", face) + Span("\xDC", shadow));
-  EXPECT_EQ(s.Cells(BoxCol(23), BoxRow(8), 10), Span(" " + std::string(9, '\xDF'), shadow));
+  EXPECT_EQ(s.Cells(BoxCol(23), BoxRow(8), 10), Span(std::string(" ").append(9, '\xDF'), shadow));
   // The status line with its one item.
-  EXPECT_EQ(s.Cells(1, 25, 80), Span(" ?\xB3" + std::string(77, ' '), ColorScheme[10]));
+  EXPECT_EQ(s.Cells(1, 25, 80), Span(std::string(" ?\xB3").append(77, ' '), ColorScheme[10]));
 }
 
 TEST_F(MessageBoxTest, Answers) {
@@ -143,7 +143,7 @@ TEST_F(MessageBoxTest, ErrorBoxIsRedAndTheColoursComeBack) {
   // Entries 4, 5 and 6 took entry 8 while the box was open.
   EXPECT_EQ((std::vector<uint8_t>(shot.Colors() + 4, shot.Colors() + 7)),
             (std::vector<uint8_t>{red, red, red}));
-  EXPECT_EQ(s.Cells(20, 8, 40), Span("\xDA" + std::string(16, '\xC4'), red) +
+  EXPECT_EQ(s.Cells(20, 8, 40), Span(std::string("\xDA").append(16, '\xC4'), red) +
                                     Span(" B\x88\xA5" "d ", red) +
                                     Span(std::string(16, '\xC4') + "\xBF", red));
   EXPECT_EQ(s.Cells(BoxCol(1), BoxRow(1), 38),
@@ -197,7 +197,7 @@ TEST_F(MessageBoxTest, ButtonRows) {
     // The last button's shadow stands beside it and below it.
     const int last = c.faces.back().first;
     EXPECT_EQ(shown.At(BoxCol(last + 9), BoxRow(7)).ch, 0xDC) << std::hex << c.buttons;
-    EXPECT_EQ(shown.Text(BoxCol(last), BoxRow(8), 10), " " + std::string(9, '\xDF'));
+    EXPECT_EQ(shown.Text(BoxCol(last), BoxRow(8), 10), std::string(" ").append(9, '\xDF'));
   }
 }
 
@@ -225,19 +225,22 @@ TEST_F(TimedBoxTest, TitleMarkup) {
 
   // Without markup a kind without a title shows a plain top line.
   const ScreenImage plain = ShowTimed("Linia");
-  EXPECT_EQ(plain.Text(20, 8, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(plain.Text(20, 8, 40), std::string("\xDA").append(38, '\xC4') + "\xBF");
 }
 
 TEST_F(TimedBoxTest, LinesAreCutToTheBox) {
   const std::string long_line(50, 'L');
   std::string text = "\x03" + long_line + "\r" + long_line;
-  for (int i = 3; i <= 10; ++i) text += "\r" + std::string(1, static_cast<char>('0' + i % 10));
+  for (int i = 3; i <= 10; ++i) {
+    text += '\r';
+    text += static_cast<char>('0' + i % 10);
+  }
   const ScreenImage s = ShowTimed(ShortStr(text));
-  EXPECT_EQ(s.Text(20, BoxRow(1), 40), "\xB3" + std::string(38, 'L') + "\xB3");
-  EXPECT_EQ(s.Text(20, BoxRow(2), 40), "\xB3" + std::string(38, 'L') + "\xB3");
+  EXPECT_EQ(s.Text(20, BoxRow(1), 40), std::string("\xB3").append(38, 'L') + "\xB3");
+  EXPECT_EQ(s.Text(20, BoxRow(2), 40), std::string("\xB3").append(38, 'L') + "\xB3");
   EXPECT_EQ(s.Text(BoxCol(1), BoxRow(8), 1), "8");
   // Lines 9 and 10 fall below the text area; the frame stays.
-  EXPECT_EQ(s.Text(20, 17, 40), "\xC0" + std::string(38, '\xC4') + "\xD9");
+  EXPECT_EQ(s.Text(20, 17, 40), std::string("\xC0").append(38, '\xC4') + "\xD9");
 }
 
 TEST_F(TimedBoxTest, EmptyLinesAreSkippedButCounted) {

@@ -98,7 +98,7 @@ TEST_F(WaitWindowTest, ShowsItsExactCellsAndGivesTheScreenBack) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->total, 14);
   EXPECT_EQ(w->position, 0);
-  ExpectPicture(s, {"Usuwanie..." + std::string(21, ' '), kBarEmpty, ""});
+  ExpectPicture(s, {std::string("Usuwanie...").append(21, ' '), kBarEmpty, ""});
   EXPECT_EQ(CurrentCursorShape(), HiddenCursorShape);
   // Outside the frame nothing changed.
   const auto shown = s.Cells();
@@ -110,7 +110,7 @@ TEST_F(WaitWindowTest, ShowsItsExactCellsAndGivesTheScreenBack) {
       }
 
   w->Step(1);
-  ExpectPicture(s, {"Usuwanie..." + std::string(21, ' '), Bar(2, kBarEmpty), "       1"});
+  ExpectPicture(s, {std::string("Usuwanie...").append(21, ' '), Bar(2, kBarEmpty), "       1"});
   w.reset();
   EXPECT_EQ(s.Cells(), cells);
   EXPECT_EQ(OutputRegion, region);
@@ -171,8 +171,8 @@ TEST_F(WaitWindowTest, MessagesArePaddedToThirtyTwo) {
   struct Case {
     const char* message;
     std::string shown;
-  } cases[] = {{"", "Czekaj ..." + std::string(22, ' ')},
-               {"Sieciowa KOLEJKA ", "Sieciowa KOLEJKA " + std::string(15, ' ')},
+  } cases[] = {{"", std::string("Czekaj ...").append(22, ' ')},
+               {"Sieciowa KOLEJKA ", std::string("Sieciowa KOLEJKA ").append(15, ' ')},
                // A longer one is written whole and cut at the text area's edge.
                {"0123456789012345678901234567890123456789",
                 "0123456789012345678901234567890123"}};

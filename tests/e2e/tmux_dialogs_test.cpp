@@ -91,7 +91,7 @@ void Button(Expected& e, int x, int y, std::string_view caption, bool focused) {
     e.Put(x, y + 1, std::string(kWidth + 1, ' '));
   } else {
     e.Put(x, y, face + "\xDC");                          // ▄
-    e.Put(x, y + 1, " " + std::string(kWidth, '\xDF'));  // ▀
+    e.Put(x, y + 1, std::string(" ").append(kWidth, '\xDF'));  // ▀
   }
 }
 

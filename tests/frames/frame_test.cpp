@@ -174,7 +174,7 @@ TEST(WindowFrame, ReLayRebuildsSpansToTheSideLength) {
     ByteRect rect;       // the new frame
     std::string text;
   } cases[] = {
-      {FramePos::Top, 0, 2, 0, 2, {11, 5, 20, 8}, "\xC3" + std::string(8, '\xC4') + "\xB4"},
+      {FramePos::Top, 0, 2, 0, 2, {11, 5, 20, 8}, std::string("\xC3").append(8, '\xC4') + "\xB4"},
       {FramePos::Top, 0, 1, 0, 1, {11, 5, 12, 8}, "\xC4\xC4"},
       {FramePos::Bottom, 0, 3, 0, 7, {11, 5, 14, 12}, "\xC3\xC4\xC4\xB4"},
       {FramePos::Left, 1, 0, 1, 0, {11, 5, 14, 10}, "\xC3\xC4\xC4\xC4\xC4\xB4"},

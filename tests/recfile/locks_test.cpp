@@ -157,7 +157,7 @@ TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
   };
   ASSERT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
   ASSERT_EQ(seen.size(), 100u);
-  const std::string message = "Sieciowa KOLEJKA " + std::string(15, ' ');
+  const std::string message = std::string("Sieciowa KOLEJKA ").append(15, ' ');
   const auto bar = [](int steps, char rest) {
     const size_t blocks = static_cast<size_t>(steps * 35 / 29);
     return std::string(blocks, '\xDB') + std::string(35 - blocks, rest);

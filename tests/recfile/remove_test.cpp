@@ -285,7 +285,7 @@ TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
     SCOPED_TRACE(step);
     const int done = std::min(step, 4);
     const size_t blocks = static_cast<size_t>(done * 35 / 4);
-    EXPECT_EQ(f.messages[step - 1], "Usuwanie..." + std::string(21, ' '));
+    EXPECT_EQ(f.messages[step - 1], std::string("Usuwanie...").append(21, ' '));
     EXPECT_EQ(f.bars[step - 1],
               std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
     EXPECT_EQ(f.counters[step - 1], "       " + std::to_string(done));

@@ -32,7 +32,7 @@ TEST_F(ControlsTest, RaisedButtonWithShadow) {
   AddButton(7, 7, 9, 1, "Tak");
   const uint8_t face = ColorScheme[10], shadow = ButtonPalette[1];
   EXPECT_EQ(Face(7, 7, 10), Span("   Tak   ", face) + Span("\xDC", shadow));
-  EXPECT_EQ(Face(7, 8, 10), Span(" " + std::string(9, '\xDF'), shadow));
+  EXPECT_EQ(Face(7, 8, 10), Span(std::string(" ").append(9, '\xDF'), shadow));
 }
 
 TEST_F(ControlsTest, PressedButtonWithArrows) {

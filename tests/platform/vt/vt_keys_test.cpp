@@ -225,7 +225,7 @@ TEST(VtKeys, UnknownSequencesAreDroppedWhole) {
       {"intermediate byte", "\x1b[1 qx", "2D78/20"},
       {"mouse report of another kind", "\x1b[<0;10;5Xx", "2D78/20"},
       {"mouse report cut short", "\x1b[<0;10Mx", "2D78/20"},
-      {"long parameters", "\x1b[" + std::string(100, '1') + "Ax", "2D78/20"},
+      {"long parameters", std::string("\x1b[").append(100, '1') + "Ax", "2D78/20"},
       {"broken by a control byte", "\x1b[1\ra", "1C0D/20 1E61/20"},
       {"never finished", "\x1b[1;2", "", ""},
       {"old report never finished", "\x1b[M\x20", "", ""},
