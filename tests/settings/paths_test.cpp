@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -20,8 +21,9 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.argv0; }
 
-std::string Repeat(std::string_view s, int n) {
-  std::string out;
+// "/" and then s, n times: a directory under the root.
+std::string TopDir(std::string_view s, int n) {
+  std::string out = "/";
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
@@ -51,22 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/recdrop", "/recdrop", "/"},
         PathCase{"recdrop.exe", "recdrop", ""}, PathCase{"", "", ""},
         // Cut to 80 characters before the scan: a dot beyond them is gone.
-        PathCase{"/" + std::string(78, 'd') + "/recdrop.exe",
-                 "/" + std::string(78, 'd') + "/",
-                 "/" + std::string(78, 'd') + "/"},
-        PathCase{"/" + std::string(90, 'd'), "/" + std::string(79, 'd'), "/"},
+        PathCase{TopDir("d", 78) + "/recdrop.exe",
+                 TopDir("d", 78) + "/",
+                 TopDir("d", 78) + "/"},
+        PathCase{TopDir("d", 90), TopDir("d", 79), "/"},
         // The limit counts characters, not bytes: a Polish letter is one.
         PathCase{kPolishDir + "/recdrop.exe", kPolishDir + "/recdrop",
                  kPolishDir + "/"},
-        PathCase{"/" + Repeat("\xC4\x85", 100), "/" + Repeat("\xC4\x85", 79), "/"},
-        PathCase{"/" + Repeat("\xC4\x85", 70) + "/a.b/recdrop",
-                 "/" + Repeat("\xC4\x85", 70) + "/a", "/" + Repeat("\xC4\x85", 70) + "/"},
+        PathCase{TopDir("\xC4\x85", 100), TopDir("\xC4\x85", 79), "/"},
+        PathCase{TopDir("\xC4\x85", 70) + "/a.b/recdrop",
+                 TopDir("\xC4\x85", 70) + "/a", TopDir("\xC4\x85", 70) + "/"},
         // Names the code page lacks still count one character each, and
         // never more than 255 bytes are kept: no character is cut in half.
-        PathCase{"/" + Repeat("\xF0\x9F\x98\x80", 80),
-                 "/" + Repeat("\xF0\x9F\x98\x80", 63), "/"},
+        PathCase{TopDir("\xF0\x9F\x98\x80", 80),
+                 TopDir("\xF0\x9F\x98\x80", 63), "/"},
         // A byte that is no UTF-8 is one character, as it shows.
-        PathCase{"/" + std::string(90, '\xFF'), "/" + std::string(79, '\xFF'),
+        PathCase{TopDir("\xFF", 90), TopDir("\xFF", 79),
                  "/"}));
 
 TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
@@ -81,9 +83,9 @@ TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
       // Three characters are a root such as C:\ and keep their separator.
       {"/a/", "/a/"},
       {"", ""},
-      {"/" + std::string(100, 'x'), "/" + std::string(79, 'x')},
-      {"/" + Repeat("\xC5\x9B", 100), "/" + Repeat("\xC5\x9B", 79)},
-      {"/" + Repeat("\xC5\x9B", 90) + "/", "/" + Repeat("\xC5\x9B", 79)},
+      {TopDir("x", 100), TopDir("x", 79)},
+      {TopDir("\xC5\x9B", 100), TopDir("\xC5\x9B", 79)},
+      {TopDir("\xC5\x9B", 90) + "/", TopDir("\xC5\x9B", 79)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StartDirOf(c.current).Str(), c.start_dir) << c.current;
