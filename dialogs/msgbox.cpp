@@ -113,7 +113,7 @@ uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                  const ShortStr& text, uint16_t flags) {
   // Without a console that a person sees, nobody can answer: the box cannot
   // be shown and the answer is CmdCancel at once.
-  if (!platform::Con().IsDisplay()) return CmdCancel;
+  if (!platform::CurrentConsole().IsDisplay()) return CmdCancel;
 
   uint8_t saved[kColorCount];
   GetColors(saved);

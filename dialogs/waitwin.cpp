@@ -47,7 +47,7 @@ bool WaitWindow::InitAt(uint8_t x, uint8_t y, const ShortStr& title,
                         const ShortStr& message, int32_t t) {
   Done();
   // A run whose standard output is not a terminal shows no window.
-  if (!platform::Con().IsDisplay()) return false;
+  if (!platform::CurrentConsole().IsDisplay()) return false;
 
   WindowColors colors = DefaultWindowColors();
   colors.Pairs[0] = {ColorScheme[0], ColorScheme[0]};

@@ -11,7 +11,7 @@ int32_t PointerRow = 0;
 MouseRect MouseWindow;
 
 void InitMouse() {
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   int buttons = con.MouseButtons();
   MouseButtons = static_cast<uint8_t>(buttons > 0 ? buttons : 0);
   MouseInstalled = MouseButtons > 0;
@@ -25,13 +25,13 @@ void InitMouse() {
 
 void ShowPointer() {
   if (!MouseInstalled) return;
-  platform::Con().ShowPointer();
+  platform::CurrentConsole().ShowPointer();
   PointerShown = true;
 }
 
 void HidePointer() {
   if (!MouseInstalled) return;
-  platform::Con().HidePointer();
+  platform::CurrentConsole().HidePointer();
   PointerShown = false;
 }
 
@@ -59,12 +59,12 @@ void SetMouseWindow(int xl, int yl, int xh, int yh) {
 void FullMouseWindow() { SetMouseWindow(1, 1, ScreenCols, ScreenRows); }
 
 MouseState MouseStatus() {
-  platform::Con().ReadPointer(&PointerCol, &PointerRow);
+  platform::CurrentConsole().ReadPointer(&PointerCol, &PointerRow);
   return {PointerCol + 1 - MouseWindow.Left, PointerRow + 1 - MouseWindow.Top, 0};
 }
 
 void MoveMouse(int col, int row) {
   PointerCol = col - 1 + MouseWindow.Left;
   PointerRow = row - 1 + MouseWindow.Top;
-  platform::Con().SetPointer(PointerCol, PointerRow);
+  platform::CurrentConsole().SetPointer(PointerCol, PointerRow);
 }

@@ -32,10 +32,10 @@ T* Swap(T*& slot, T* next) {
 
 }  // namespace
 
-Console& Con() { return Current(g_console, "console"); }
-Vfs& Files() { return Current(g_vfs, "file"); }
-Environment& Env() { return Current(g_env, "environment"); }
-Clock& Time() { return Current(g_clock, "clock"); }
+Console& CurrentConsole() { return Current(g_console, "console"); }
+Vfs& CurrentVfs() { return Current(g_vfs, "file"); }
+Environment& CurrentEnvironment() { return Current(g_env, "environment"); }
+Clock& CurrentClock() { return Current(g_clock, "clock"); }
 
 Console* SetConsole(Console* c) { return Swap(g_console, c); }
 Vfs* SetVfs(Vfs* v) { return Swap(g_vfs, v); }

@@ -149,12 +149,12 @@ class Console {
 enum Access : int { kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2 };
 // Share values (the high four bits of the open mode, shifted down):
 // 0 none, 1 exclusive, 2 deny write, 3 deny read, 4 deny none.
-enum Share : int {
-  kShareCompat = 0,
-  kShareExclusive = 1,
-  kShareDenyWrite = 2,
-  kShareDenyRead = 3,
-  kShareDenyNone = 4,
+enum ShareValue : int {
+  kShareValueCompat = 0,
+  kShareValueExclusive = 1,
+  kShareValueDenyWrite = 2,
+  kShareValueDenyRead = 3,
+  kShareValueDenyNone = 4,
 };
 
 class File;  // an open file of a backend
@@ -223,10 +223,10 @@ class Clock {
 // ---------------------------------------------------------------------------
 // Current instances.
 
-Console& Con();
-Vfs& Files();
-Environment& Env();
-Clock& Time();
+Console& CurrentConsole();
+Vfs& CurrentVfs();
+Environment& CurrentEnvironment();
+Clock& CurrentClock();
 
 // Install an instance; returns the previous one. Not owned.
 Console* SetConsole(Console* c);
@@ -235,8 +235,8 @@ Environment* SetEnvironment(Environment* e);
 Clock* SetClock(Clock* c);
 
 // Shorthands.
-inline void Sleep(int ms) { Time().Sleep(ms); }
-inline int64_t NowMs() { return Time().NowMs(); }
+inline void Sleep(int ms) { CurrentClock().Sleep(ms); }
+inline int64_t NowMs() { return CurrentClock().NowMs(); }
 
 // Host backends (POSIX here): files, environment, clock; and the console:
 // the terminal when standard output is one (and the controlling terminal

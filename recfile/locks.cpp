@@ -37,7 +37,7 @@ void LocalMode() {
 }
 
 void DrainKeyboard() {
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   platform::KeyEntry key;
   while (con.KeyWaiting() && con.PollKey(&key)) {
   }
@@ -49,7 +49,7 @@ bool RecordFile::LockRange(int32_t position, int32_t count, bool lock) {
   const int64_t offset = int64_t{position} * recordSize;
   const int64_t length =
       count < 0 ? kWholeFileLength : int64_t{count} * recordSize;
-  return platform::Files().Lock(file, static_cast<uint32_t>(offset),
+  return platform::CurrentVfs().Lock(file, static_cast<uint32_t>(offset),
                                 static_cast<uint32_t>(length),
                                 lock) == platform::kOk;
 }

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "recfile/reports.h"
 
-using platform::Files;
+using platform::CurrentVfs;
 
 uint8_t ModeRead = 0;
 uint8_t ModeWrite = 1;
@@ -51,7 +51,7 @@ bool RecordFile::Open() {
   // Only a sharing violation is worth waiting for: the file exists, but
   // another station holds it in a mode that excludes ours for the moment.
   for (int tries = 1;; ++tries) {
-    code = Files().Open(hostName_, access, share, &file);
+    code = CurrentVfs().Open(hostName_, access, share, &file);
     if (code != platform::kErrSharingViolation || tries > NetRetryCount) break;
     platform::Sleep(NetRetryPause);
   }
@@ -66,7 +66,7 @@ bool RecordFile::Close() {
   ClearError();
   int code = OpenCode();
   if (code == platform::kOk) {
-    code = Files().Close(file);
+    code = CurrentVfs().Close(file);
     file = nullptr;
     isOpen = false;
     locked = false;
@@ -80,7 +80,7 @@ int32_t RecordFile::RecordCount() {
   ClearError();
   int64_t length = 0;
   int code = OpenCode();
-  if (code == platform::kOk) code = Files().Length(file, &length);
+  if (code == platform::kOk) code = CurrentVfs().Length(file, &length);
   if (!CheckError(code)) CriticalReport(*this);
   const int64_t count = length / recordSize;
   return count > std::numeric_limits<int32_t>::max()
@@ -101,9 +101,9 @@ bool RecordFile::TruncateHere() {
   int code = OpenCode();
   if (code == platform::kOk) {
     int64_t length = 0;
-    code = Files().Length(file, &length);
+    code = CurrentVfs().Length(file, &length);
     if (code == platform::kOk && position_ < length)
-      code = Files().Truncate(file, position_);
+      code = CurrentVfs().Truncate(file, position_);
   }
   const bool ok = CheckError(code);
   Flush();
@@ -119,8 +119,8 @@ bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
     code = platform::kErrGeneralFailure;
   if (code == platform::kOk) {
     const auto len = static_cast<int32_t>(bytes);
-    code = in != nullptr ? Files().ReadAt(file, position_, in, len, &done)
-                         : Files().WriteAt(file, position_, out, len, &done);
+    code = in != nullptr ? CurrentVfs().ReadAt(file, position_, in, len, &done)
+                         : CurrentVfs().WriteAt(file, position_, out, len, &done);
   }
   position_ += done;
   transferred = done / recordSize;
@@ -178,5 +178,5 @@ bool RecordFile::WriteRecordsAt(int32_t position, int32_t count,
 }
 
 bool RecordFile::Flush() {
-  return isOpen && Files().Sync(file) == platform::kOk;
+  return isOpen && CurrentVfs().Sync(file) == platform::kOk;
 }

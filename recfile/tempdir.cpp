@@ -18,13 +18,13 @@ constexpr const char* kTempDirVariables[] = {"qzTEMP", "MAVLEX", "TEMP", "TMP"};
 
 ShortStr EnvDirectory(std::string_view name) {
   std::string host;
-  if (!platform::Env().Get(name, &host)) host.clear();
+  if (!platform::CurrentEnvironment().Get(name, &host)) host.clear();
   ShortStr value(platform::HostToCp852(host));
   if (value.Empty()) return value;
   // The directory search is made for the value as the program keeps it.
   platform::EntryKind kind = platform::EntryKind::kNone;
   const int code =
-      platform::Files().Stat(platform::Cp852ToUtf8(value.View()), &kind);
+      platform::CurrentVfs().Stat(platform::Cp852ToUtf8(value.View()), &kind);
   if (code != platform::kOk || kind != platform::EntryKind::kDirectory)
     value.Clear();
   // A lookup by name leaves no search open, so there is none to close and
@@ -41,6 +41,6 @@ void RecFileStartup() {
     if (!TempDir.Empty()) return;
   }
   std::string current;
-  if (platform::Files().CurrentDir(&current) == platform::kOk)
+  if (platform::CurrentVfs().CurrentDir(&current) == platform::kOk)
     TempDir.Assign(platform::HostToCp852(current), kMaxTempDir);
 }

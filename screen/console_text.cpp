@@ -7,15 +7,15 @@
 #include "screen/screen.h"
 
 void ConsoleWrite(std::string_view text) {
-  if (platform::Con().IsDisplay()) {
+  if (platform::CurrentConsole().IsDisplay()) {
     WriteRegionText(text);
     return;
   }
-  platform::Con().WritePlain(platform::Cp852ToUtf8(text));
+  platform::CurrentConsole().WritePlain(platform::Cp852ToUtf8(text));
 }
 
 void ConsoleWriteLn(std::string_view text) {
-  if (platform::Con().IsDisplay()) {
+  if (platform::CurrentConsole().IsDisplay()) {
     std::string line(text);
     line += "\r\n";
     WriteRegionText(line);
@@ -23,5 +23,5 @@ void ConsoleWriteLn(std::string_view text) {
   }
   std::string s = platform::Cp852ToUtf8(text);
   s.push_back('\n');
-  platform::Con().WritePlain(s);
+  platform::CurrentConsole().WritePlain(s);
 }

@@ -83,7 +83,7 @@ void MarkVisible(int first, int last) {
 // The held cursor: a cursor that ends hidden hides before it moves, a
 // visible one moves before it shows, so it never shows at a cell on the way.
 void SendHeldCursor() {
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   const bool hide_first =
       shape_held && (held_shape & platform::kCursorHidden) != 0;
   if (hide_first) con.SetCursorShape(held_shape);
@@ -103,7 +103,7 @@ void PushDirty() {
 }
 
 void PushCellsOnly() {
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   if (scrolled_rows > 0) {
     con.ScrollUp(scrolled_rows);
     scrolled_rows = 0;
@@ -133,7 +133,7 @@ void SetConsoleCursor(int col, int row) {
     held_row = row;
     return;
   }
-  platform::Con().SetCursorPos(col, row);
+  platform::CurrentConsole().SetCursorPos(col, row);
 }
 
 void ConsoleCursor(int* col, int* row) {
@@ -142,7 +142,7 @@ void ConsoleCursor(int* col, int* row) {
     *row = held_row;
     return;
   }
-  platform::Con().GetCursorPos(col, row);
+  platform::CurrentConsole().GetCursorPos(col, row);
 }
 
 void SetConsoleShape(ShapeCode code) {
@@ -151,11 +151,11 @@ void SetConsoleShape(ShapeCode code) {
     held_shape = code;
     return;
   }
-  platform::Con().SetCursorShape(code);
+  platform::CurrentConsole().SetCursorShape(code);
 }
 
 ShapeCode ConsoleShape() {
-  return shape_held ? held_shape : platform::Con().GetCursorShape();
+  return shape_held ? held_shape : platform::CurrentConsole().GetCursorShape();
 }
 
 int TargetCount() { return TargetScreen.Cols * TargetScreen.Rows; }
@@ -195,7 +195,7 @@ bool TargetIsVisible() {
 }
 
 void InitScreen() {
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   console_cols = std::max(con.Cols(), 0);
   int console_rows = std::max(con.Rows(), 0);
   ScreenCols = std::min(console_cols, kMaxScreenCols);
@@ -337,7 +337,7 @@ void WriteRegionText(std::string_view text) {
         if (x > r.Left()) --x;
         break;
       case '\a':
-        platform::Con().Bell();
+        platform::CurrentConsole().Bell();
         break;
       default:
         PutChars(1, static_cast<uint8_t>(byte), y + 1, x + 1, TextAttr);
@@ -435,7 +435,7 @@ uint8_t MonoFor(uint8_t color, uint8_t mono) {
 
 // --- keyboard, time, sound -----------------------------------------------------------
 
-bool KeyPressed() { return scan_pending || platform::Con().KeyWaiting(); }
+bool KeyPressed() { return scan_pending || platform::CurrentConsole().KeyWaiting(); }
 
 uint8_t ReadKey() {
   if (scan_pending) {
@@ -443,7 +443,7 @@ uint8_t ReadKey() {
     return pending_scan;
   }
   platform::KeyEntry key{};
-  while (!platform::Con().PollKey(&key)) Delay(kKeyPollMs);
+  while (!platform::CurrentConsole().PollKey(&key)) Delay(kKeyPollMs);
   uint8_t ch = key.word & 0xFF;
   if (ch == 0) {
     scan_pending = true;
@@ -454,4 +454,4 @@ uint8_t ReadKey() {
 
 void Delay(int ms) { platform::Sleep(ms); }
 
-void Tone(int hz, int ms) { platform::Time().Tone(hz, ms); }
+void Tone(int hz, int ms) { platform::CurrentClock().Tone(hz, ms); }

@@ -20,11 +20,11 @@ std::string ColorsFilePath() {
 
 bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
   platform::File* f = nullptr;
-  if (platform::Files().Create(name, &f) != platform::kOk) return false;
+  if (platform::CurrentVfs().Create(name, &f) != platform::kOk) return false;
   int32_t done = 0;
   // A short or failed write is not reported: the file was made.
-  platform::Files().WriteAt(f, 0, buffer, kColorsRecord, &done);
-  platform::Files().Close(f);
+  platform::CurrentVfs().WriteAt(f, 0, buffer, kColorsRecord, &done);
+  platform::CurrentVfs().Close(f);
   return true;
 }
 
@@ -32,22 +32,22 @@ bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
 // start-up at its open or read, and a folder has no colours in it.
 bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
   platform::EntryKind kind = platform::EntryKind::kNone;
-  if (platform::Files().Stat(name, &kind) != platform::kOk ||
+  if (platform::CurrentVfs().Stat(name, &kind) != platform::kOk ||
       kind != platform::EntryKind::kFile) {
     return false;
   }
   platform::File* f = nullptr;
-  if (platform::Files().Open(name, platform::kAccessRead,
-                             platform::kShareCompat, &f) != platform::kOk) {
+  if (platform::CurrentVfs().Open(name, platform::kAccessRead,
+                             platform::kShareValueCompat, &f) != platform::kOk) {
     return false;
   }
   int32_t done = 0;
-  if (platform::Files().ReadAt(f, 0, buffer, kColorsRecord, &done) !=
+  if (platform::CurrentVfs().ReadAt(f, 0, buffer, kColorsRecord, &done) !=
           platform::kOk ||
       done != kColorsRecord) {
     std::memcpy(buffer, DefaultColors, kColorCount);
   }
-  platform::Files().Close(f);
+  platform::CurrentVfs().Close(f);
   return true;
 }
 

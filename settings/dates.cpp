@@ -59,7 +59,7 @@ void NextDay(Date& d) {
 }
 
 void GetToday(Date& d) {
-  const platform::LocalTime t = platform::Time().Local();
+  const platform::LocalTime t = platform::CurrentClock().Local();
   d.day = static_cast<uint8_t>(t.day);
   d.month = static_cast<uint8_t>(t.month);
   d.year = static_cast<uint16_t>(t.year);

@@ -68,7 +68,7 @@ void InitCodePage() {
 void InitPaths(const char* argv0) {
   ProgramPath = ProgramPathOf(platform::ProgramFileName(argv0));
   std::string current;
-  if (platform::Files().CurrentDir(&current) != platform::kOk) current.clear();
+  if (platform::CurrentVfs().CurrentDir(&current) != platform::kOk) current.clear();
   StartDir = StartDirOf(current);
   ProgramDir = ProgramDirOf(ProgramPath.View());
 }

@@ -8,12 +8,12 @@ bool SoundOff = false;
 
 void InitSound() {
   std::string value;
-  if (platform::Env().Get("QZSOUND", &value) && value == "OFF") {
+  if (platform::CurrentEnvironment().Get("QZSOUND", &value) && value == "OFF") {
     SoundOff = true;
   }
 }
 
 void PlayTone(uint16_t hz, uint16_t units) {
   if (SoundOff) return;
-  platform::Time().Tone(hz, units * kToneUnitMs);
+  platform::CurrentClock().Tone(hz, units * kToneUnitMs);
 }

@@ -22,7 +22,7 @@ constexpr int kIdleMs = 10;
 int main() {
   platform::InstallHostBackends();
   InitScreen();
-  platform::Console& con = platform::Con();
+  platform::Console& con = platform::CurrentConsole();
   if (!con.IsDisplay()) {
     ConsoleWriteLn("keyecho: no terminal to read keys from");
     return 1;

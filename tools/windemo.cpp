@@ -65,7 +65,7 @@ bool Show(TextWindow& w, const DemoWindow& d, const std::string& title) {
 
 // Waits for a key on a console that someone sees.
 void Pause(bool step) {
-  if (step && platform::Con().IsDisplay()) ReadKey();
+  if (step && platform::CurrentConsole().IsDisplay()) ReadKey();
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ enum class MouseTaken { kNothing, kRelease, kPress };
 // Takes the next mouse entry off the queue; a press goes into event.
 MouseTaken TakeMouse(Event& event) {
   platform::MouseEntry entry{};
-  if (!platform::Con().PollMouse(&entry)) return MouseTaken::kNothing;
+  if (!platform::CurrentConsole().PollMouse(&entry)) return MouseTaken::kNothing;
   if (entry.buttons == 0) return MouseTaken::kRelease;
   event.What = EvMouse;
   event.Buttons = entry.buttons;
@@ -84,7 +84,7 @@ MouseTaken TakeMouse(Event& event) {
   event.LocalX = static_cast<int16_t>(event.MouseX - OutputRegion.Left());
   event.LocalY = static_cast<int16_t>(event.MouseY - OutputRegion.Top());
   // One press is one event: whatever else is queued is dropped.
-  while (platform::Con().PollMouse(&entry)) {
+  while (platform::CurrentConsole().PollMouse(&entry)) {
   }
   // The two top-left cells close whatever is open, as Esc does.
   if (event.MouseX <= 2 && event.MouseY == 1) {
@@ -102,7 +102,7 @@ void AppendTwoDigits(std::string& out, int v) {
 // One idle pass: a pause, then the clock when the second has changed.
 void ClockStep() {
   Delay(IdlePauseMs);
-  const platform::LocalTime now = platform::Time().Local();
+  const platform::LocalTime now = platform::CurrentClock().Local();
   if (now.second == last_shown_second) return;
   last_shown_second = now.second;
   std::string text;
@@ -123,7 +123,7 @@ void GetEvent(Event& event) {
   for (;;) {
     if (IdleHook != nullptr) IdleHook();
     platform::KeyEntry key{};
-    if (platform::Con().PollKey(&key)) {
+    if (platform::CurrentConsole().PollKey(&key)) {
       TranslateKey(event, key);
       break;
     }

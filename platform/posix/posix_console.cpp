@@ -30,13 +30,10 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxCols = 255;
-constexpr int kMaxRows = 234;
-
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handlers need, in storage they may touch.
-struct Handback {
+struct TerminalReturn {
   volatile sig_atomic_t taken = 0;  // the terminal is ours
   int out_fd = STDOUT_FILENO;
   int tty_fd = -1;  // whose modes to put back; -1 when they were not read
@@ -45,7 +42,7 @@ struct Handback {
   char bytes[96] = {};
   size_t len = 0;
 };
-Handback g_handback;
+TerminalReturn g_return;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -67,18 +64,18 @@ void WriteAll(int fd, const char* p, size_t n) {
 
 // Async-signal-safe: attributes, cursor and mouse reporting back, then the
 // terminal's modes.
-void HandBack() {
-  if (!g_handback.taken) return;
-  WriteAll(g_handback.out_fd, g_handback.bytes, g_handback.len);
-  if (g_handback.tty_fd >= 0)
-    tcsetattr(g_handback.tty_fd, TCSANOW, &g_handback.saved);
-  g_handback.taken = 0;
+void ReturnTerminal() {
+  if (!g_return.taken) return;
+  WriteAll(g_return.out_fd, g_return.bytes, g_return.len);
+  if (g_return.tty_fd >= 0)
+    tcsetattr(g_return.tty_fd, TCSANOW, &g_return.saved);
+  g_return.taken = 0;
 }
 
 void TakeModes() {
-  if (g_handback.tty_fd >= 0)
-    tcsetattr(g_handback.tty_fd, TCSANOW, &g_handback.raw);
-  g_handback.taken = 1;
+  if (g_return.tty_fd >= 0)
+    tcsetattr(g_return.tty_fd, TCSANOW, &g_return.raw);
+  g_return.taken = 1;
 }
 
 sigset_t GuardedSignals() {
@@ -118,7 +115,7 @@ void Catch(int sig, void (*handler)(int), int flags) {
 }
 
 void OnEndSignal(int sig) {
-  HandBack();
+  ReturnTerminal();
   // The handler was reset to the default on entry; the signal is delivered
   // again when the handler returns and ends the process as it would have.
   raise(sig);
@@ -126,8 +123,8 @@ void OnEndSignal(int sig) {
 
 void OnStop(int) {
   const int saved_errno = errno;
-  const bool ours = g_handback.taken;
-  HandBack();
+  const bool ours = g_return.taken;
+  ReturnTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   sigset_t set;
@@ -142,9 +139,9 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
-void HandBackAtExit() {
+void ReturnTerminalAtExit() {
   SignalGuard guard;
-  HandBack();
+  ReturnTerminal();
 }
 
 class FdSink : public ByteSink {
@@ -163,8 +160,8 @@ class TerminalSink : public ByteSink {
  public:
   void Write(std::string_view bytes) override {
     SignalGuard guard;
-    if (g_handback.taken)
-      WriteAll(g_handback.out_fd, bytes.data(), bytes.size());
+    if (g_return.taken)
+      WriteAll(g_return.out_fd, bytes.data(), bytes.size());
   }
 };
 
@@ -187,7 +184,7 @@ class TermConsole : public VtConsole {
     SignalGuard guard;
     Resume();
     VtConsole::SetCursorPos(col, row);
-    KeepHandbackBytes();
+    KeepReturnBytes();
   }
   void SetCursorShape(uint16_t code) override {
     Resume();
@@ -205,7 +202,7 @@ class TermConsole : public VtConsole {
     writer().Repaint();
   }
   // Keeps the bytes the handlers write up to date (the cursor moved).
-  void KeepHandbackBytes();
+  void KeepReturnBytes();
 
   TerminalSink sink_;
   int tty_fd_;
@@ -213,30 +210,30 @@ class TermConsole : public VtConsole {
 
 void TermConsole::TakeOver() {
   SignalGuard guard;
-  g_handback.tty_fd = -1;
-  if (tcgetattr(tty_fd_, &g_handback.saved) == 0) {
-    termios raw = g_handback.saved;
+  g_return.tty_fd = -1;
+  if (tcgetattr(tty_fd_, &g_return.saved) == 0) {
+    termios raw = g_return.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    g_handback.raw = raw;
-    g_handback.tty_fd = tty_fd_;
+    g_return.raw = raw;
+    g_return.tty_fd = tty_fd_;
   }
   TakeModes();
   Start();
-  KeepHandbackBytes();
-  std::atexit(HandBackAtExit);
+  KeepReturnBytes();
+  std::atexit(ReturnTerminalAtExit);
   for (int sig : kEndSignals) Catch(sig, OnEndSignal, SA_RESETHAND);
   Catch(SIGTSTP, OnStop, 0);
 }
 
-void TermConsole::KeepHandbackBytes() {
+void TermConsole::KeepReturnBytes() {
   const std::string bytes = RestoreBytes();
-  const size_t len = std::min(bytes.size(), sizeof g_handback.bytes);
-  std::memcpy(g_handback.bytes, bytes.data(), len);
-  g_handback.len = len;
+  const size_t len = std::min(bytes.size(), sizeof g_return.bytes);
+  std::memcpy(g_return.bytes, bytes.data(), len);
+  g_return.len = len;
 }
 
 void TermConsole::ReadInput() {
@@ -257,8 +254,8 @@ void TerminalSize(int* cols, int* rows) {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
       ws.ws_row > 0) {
-    *cols = std::min<int>(ws.ws_col, kMaxCols);
-    *rows = std::min<int>(ws.ws_row, kMaxRows);
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
   } else {
     *cols = 80;
     *rows = 25;

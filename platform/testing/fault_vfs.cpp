@@ -18,7 +18,7 @@ int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len,
 
 void FaultVfs::ClearFaults() {
   opens_to_fail_ = 0;
-  length_code_ = lock_code_ = unlock_code_ = 0;
+  length_code_ = unlock_code_ = 0;
   read_ = write_ = Fault{};
 }
 
@@ -80,7 +80,7 @@ int FaultVfs::Sync(File* f) {
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   ++calls.lock;
   locks.push_back({offset, length, lock});
-  int code = lock ? lock_code_ : unlock_code_;
+  const int code = lock ? 0 : unlock_code_;
   return code != 0 ? code : inner_.Lock(f, offset, length, lock);
 }
 

@@ -1,7 +1,7 @@
 // A file system for tests that passes every call on to another one (the
 // real one, as a rule) and can make chosen calls fail: opens refused with a
 // sharing violation, a failing length query, a read or a write that fails
-// at a given byte or record, and refused locks. It counts the calls of each
+// at a given byte or record, and refused unlocks. It counts the calls of each
 // operation, failed ones included.
 #pragma once
 
@@ -61,8 +61,7 @@ class FaultVfs : public Vfs {
                        bool persistent = false) {
     FailWriteAt(int64_t{position} * size, code, persistent);
   }
-  // Every lock (or unlock) request is refused with code (0: none is).
-  void FailLocks(int code) { lock_code_ = code; }
+  // Every unlock request is refused with code (0: none is).
   void FailUnlocks(int code) { unlock_code_ = code; }
   // Back to passing every call on.
   void ClearFaults();
@@ -105,7 +104,6 @@ class FaultVfs : public Vfs {
   int opens_to_fail_ = 0;
   int open_code_ = kErrSharingViolation;
   int length_code_ = 0;
-  int lock_code_ = 0;
   int unlock_code_ = 0;
   Fault read_, write_;
 };

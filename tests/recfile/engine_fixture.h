@@ -122,7 +122,7 @@ class Competitor {
  public:
   explicit Competitor(const std::string& path) {
     EXPECT_EQ(platform::HostVfs().Open(path, platform::kAccessReadWrite,
-                                       platform::kShareDenyNone, &file_),
+                                       platform::kShareValueDenyNone, &file_),
               platform::kOk);
   }
   ~Competitor() {

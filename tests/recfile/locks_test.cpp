@@ -227,7 +227,7 @@ TEST_F(LocksTest, LocalModeDropsNetworkModeAndShares) {
   RecordFile local;
   local.Init(Path(), kSize);
   ASSERT_TRUE(local.Open());
-  EXPECT_EQ(vfs.last_share, platform::kShareCompat);
+  EXPECT_EQ(vfs.last_share, platform::kShareValueCompat);
   EXPECT_TRUE(local.Close());
 }
 

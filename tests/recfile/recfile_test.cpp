@@ -113,7 +113,7 @@ TEST_F(RecordFileTest, OpenRetriesSharingViolationsOnly) {
     EXPECT_EQ(vfs.calls.open, c.opens_tried) << c.refusals;
     EXPECT_EQ(host.clock.sleeps, std::vector<int>(c.pauses, 50)) << c.refusals;
     EXPECT_EQ(vfs.last_access, platform::kAccessReadWrite);
-    EXPECT_EQ(vfs.last_share, platform::kShareDenyNone);
+    EXPECT_EQ(vfs.last_share, platform::kShareValueDenyNone);
     if (f.isOpen) {
       EXPECT_TRUE(f.Close());
     }

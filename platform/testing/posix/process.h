@@ -73,8 +73,6 @@ class Process {
   // when it has not ended within timeout_ms.
   ProcessResult Wait(int timeout_ms);
 
-  bool Running() const { return pid_ > 0; }
-
  private:
   // Reads what the output pipes hold, waiting at most timeout_ms for some.
   void Pump(int timeout_ms);

@@ -34,7 +34,7 @@ std::string ReadFile(const std::string& path) {
 class Opened {
  public:
   Opened(const std::string& path, int access = platform::kAccessReadWrite) {
-    code = HostVfs().Open(path, access, platform::kShareDenyNone, &file);
+    code = HostVfs().Open(path, access, platform::kShareValueDenyNone, &file);
   }
   ~Opened() {
     if (file != nullptr) HostVfs().Close(file);
