@@ -74,6 +74,9 @@ folder_of() {
   printf '%s' "$best"
 }
 
+# Whether a folder is platform/testing or one below it.
+is_testing() { case "$1" in platform/testing | platform/testing/*) return 0 ;; esac; return 1; }
+
 bad=0
 report() { echo "$1: $2"; bad=1; }
 
@@ -105,7 +108,7 @@ while IFS= read -r file; do
           continue
         fi
         to=$(folder_of "$name")
-        if [ "${to%/posix}" = platform/testing ] && [ $top = 0 ] && [ "${from%/posix}" != platform/testing ]; then
+        if is_testing "$to" && [ $top = 0 ] && ! is_testing "$from"; then
           report "$where" "includes $name; only tests, tools and benchmarks use platform/testing"
         elif [ $top = 0 ]; then
           case "${reach[$from]}" in

@@ -19,6 +19,7 @@ pass | platform/posix/files.cpp     | #include <unistd.h>
 pass | platform/posix/files.cpp     | #include "platform/vt/writer.h"
 pass | platform/testing/posix/proc.cpp | #include "platform/posix/files.h"
 pass | platform/testing/posix/proc.cpp | #include "platform/testing/fake.h"
+pass | platform/testing/win32/feed.cpp | #include "platform/win32/files.h"
 pass | tests/app/app_test.cpp       | #include "platform/testing/fake.h"
 pass | tools/demo.cpp               | #include "platform/vt/writer.h"
 pass | bench/move_bench.cpp         | #include <benchmark/benchmark.h>
@@ -34,6 +35,9 @@ fail | platform/posix/files.cpp     | #include "platform/win32/files.h"
 fail | platform/platform.cpp        | #include "platform/vt/writer.h"
 fail | platform/testing/fake.cpp    | #include "platform/posix/files.h"
 fail | app/app.cpp                  | #include "platform/testing/posix/proc.h"
+fail | screen/screen.cpp            | #include "platform/testing/win32/feed.h"
+fail | platform/win32/files.cpp     | #include "platform/testing/win32/feed.h"
+fail | platform/testing/posix/proc.cpp | #include "platform/win32/files.h"
 fail | dialogs/msgbox.cpp           | #include <unistd.h>
 fail | recfile/locks.cpp            | #include <sys/file.h>
 fail | recfile/locks.cpp            | #include "locks.h"
@@ -45,7 +49,7 @@ fail | elsewhere/thing.cpp          | #include <string>
 targets='frames/objects/shortstr.h frames/frame.h screen/screen.h
 screen/window/window.h platform/platform.h platform/vt/writer.h
 platform/posix/files.h platform/win32/files.h platform/testing/fake.h
-platform/testing/posix/proc.h
+platform/testing/posix/proc.h platform/testing/win32/feed.h
 dialogs/msgbox.h recfile/locks.h'
 
 failed=0
