@@ -1,10 +1,13 @@
 #include "dialogs/msgbox.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "dialogs/controls/controls.h"
 #include "dialogs/controls/modal.h"
 #include "dialogs/events/events.h"
+#include "platform/cp852.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "screen/window/window.h"
@@ -109,11 +112,57 @@ void InsertButtons(ModalDialog& dialog, uint16_t flags, int w, int h) {
   }
 }
 
+// A box's text without the blanks that frame it in the box.
+std::string_view Trimmed(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void AppendReportLine(std::string& report, std::string_view cp852) {
+  const std::string_view line = Trimmed(cp852);
+  if (line.empty()) return;
+  report += platform::Cp852ToUtf8(line);
+  report += '\n';
+}
+
+// "(no terminal: the question counts as declined)"
+constexpr std::string_view kDeclinedNote =
+    "(brak terminala: pytanie uznane za odrzucone)";
+
+}  // namespace
+
+std::string UnshownBoxReport(const ShortStr& text, uint16_t flags) {
+  ShortStr body = text;
+  ShortStr title = KindTitle(flags & kKindMask);
+  ShortStr prefix;
+  if (TakeUpTo(body, kTitleEnd, prefix)) title.Assign(prefix.View(), kTitleMax);
+  std::string report;
+  AppendReportLine(report, title.View());
+  ShortStr line;
+  for (bool more = true; more;) {
+    more = TakeUpTo(body, kLineEnd, line);
+    std::string_view shown = line.View();
+    if (!shown.empty() && static_cast<uint8_t>(shown[0]) == kCentre)
+      shown.remove_prefix(1);
+    AppendReportLine(report, shown);
+  }
+  const bool question = (flags & (BoxButtonYes | BoxButtonNo)) != 0;
+  if (question && (flags & kTimedBit) == 0) AppendReportLine(report, kDeclinedNote);
+  return report;
+}
+
+namespace {
+
 uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                  const ShortStr& text, uint16_t flags) {
   // Without a console that a person sees, nobody can answer: the box cannot
-  // be shown and the answer is CmdCancel at once.
-  if (!platform::CurrentConsole().IsDisplay()) return CmdCancel;
+  // be shown and the answer is CmdCancel at once. What it would have said
+  // goes to the report stream, so that a log tells why.
+  if (!platform::CurrentConsole().IsDisplay()) {
+    platform::CurrentConsole().WriteReport(UnshownBoxReport(text, flags));
+    return CmdCancel;
+  }
 
   uint8_t saved[kColorCount];
   GetColors(saved);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dialogs/controls/commands.h"
 #include "frames/objects/shortstr.h"
@@ -23,6 +24,13 @@ constexpr uint16_t BoxButtonCancel = 0x0800;
 
 uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                       const ShortStr& text, uint16_t flags);
+// What a box says when it cannot be shown (no one sees the console): its
+// title, then each of its lines, as UTF-8 lines each ending in "\n", without
+// the centring marks and the blanks around them; empty ones left out. A
+// question (a box with "Tak" or "Nie" that waits for an answer) ends with a
+// note that it was counted as declined.
+std::string UnshownBoxReport(const ShortStr& text, uint16_t flags);
+
 // The standard box: columns 20 to 59, rows 8 to 17.
 uint16_t MessageBox(const ShortStr& text, uint16_t flags);
 // An error box with the single button "OK".

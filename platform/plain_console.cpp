@@ -1,11 +1,16 @@
 #include "platform/plain_console.h"
 
 #include <algorithm>
+#include <string>
 
 namespace platform {
 
-PlainConsole::PlainConsole(ByteSink* out)
-    : out_(out), cells_(static_cast<size_t>(kCols) * kRows, Cell{' ', 0x07}) {}
+PlainConsole::PlainConsole(ByteSink* out, ByteSink* report,
+                           bool report_shares_out)
+    : out_(out),
+      report_(report),
+      report_shares_out_(report_shares_out),
+      cells_(static_cast<size_t>(kCols) * kRows, Cell{' ', 0x07}) {}
 
 void PlainConsole::ReadCells(Cell* out) {
   std::copy(cells_.begin(), cells_.end(), out);
@@ -30,7 +35,19 @@ void PlainConsole::GetCursorPos(int* col, int* row) const {
 }
 
 void PlainConsole::WritePlain(std::string_view utf8) {
-  if (!utf8.empty()) out_->Write(utf8);
+  if (utf8.empty()) return;
+  out_->Write(utf8);
+  line_open_ = utf8.back() != '\n';
+}
+
+void PlainConsole::WriteReport(std::string_view utf8) {
+  if (report_ == nullptr || utf8.empty()) return;
+  if (report_shares_out_ && line_open_) {
+    report_->Write("\n" + std::string(utf8));
+    line_open_ = false;
+  } else {
+    report_->Write(utf8);
+  }
 }
 
 }  // namespace platform

@@ -15,13 +15,18 @@ namespace platform {
 
 // The stand-in when no one sees a screen: 80 x 25 cells kept in memory,
 // console text (WritePlain) passed to the sink unchanged, nothing else ever
-// reaching it; no keys, no mouse.
+// reaching it; reports (WriteReport) passed to a sink of their own; no keys,
+// no mouse.
 class PlainConsole : public Console {
  public:
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
 
-  explicit PlainConsole(ByteSink* out);
+  // report may be null: then reports are dropped. When both sinks end in
+  // the same place (a terminal, a log of both streams), a report that comes
+  // while a line of console text is still open starts on a line of its own.
+  explicit PlainConsole(ByteSink* out, ByteSink* report = nullptr,
+                        bool report_shares_out = false);
 
   bool IsDisplay() const override { return false; }
   int Cols() const override { return kCols; }
@@ -36,6 +41,8 @@ class PlainConsole : public Console {
   uint16_t GetCursorShape() const override { return shape_; }
   void Bell() override {}
   void WritePlain(std::string_view utf8) override;
+  void WriteReport(std::string_view utf8) override;
+  bool OutputFailed() const override { return out_->Failed(); }
   bool KeyWaiting() override { return false; }
   bool PollKey(KeyEntry*) override { return false; }
   int MouseButtons() override { return 0; }
@@ -47,6 +54,9 @@ class PlainConsole : public Console {
 
  private:
   ByteSink* out_;
+  ByteSink* report_;
+  bool report_shares_out_;
+  bool line_open_ = false;  // the last console text did not end a line
   std::vector<Cell> cells_;
   int col_ = 0, row_ = 0;
   uint16_t shape_ = 0x0607;

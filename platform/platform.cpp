@@ -59,9 +59,23 @@ std::string_view HostTextPrefix(std::string_view host, int max_chars,
                                         static_cast<size_t>(max_bytes)));
 }
 
+namespace {
+
+// "ERROR : the program's lines could not be written to standard output"
+constexpr std::string_view kOutputLostReport =
+    "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
+
+}  // namespace
+
+int FinishConsoleOutput(int code) {
+  if (g_console == nullptr || !g_console->OutputFailed()) return code;
+  g_console->WriteReport(kOutputLostReport);
+  return code == 0 ? kExitOutputLost : code;
+}
+
 void Exit(int code) {
   std::fflush(stdout);
-  std::exit(code);
+  std::exit(FinishConsoleOutput(code));
 }
 
 void Fatal(std::string_view message) {

@@ -127,6 +127,15 @@ class Console {
   // written as they are to standard output. A display ignores it.
   virtual void WritePlain(std::string_view utf8) = 0;
 
+  // What a console that is not a display tells a person in place of a
+  // window it cannot show: UTF-8 lines, each ending in "\n", written as
+  // they are to standard error, apart from the console text. A display
+  // shows its windows and ignores it.
+  virtual void WriteReport(std::string_view utf8) { (void)utf8; }
+
+  // True once plain text (WritePlain) could not be written whole.
+  virtual bool OutputFailed() const { return false; }
+
   // Keyboard queue, read without waiting.
   virtual bool KeyWaiting() = 0;
   virtual bool PollKey(KeyEntry* out) = 0;
@@ -275,7 +284,18 @@ class InterruptHold {
   InterruptHold& operator=(const InterruptHold&) = delete;
 };
 
-// Ends the process with a code after the backends have put the console back.
+// The exit code when console text could not be written and no other
+// failure has a code of its own.
+constexpr int kExitOutputLost = 4;
+
+// The end of console output, once per run: when the current console's text
+// could not be written, says so on its report stream and returns
+// kExitOutputLost in place of a code of 0; any other code is kept (it tells
+// more).
+int FinishConsoleOutput(int code);
+
+// Ends the process with a code after the backends have put the console back
+// and FinishConsoleOutput has had its say.
 [[noreturn]] void Exit(int code);
 
 // Prints a message to standard error and ends with code 1 (for an allocation

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,7 +46,8 @@ struct TerminalReturn {
 TerminalReturn g_return;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 
-void WriteAll(int fd, const char* p, size_t n) {
+// False when the bytes could not all be written.
+bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     const ssize_t done = write(fd, p, n);
     if (done > 0) {
@@ -57,9 +59,10 @@ void WriteAll(int fd, const char* p, size_t n) {
       pollfd pfd{fd, POLLOUT, 0};
       poll(&pfd, 1, 100);
     } else {
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 // Async-signal-safe: attributes, cursor and mouse reporting back, then the
@@ -144,15 +147,19 @@ void ReturnTerminalAtExit() {
   ReturnTerminal();
 }
 
+// A standard stream. A write that fails is remembered, and the next ones
+// are still tried: each line that can be written is.
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override {
-    WriteAll(fd_, bytes.data(), bytes.size());
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) failed_ = true;
   }
+  bool Failed() const override { return failed_; }
 
  private:
   int fd_;
+  bool failed_ = false;
 };
 
 // Writes while the terminal is ours, each write whole.
@@ -262,6 +269,13 @@ void TerminalSize(int* cols, int* rows) {
   }
 }
 
+// Whether two descriptors write to the same file, pipe or terminal.
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 Console& MakeHostConsole() {
   // The consoles are never destroyed: code that runs while static objects
   // are destroyed, and the exit handler, may still use them.
@@ -273,7 +287,15 @@ Console& MakeHostConsole() {
       isatty(STDOUT_FILENO)
           ? open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
           : -1;
-  if (tty < 0) return *new PlainConsole(new FdSink(STDOUT_FILENO));
+  if (tty < 0) {
+    // A reader that went away (the end of a pipe closed) must not end the
+    // run between two removals: the write fails, the run goes on, and the
+    // failure is told at the end.
+    signal(SIGPIPE, SIG_IGN);
+    return *new PlainConsole(new FdSink(STDOUT_FILENO),
+                             new FdSink(STDERR_FILENO),
+                             SameFile(STDOUT_FILENO, STDERR_FILENO));
+  }
   int cols, rows;
   TerminalSize(&cols, &rows);
   auto* term = new TermConsole(cols, rows, tty);

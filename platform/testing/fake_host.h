@@ -64,6 +64,8 @@ class FakeConsole : public Console {
   uint16_t GetCursorShape() const override { return shape_; }
   void Bell() override { ++bells; }
   void WritePlain(std::string_view utf8) override { plain.append(utf8); }
+  void WriteReport(std::string_view utf8) override { reports.append(utf8); }
+  bool OutputFailed() const override { return output_failed; }
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
   int MouseButtons() override { return mouse_buttons_; }
@@ -98,6 +100,8 @@ class FakeConsole : public Console {
   std::vector<size_t> scrolls_before_push;
   int bells = 0;
   std::string plain;
+  std::string reports;         // everything WriteReport was given
+  bool output_failed = false;  // what OutputFailed says
   bool pointer_shown = false;
   int pointer_col = 0, pointer_row = 0;
 

@@ -1,4 +1,5 @@
-// A byte sink that keeps what it is given, counting the writes.
+// A byte sink that keeps what it is given, counting the writes; a test
+// can make it say that a write failed.
 #pragma once
 
 #include <string>
@@ -14,8 +15,10 @@ class StringSink : public ByteSink {
     out.append(bytes);
     ++writes;
   }
+  bool Failed() const override { return failed; }
   std::string out;
   int writes = 0;
+  bool failed = false;  // what Failed says
 };
 
 }  // namespace platform::testing

@@ -282,6 +282,47 @@ TEST_F(MessageBoxTest, WithoutADisplayTheAnswerIsCancelAtOnce) {
   EXPECT_TRUE(std::equal(ColorScheme, ColorScheme + kColorCount, kBuiltInColors));
 }
 
+// Without a display each box says on the report stream what it would have
+// shown, so that a log tells why a removal gave FALSE or the run ended.
+TEST_F(MessageBoxTest, WithoutADisplayTheBoxIsReportedInLines) {
+  const struct {
+    const char* what;
+    ShortStr text;
+    uint16_t flags;
+    std::string report;  // UTF-8
+  } cases[] = {
+      {"question", kQuestion, kQuestionFlags,
+       "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
+       "(brak terminala: pytanie uznane za odrzucone)\n"},
+      {"refusal", "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1", 0x0401,
+       "B\xC5\x82\xC4\x85" "d\nPr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #-1\n"},
+      {"critical",
+       "\x03" "B\x88\xA5" "d krytyczny\r\x03" "FileSize(a.dat)\r\x03IoResult #103"
+       "\r\x03" "DosError #0",
+       0x0401,
+       "B\xC5\x82\xC4\x85" "d\nB\xC5\x82\xC4\x85" "d krytyczny\nFileSize(a.dat)\n"
+       "IoResult #103\nDosError #0\n"},
+      // The title a text brings; lines longer than the box stay whole;
+      // empty lines are left out.
+      {"own_title", ShortStr("Tytu\x88\x07" + std::string(50, 'x') + "\r\r  y  \r"), 0x0400,
+       "Tytu\xC5\x82\n" + std::string(50, 'x') + "\ny\n"},
+      // A box with no title and no lines says nothing.
+      {"empty", "", 0x0004, ""},
+      // A timed box closes by itself: no answer was wanted.
+      {"timed", "Koniec", BoxTimedError | BoxButtonYes,
+       "B\xC5\x82\xC4\x85" "d\nKoniec\n"},
+      {"confirm_no_button", "Nie?", BoxConfirm | BoxButtonNo,
+       "Potwierd\xC5\xBA\nNie?\n(brak terminala: pytanie uznane za odrzucone)\n"},
+  };
+  host.console.SetDisplay(false);
+  for (const auto& c : cases) {
+    host.console.reports.clear();
+    EXPECT_EQ(MessageBox(c.text, c.flags), CmdCancel) << c.what;
+    EXPECT_EQ(host.console.reports, c.report) << c.what;
+  }
+  EXPECT_EQ(host.console.plain, "");
+}
+
 TEST_F(MessageBoxTest, BoxThatCannotBeShownAnswersCancel) {
   const std::vector<Cell> before = Screen().cells;
   EXPECT_EQ(MessageBoxAt(0, 8, 40, 10, "x", 0x0401), CmdCancel);

@@ -192,9 +192,17 @@ struct RunCase {
   std::string out;  // all of standard output
   int exit_code;
   std::optional<Contents> left;  // nullopt: the file is unchanged
+  std::string err = "";          // all of standard error
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+// The refusal box of a negative position, as standard error tells it when
+// no one sees the console.
+std::string Refused(int64_t position) {
+  return "B\xC5\x82\xC4\x85" "d\nPr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #" +
+         std::to_string(position) + "\n";
+}
 
 class CommandLineTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -206,7 +214,7 @@ TEST_P(CommandLineTest, PrintsRemovesAndEnds) {
   const ProcessResult r = dir.Run(c.args);
 
   EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(dir.State(), c.left.value_or(before));
 }
@@ -287,13 +295,15 @@ INSTANTIATE_TEST_SUITE_P(
                            "FALSE"}),
                 0, Left(Numbers(1, 8))},
         RunCase{"range_from_zero", 10, 0, {F, "-Z", "0", "1"},
-                RunOutput({"usuwanie zakresu od 0 do 1", "FALSE", "FALSE"}), 0, {}},
+                RunOutput({"usuwanie zakresu od 0 do 1", "FALSE", "FALSE"}), 0, {},
+                Refused(-1) + Refused(-1)},
         RunCase{"range_from_lowest", 10, 0, {F, "-Z", "-2147483648", "-2147483647"},
                 RunOutput({"usuwanie zakresu od -2147483648 do -2147483647", "FALSE",
                            "FALSE"}),
-                0, {}},
+                0, {}, Refused(-2147483648LL) + Refused(-2147483648LL)},
         RunCase{"range_hex_negative", 10, 0, {F, "-Z", "$FFFFFFFF", "-$1"},
-                RunOutput({"usuwanie zakresu od -1 do -1", "FALSE"}), 0, {}},
+                RunOutput({"usuwanie zakresu od -1 do -1", "FALSE"}), 0, {},
+                Refused(-2)},
         RunCase{"range_reversed", 10, 0, {F, "-Z", "5", "3"},
                 Opened(F) + kUsage, 1, {}},
         RunCase{"range_no_bounds", 10, 0, {F, "-Z"}, Opened(F) + kUsage, 1, {}},

@@ -207,8 +207,12 @@ TEST_F(RecdropDialogTest, WithoutAControllingTerminalTheQuestionIsDeclined) {
   WriteData(original);
   HoldLock();
   Start(kDataName + " 5", "setsid -w ");
-  ASSERT_TRUE(WaitForLines(
-      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+  // The question that could not be shown is told on standard error, here
+  // the same terminal: from a line of its own, after "Nr :5 ".
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5", "Informacja", "NET Info",
+                            "DOST\xA8P BLOKOWANY SIECIOWO", "Czy czekamy ?",
+                            "(brak terminala: pytanie uznane za odrzucone)",
+                            "FALSE", "Koniec usuwania", "rc=0"}))
       << Dump(tmux.Screen());
   EXPECT_GE(MsSince(started), kSeriesMs);
   EXPECT_EQ(ReadFile(Data()), original);

@@ -48,5 +48,46 @@ TEST(PlainConsole, ConsoleTextGoesOutUnchangedAndNothingElseDoes) {
   EXPECT_EQ(con.MouseButtons(), 0);
 }
 
+TEST(PlainConsole, ReportsGoToTheirOwnSinkAndOnlyConsoleTextCanFail) {
+  StringSink out;
+  StringSink report;
+  PlainConsole con(&out, &report);
+  con.WritePlain("Nr :2 ");
+  con.WriteReport("B\xC5\x82\xC4\x85" "d\n");
+  EXPECT_EQ(out.out, "Nr :2 ");
+  EXPECT_EQ(report.out, "B\xC5\x82\xC4\x85" "d\n");
+
+  EXPECT_FALSE(con.OutputFailed());
+  report.failed = true;
+  EXPECT_FALSE(con.OutputFailed());
+  out.failed = true;
+  EXPECT_TRUE(con.OutputFailed());
+
+  // Apart, a report never touches the lines of console text.
+  con.WritePlain("TRUE\n");
+  con.WritePlain("Nr :3 ");
+  con.WriteReport("x\n");
+  EXPECT_EQ(report.out, "B\xC5\x82\xC4\x85" "d\nx\n");
+
+  // Without a sink for them, reports are dropped.
+  PlainConsole quiet(&out);
+  quiet.WriteReport("x\n");
+  EXPECT_EQ(out.out, "Nr :2 TRUE\nNr :3 ");
+}
+
+// Both streams in one place (a terminal, "2>&1"): a report that comes after
+// "Nr :2 " starts a line of its own; the console text stays as it is.
+TEST(PlainConsole, ReportInTheSamePlaceStartsOnALineOfItsOwn) {
+  StringSink both;
+  PlainConsole con(&both, &both, true);
+  con.WriteReport("a\n");
+  con.WritePlain("Nr :2 ");
+  con.WriteReport("b\n");
+  con.WriteReport("c\n");
+  con.WritePlain("FALSE\n");
+  con.WriteReport("d\n");
+  EXPECT_EQ(both.out, "a\nNr :2 \nb\nc\nFALSE\nd\n");
+}
+
 }  // namespace
 }  // namespace platform

@@ -73,6 +73,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     const int fd = open(options.output_file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
   }
+  int broken[2];
+  if (options.broken_output) {
+    if (pipe(broken) != 0 || dup2(broken[1], 1) < 0) _exit(127);
+    close(broken[0]);
+    close(broken[1]);
+  }
   for (int fd : options.closed) close(fd);
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(127);
   if (options.gid >= 0 && (setgroups(0, nullptr) != 0 ||

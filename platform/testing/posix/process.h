@@ -26,6 +26,9 @@ struct ProcessOptions {
   // Standard output to this file (opened for writing, as a shell's ">"
   // would, but not created) instead of the pipe the test reads.
   std::string output_file;
+  // Standard output a pipe whose reading end is already closed: every
+  // write to it fails (EPIPE, or SIGPIPE where that is not ignored).
+  bool broken_output = false;
   // Standard streams (0, 1, 2) the child starts without, as after a
   // shell's "<&-", ">&-" or "2>&-".
   std::vector<int> closed;
