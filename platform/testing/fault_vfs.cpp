@@ -1,5 +1,7 @@
 #include "platform/testing/fault_vfs.h"
 
+#include <algorithm>
+
 namespace platform::testing {
 
 int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len,
@@ -16,7 +18,17 @@ int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len,
   return code;
 }
 
+int FaultVfs::Counted(Op op) {
+  if (counted_.n <= 0 || (counted_.ops & op) == 0) return kOk;
+  ++counted_.seen;
+  if (counted_.seen == counted_.n ||
+      (counted_.persistent && counted_.seen > counted_.n))
+    return counted_.code;
+  return kOk;
+}
+
 void FaultVfs::ClearFaults() {
+  counted_ = CountedFault{};
   opens_to_fail_ = 0;
   length_code_ = unlock_code_ = 0;
   read_ = write_ = Fault{};
@@ -31,23 +43,43 @@ int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
     *out = nullptr;
     return open_code_;
   }
-  return inner_.Open(name, access, share, out);
+  if (int code = Counted(kOpOpen)) {
+    *out = nullptr;
+    return code;
+  }
+  const int code = inner_.Open(name, access, share, out);
+  if (code == kOk) ++open_files;
+  return code;
 }
 
 int FaultVfs::Create(std::string_view name, File** out) {
   ++calls.create;
-  return inner_.Create(name, out);
+  if (int code = Counted(kOpCreate)) {
+    *out = nullptr;
+    return code;
+  }
+  const int code = inner_.Create(name, out);
+  if (code == kOk) ++open_files;
+  return code;
 }
 
 int FaultVfs::Close(File* f) {
   ++calls.close;
-  return inner_.Close(f);
+  const int fault = Counted(kOpClose);
+  const int code = inner_.Close(f);
+  --open_files;
+  held_locks = 0;  // closing a file lets its locks go
+  return fault != kOk ? fault : code;
 }
 
 int FaultVfs::ReadAt(File* f, int64_t offset, void* buf, int32_t len,
                      int32_t* done) {
   ++calls.read;
   if (int code = Trigger(read_, offset, len, done)) return code;
+  if (int code = Counted(kOpRead)) {
+    *done = 0;
+    return code;
+  }
   return inner_.ReadAt(f, offset, buf, len, done);
 }
 
@@ -55,6 +87,10 @@ int FaultVfs::WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
                       int32_t* done) {
   ++calls.write;
   if (int code = Trigger(write_, offset, len, done)) return code;
+  if (int code = Counted(kOpWrite)) {
+    *done = 0;
+    return code;
+  }
   return inner_.WriteAt(f, offset, buf, len, done);
 }
 
@@ -64,24 +100,34 @@ int FaultVfs::Length(File* f, int64_t* len) {
     *len = 0;
     return length_code_;
   }
+  if (int code = Counted(kOpLength)) {
+    *len = 0;
+    return code;
+  }
   return inner_.Length(f, len);
 }
 
 int FaultVfs::Truncate(File* f, int64_t len) {
   ++calls.truncate;
+  if (int code = Counted(kOpTruncate)) return code;
   return inner_.Truncate(f, len);
 }
 
 int FaultVfs::Sync(File* f) {
   ++calls.sync;
+  if (int code = Counted(kOpSync)) return code;
   return inner_.Sync(f);
 }
 
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   ++calls.lock;
   locks.push_back({offset, length, lock});
-  const int code = lock ? 0 : unlock_code_;
-  return code != 0 ? code : inner_.Lock(f, offset, length, lock);
+  int code = lock ? kOk : unlock_code_;
+  if (code == kOk) code = Counted(kOpLock);
+  if (code != kOk) return code;
+  code = inner_.Lock(f, offset, length, lock);
+  if (code == kOk) held_locks = lock ? held_locks + 1 : std::max(held_locks - 1, 0);
+  return code;
 }
 
 int FaultVfs::Stat(std::string_view name, EntryKind* kind) {

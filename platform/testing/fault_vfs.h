@@ -63,6 +63,27 @@ class FaultVfs : public Vfs {
   }
   // Every unlock request is refused with code (0: none is).
   void FailUnlocks(int code) { unlock_code_ = code; }
+
+  // Kinds of file operations, for faults counted by operation.
+  enum Op : unsigned {
+    kOpOpen = 1, kOpCreate = 2, kOpClose = 4, kOpRead = 8, kOpWrite = 16,
+    kOpLength = 32, kOpTruncate = 64, kOpSync = 128, kOpLock = 256,
+    kOpFile = 511,  // every operation on a file (not Stat, CurrentDir)
+  };
+  // The n-th operation of the kinds in `ops` from now on (1 = the next
+  // one) fails with code and does nothing; persistent: so does every one
+  // of those kinds after it. A failed close still lets the file go, as a
+  // host's close does; a failed lock or unlock is a refusal.
+  void FailOperation(int n, unsigned ops, int code, bool persistent = false) {
+    counted_ = CountedFault{n, ops, code, persistent, 0};
+  }
+  // How many operations of the kinds have been counted since then.
+  int CountedOperations() const { return counted_.seen; }
+
+  // What is held through this layer now: files opened and not closed,
+  // and byte ranges locked and not unlocked (as granted by the inner layer).
+  int open_files = 0;
+  int held_locks = 0;
   // Back to passing every call on.
   void ClearFaults();
 
@@ -100,6 +121,17 @@ class FaultVfs : public Vfs {
   // nothing), or 0.
   static int Trigger(Fault& fault, int64_t offset, int32_t len, int32_t* done);
 
+  struct CountedFault {
+    int n = 0;  // 0: none
+    unsigned ops = 0;
+    int code = 0;
+    bool persistent = false;
+    int seen = 0;
+  };
+  // The code the operation of kind op fails with by the counted fault, or 0.
+  int Counted(Op op);
+
+  CountedFault counted_;
   Vfs& inner_;
   int opens_to_fail_ = 0;
   int open_code_ = kErrSharingViolation;

@@ -295,3 +295,128 @@ TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
 
 }  // namespace
 }  // namespace recfile_test
+
+namespace recfile_test {
+namespace {
+
+// A pass over several runs of positions: one lock, the moves in blocks, one
+// cut.
+class RemoveRecordsTest : public RemoveRecordTest {};
+
+TEST_F(RemoveRecordsTest, OnePassRemovesEveryRunAndLeavesWhatLiesBeyondTheEnd) {
+  struct Case {
+    int records, extra;
+    std::vector<RemovalRun> runs;
+    int64_t gone;
+    std::vector<int> left;
+  };
+  for (int32_t block : {1, 2, 5, 256}) {
+    MoveBufferSize = block * kSize;
+    for (const Case& c : {
+             Case{12, 0, {{1, 1}, {4, 2}, {8, 1}}, 4, IdsWithout(12, {1, 4, 5, 8})},
+             Case{12, 0, {{0, 12}}, 12, {}},
+             Case{12, 0, {{10, 5}}, 2, IdsWithout(12, {10, 11})},
+             Case{12, 300, {{3, 1}, {11, 1}, {12, 3}}, 2, IdsWithout(12, {3, 11})},
+             Case{12, 0, {{12, 1}, {20, 1}}, 0, IdsWithout(12, {})},
+             Case{6, 0, {{0, 1}, {2, 1}, {4, 1}}, 3, {1, 3, 5}},
+         }) {
+      SCOPED_TRACE(testing::Message() << "block " << block << ", " << c.records
+                                      << " records, gone " << c.gone);
+      RecordFile f;
+      OpenRecords(f, c.records, c.extra);
+      vfs.calls = {};
+      RemovalOutcome outcome;
+      EXPECT_TRUE(f.RemoveRecords(c.runs, &outcome));
+      EXPECT_TRUE(outcome.complete);
+      EXPECT_EQ(outcome.gone, c.gone);
+      EXPECT_TRUE(outcome.twice.empty());
+      EXPECT_EQ(vfs.calls.lock, 2) << "one lock for the pass";
+      EXPECT_EQ(vfs.calls.truncate, c.gone > 0 ? 1 : 0) << "one cut";
+      EXPECT_TRUE(FileIsFree());
+      EXPECT_TRUE(f.Close());
+      EXPECT_EQ(RecordIds(Path()), c.left);
+      if (c.gone > 0) {
+        EXPECT_EQ(FileLength(Path()), int64_t{kSize} * (c.records - c.gone));
+      }
+    }
+  }
+}
+
+TEST_F(RemoveRecordsTest, RunsOutOfOrderOrBelowZeroChangeNothing) {
+  for (const std::vector<RemovalRun>& runs :
+       {std::vector<RemovalRun>{}, {{-1, 2}}, {{3, 1}, {2, 1}}, {{2, 2}, {3, 1}},
+        {{2, 0}}}) {
+    RecordFile f;
+    OpenRecords(f, 6);
+    vfs.calls = {};
+    RemovalOutcome outcome;
+    EXPECT_FALSE(f.RemoveRecords(runs, &outcome));
+    EXPECT_EQ(outcome.gone, 0);
+    EXPECT_EQ(vfs.calls.Total(), 0);
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(RecordIds(Path()), IdsWithout(6, {}));
+  }
+}
+
+// The n-th block read or write of a pass fails, for every n: the pass
+// stops with FALSE, nothing is zeroed and nothing lost, the lock is let go,
+// and the outcome tells exactly which records are gone and which twice.
+TEST_F(RemoveRecordsTest, AFailedBlockStopsThePassWithNothingLost) {
+  using platform::testing::FaultVfs;
+  const std::vector<RemovalRun> runs = {{1, 1}, {4, 2}, {8, 1}};
+  const std::vector<int> removed = {1, 4, 5, 8};
+  const std::vector<int> layout = IdsWithout(12, removed);
+  MoveBufferSize = 2 * kSize;
+  for (unsigned op : {unsigned{FaultVfs::kOpRead}, unsigned{FaultVfs::kOpWrite}}) {
+    int blocks = 0;
+    {
+      RecordFile f;
+      OpenRecords(f, 12);
+      vfs.calls = {};
+      RemovalOutcome outcome;
+      ASSERT_TRUE(f.RemoveRecords(runs, &outcome));
+      blocks = op == FaultVfs::kOpRead ? vfs.calls.read : vfs.calls.write;
+      EXPECT_TRUE(f.Close());
+    }
+    ASSERT_GE(blocks, 3);
+    for (int n = 1; n <= blocks; ++n) {
+      for (bool persistent : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (op == FaultVfs::kOpRead ? "read " : "write ")
+                                        << n << (persistent ? " and on" : ""));
+        RecordFile f;
+        OpenRecords(f, 12);
+        vfs.FailOperation(n, op, platform::kErrReadFault, persistent);
+        RemovalOutcome outcome;
+        EXPECT_FALSE(f.RemoveRecords(runs, &outcome));
+        vfs.ClearFaults();
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_FALSE(f.locked);
+        EXPECT_TRUE(FileIsFree());
+        EXPECT_TRUE(f.Close());
+        const std::vector<int> ids = RecordIds(Path());
+        ASSERT_EQ(ids.size(), 12u) << "not cut";
+        // The new order up to a limit, the old from there on.
+        size_t limit = 12;
+        while (limit > 0 && ids[limit - 1] == static_cast<int>(limit - 1)) --limit;
+        std::vector<int32_t> twice;
+        for (size_t q = 0; q < 12; ++q) {
+          ASSERT_GE(ids[q], 0) << "zeroed or altered at " << q;
+          if (q < limit) {
+            EXPECT_EQ(ids[q], layout[q]) << q;
+          } else if (std::find(removed.begin(), removed.end(), ids[q]) == removed.end() &&
+                     std::find(ids.begin(), ids.begin() + limit, ids[q]) != ids.begin() + limit) {
+            twice.push_back(ids[q]);
+          }
+        }
+        EXPECT_EQ(outcome.twice, twice);
+        EXPECT_EQ(outcome.gone, std::count_if(removed.begin(), removed.end(),
+                                              [&](int id) { return id < static_cast<int>(limit); }));
+        for (int id : layout)
+          EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id << " lost";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recfile_test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,13 @@ class Process {
   std::string out_buf_;  // standard output not yet taken by ReadLine
   std::string err_buf_;
 };
+
+// Runs body in a forked copy of this process and returns the exit code it
+// ended with: what body returned, the code the copy ended itself with (a
+// critical report ends the program), or 128 + the signal that ended it; -1
+// when no copy could be made. Nothing the copy changes in memory comes
+// back; files it changed stay changed.
+int RunInChild(const std::function<int()>& body);
 
 // Runs a program to its end (see Process).
 ProcessResult RunProcess(const std::string& program,
