@@ -110,13 +110,16 @@ bool SystemPath(std::string_view name, std::string* path) {
   return true;
 }
 
-// open() of a name with flags, new files with 0666 less the umask.
+// open() of a name with flags, new files with 0666 less the umask. The open
+// itself never waits: a FIFO without a writer, or a device that waits for
+// a line, would otherwise hold it for ever (a regular file does not mind the
+// flag).
 int OpenDescriptor(std::string_view name, int flags, File** out) {
   *out = nullptr;
   std::string path;
   if (!SystemPath(name, &path)) return kErrFileNotFound;
   const int fd = Restarted(
-      [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+      [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
   if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
   *out = new File(fd);
   return kOk;

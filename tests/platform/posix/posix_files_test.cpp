@@ -309,4 +309,33 @@ TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
       << result.out;
 }
 
+// An open never waits: a FIFO nobody writes to opens at once, and reading
+// it gives nothing. Run in a child, so that an open that waits shows as a
+// child that did not end in time, not as a test program that hangs.
+TEST_F(PosixVfsTest, DISABLED_FifoOfAChild) {
+  const char* fifo = std::getenv("RD_FIFO");
+  if (fifo == nullptr) GTEST_SKIP() << "run by AFifoWithoutWriterOpensAtOnce";
+  Opened f(fifo, platform::kAccessRead);
+  ASSERT_EQ(f.code, platform::kOk);
+  char buf[11];
+  int32_t done = -1;
+  HostVfs().ReadAt(f.file, 0, buf, sizeof buf, &done);
+  EXPECT_LE(done, 0);
+}
+
+TEST_F(PosixVfsTest, AFifoWithoutWriterOpensAtOnce) {
+  ASSERT_TRUE(platform::testing::MakeFifo(dir.Path("fifo")));
+  platform::testing::ProcessOptions options;
+  options.env = {{"RD_FIFO", dir.Path("fifo")}};
+  const auto result = platform::testing::RunProcess(
+      std::filesystem::read_symlink("/proc/self/exe").string(),
+      {"--gtest_also_run_disabled_tests",
+       "--gtest_filter=PosixVfsTest.DISABLED_FifoOfAChild"},
+      options, 60000);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos)
+      << result.out;
+}
+
 }  // namespace
