@@ -58,11 +58,6 @@ ShortStr KindTitle(uint16_t kind) {
 
 bool IsErrorKind(uint16_t kind) { return kind == BoxError || kind == BoxTimedError; }
 
-// Keys typed before the box must not answer it.
-void DrainKeys() {
-  while (KeyPressed()) ReadKey();
-}
-
 // The part of text before the first c; text keeps what follows it. Without
 // a c the whole text is taken and false returned.
 bool TakeUpTo(ShortStr& text, char c, ShortStr& part) {
@@ -169,7 +164,8 @@ uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
   const uint16_t kind = flags & kKindMask;
   ShortStr title = KindTitle(kind);
   if (IsErrorKind(kind)) ColorScheme[4] = ColorScheme[5] = ColorScheme[6] = ColorScheme[8];
-  DrainKeys();
+  // Nothing typed or clicked before the box answers it.
+  DiscardInput();
 
   ShortStr body = text;
   ShortStr prefix;

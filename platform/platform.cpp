@@ -32,6 +32,15 @@ T* Swap(T*& slot, T* next) {
 
 }  // namespace
 
+void Console::DiscardInput() {
+  KeyEntry key;
+  while (PollKey(&key)) {
+  }
+  MouseEntry mouse;
+  while (PollMouse(&mouse)) {
+  }
+}
+
 Console& CurrentConsole() { return Current(g_console, "console"); }
 Vfs& CurrentVfs() { return Current(g_vfs, "file"); }
 Environment& CurrentEnvironment() { return Current(g_env, "environment"); }

@@ -140,6 +140,12 @@ class Console {
   virtual bool KeyWaiting() = 0;
   virtual bool PollKey(KeyEntry* out) = 0;
 
+  // Throws away every key and mouse entry typed so far, also one the
+  // console is still telling from the start of a longer one (a lone Esc
+  // that a key sequence might follow). What is typed afterwards comes as
+  // usual. The one written here empties both queues.
+  virtual void DiscardInput();
+
   // Mouse: number of buttons (0 when there is no mouse), the queue of
   // entries, and the pointer.
   virtual int MouseButtons() = 0;

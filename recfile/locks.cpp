@@ -7,6 +7,7 @@
 #include "dialogs/waitwin.h"
 #include "platform/platform.h"
 #include "recfile/recfile.h"
+#include "screen/screen.h"
 
 bool NetworkMode = true;
 uint16_t NetRetryCount = 30;
@@ -34,13 +35,6 @@ void LocalMode() {
   ShareDenyWrite = 0;
   ShareDenyRead = 0;
   ShareDenyNone = 0;
-}
-
-void DrainKeyboard() {
-  platform::Console& con = platform::CurrentConsole();
-  platform::KeyEntry key;
-  while (con.KeyWaiting() && con.PollKey(&key)) {
-  }
 }
 
 // Offsets and lengths go to the system as 32-bit values.
@@ -130,6 +124,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
     if (tries > NetRetryCount) break;
   }
   queue.reset();
-  DrainKeyboard();
+  // Keys and clicks made while waiting answer nothing that follows.
+  DiscardInput();
   return ok;
 }

@@ -47,8 +47,6 @@ enum WaitStyle : int {
 
 // Network settings off: no share modes, no whole-file locks.
 void LocalMode();
-// Reads and throws away every key waiting in the keyboard buffer.
-void DrainKeyboard();
 
 // Temporary directory (at most 116 characters) and the code of the last
 // directory search.

@@ -435,6 +435,11 @@ uint8_t MonoFor(uint8_t color, uint8_t mono) {
 
 // --- keyboard, time, sound -----------------------------------------------------------
 
+void DiscardInput() {
+  scan_pending = false;
+  platform::CurrentConsole().DiscardInput();
+}
+
 bool KeyPressed() { return scan_pending || platform::CurrentConsole().KeyWaiting(); }
 
 uint8_t ReadKey() {

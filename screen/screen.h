@@ -175,6 +175,10 @@ uint8_t MonoFor(uint8_t color, uint8_t mono);
 
 // True when a key is waiting; consumes nothing.
 bool KeyPressed();
+// Throws away every key and mouse press typed so far (a lone Esc the
+// console still waits on included), so that none of them answers what the
+// program asks next.
+void DiscardInput();
 // Waits for a key and returns its character; a key without one returns 0
 // first and its scan code at the next call.
 uint8_t ReadKey();

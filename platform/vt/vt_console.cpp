@@ -44,6 +44,12 @@ bool VtConsole::PollKey(KeyEntry* out) {
   return keys_.PollKey(NowMs(), out);
 }
 
+void VtConsole::DiscardInput() {
+  writer_.Flush();
+  ReadInput();
+  keys_.Discard(NowMs());
+}
+
 bool VtConsole::PollMouse(MouseEntry* out) {
   writer_.Flush();
   ReadInput();

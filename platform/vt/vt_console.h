@@ -43,6 +43,7 @@ class VtConsole : public Console {
   void WritePlain(std::string_view) override {}
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
+  void DiscardInput() override;
   // Left, right and middle button.
   int MouseButtons() override { return 3; }
   bool PollMouse(MouseEntry* out) override;

@@ -247,6 +247,12 @@ bool VtKeyDecoder::PollMouse(int64_t now_ms, MouseEntry* out) {
   return true;
 }
 
+void VtKeyDecoder::Discard(int64_t now_ms) {
+  Decode(std::max(now_ms, last_feed_ms_ + kEscWaitMs));
+  keys_.clear();
+  mice_.clear();
+}
+
 void VtKeyDecoder::Decode(int64_t now_ms) {
   const bool waited = now_ms - last_feed_ms_ >= kEscWaitMs;
   size_t done = 0;

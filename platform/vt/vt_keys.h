@@ -66,6 +66,9 @@ class VtKeyDecoder {
   bool PollKey(int64_t now_ms, KeyEntry* out);
   // Takes the next mouse entry; false when none is ready at now_ms.
   bool PollMouse(int64_t now_ms, MouseEntry* out);
+  // Drops every key and mouse entry fed so far; a lone Esc at the end counts
+  // as typed (it is not waited on), so nothing fed before comes out later.
+  void Discard(int64_t now_ms);
 
  private:
   // Decodes what the input holds, as far as it can at now_ms.

@@ -117,6 +117,17 @@ TEST_F(MessageBoxTest, KeysTypedBeforeTheBoxAreDiscarded) {
   EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdCancel);
 }
 
+TEST_F(MessageBoxTest, ClicksMadeBeforeTheBoxAreDiscarded) {
+  // The second click of a double click on "Tak" (text column 7 of row 7 of
+  // the standard box: screen column 28, row 15, 0-based 27 and 14) and a
+  // right click: neither answers the box.
+  Click(27, 14, ButtonLeft, 0);
+  Click(27, 14, 0, 0);
+  Click(5, 5, ButtonRight, 0);
+  Key(KeyN, 100);
+  EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdNo);
+}
+
 TEST_F(MessageBoxTest, TimedBoxWaitsTwoAndAHalfSecondsAndLeavesKeys) {
   for (uint16_t flags : {uint16_t{0x0008}, uint16_t{0x0C09}, uint16_t{0x010F}}) {
     host.clock.sleeps.clear();

@@ -243,6 +243,19 @@ TEST(VtKeys, LoneEscIsAKeyOnlyAfterTheWait) {
   EXPECT_FALSE(d.KeyWaiting(5000));
 }
 
+TEST(VtKeys, DiscardDropsEverythingFedSoFarTheLoneEscIncluded) {
+  VtKeyDecoder d;
+  // A key, a click (press and release) and an Esc typed just now.
+  d.Feed("n\x1b[<0;5;5M\x1b[<0;5;5m\x1b", 1000);
+  d.Discard(1001);
+  MouseEntry m{};
+  EXPECT_FALSE(d.KeyWaiting(5000));
+  EXPECT_FALSE(d.PollMouse(5000, &m));
+  // What comes afterwards comes as usual.
+  d.Feed("\x1b", 6000);
+  EXPECT_EQ(Taken(d, 6000 + kWait), "011B/20");
+}
+
 TEST(VtKeys, PiecesSplitOverReadsAreStillOnePiece) {
   struct Split {
     const char* what;
