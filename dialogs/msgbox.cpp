@@ -205,7 +205,8 @@ uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
 }
 
 uint16_t MessageBox(const ShortStr& text, uint16_t flags) {
-  return MessageBoxAt(20, 8, 40, 10, text, flags);
+  return MessageBoxAt(static_cast<uint8_t>(CentredCol(20)),
+                      static_cast<uint8_t>(CentredRow(8)), 40, 10, text, flags);
 }
 
 void ErrorBox(const ShortStr& text) {

@@ -75,7 +75,8 @@ bool WaitWindow::InitAt(uint8_t x, uint8_t y, const ShortStr& title,
 
 bool WaitWindow::Init(const ShortStr& title, const ShortStr& message,
                       int32_t t) {
-  return InitAt(20, 9, title, message.Empty() ? ShortStr("Czekaj ...") : message,
+  return InitAt(static_cast<uint8_t>(CentredCol(20)),
+                static_cast<uint8_t>(CentredRow(9)), title, message.Empty() ? ShortStr("Czekaj ...") : message,
                 t);
 }
 

@@ -103,11 +103,17 @@ void ModalDialog::Insert(std::unique_ptr<DialogControl> control) {
   c.Draw();
 }
 
+// The window goes first: what it gives back may hold the status line or
+// the clock (a box over the last or first row); then the status row and
+// the clock's cells come back as they were before the dialog, all in one
+// change of the screen.
 void ModalDialog::Done() {
-  Status.reset();
+  ScreenBatch batch;
   for (int i = ControlCount; i >= 1; --i) Controls[i].reset();
   ControlCount = 0;
   Window.reset();
+  Status.reset();
+  ClockGiveBack();
 }
 
 // --- running ---------------------------------------------------------------------------

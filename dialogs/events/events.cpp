@@ -1,5 +1,6 @@
 #include "dialogs/events/events.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace {
 
 // The second the clock showed last; 0 until it first changes.
 int last_shown_second = 0;
+
+// What the screen showed where the clock stands, from its first reading
+// until ClockGiveBack.
+bool clock_covers = false;
+Cell under_clock[ClockWidth];
 
 // Key words the event source replaces.
 constexpr uint16_t KeyCtrlI = 0x1709;
@@ -94,6 +100,14 @@ MouseTaken TakeMouse(Event& event) {
   return MouseTaken::kPress;
 }
 
+// The cells under the clock in the visible screen; nullptr when the screen
+// is narrower than the clock.
+Cell* ClockCells() {
+  if (VisibleScreen == nullptr || ScreenCols < ClockWidth || ScreenRows < 1)
+    return nullptr;
+  return VisibleScreen + (ClockCol() - 1);
+}
+
 void AppendTwoDigits(std::string& out, int v) {
   out.push_back(static_cast<char>('0' + v / 10 % 10));
   out.push_back(static_cast<char>('0' + v % 10));
@@ -111,10 +125,30 @@ void ClockStep() {
   AppendTwoDigits(text, now.minute);
   text.push_back(':');
   AppendTwoDigits(text, now.second);
-  PutText(ShortStr(text), ClockRow, ClockCol, ClockAttr);
+  Cell* at = ClockCells();
+  if (at == nullptr) return;
+  if (!clock_covers) {
+    std::copy_n(at, ClockWidth, under_clock);
+    clock_covers = true;
+  }
+  PutText(ShortStr(text), ClockRow, ClockCol(), ClockAttr);
 }
 
 }  // namespace
+
+int ClockCol() { return ScreenCols - ClockWidth + 1; }
+int StatusRow() { return ScreenRows; }
+int StatusWidth() { return ScreenCols; }
+
+int CentredCol(int col) { return std::max(col + (ScreenCols - 80) / 2, 1); }
+int CentredRow(int row) { return std::max(row + (ScreenRows - 25) / 2, 1); }
+
+void ClockGiveBack() {
+  if (!clock_covers) return;
+  clock_covers = false;
+  Cell* at = ClockCells();
+  if (at != nullptr) MoveCells(under_clock, at, ClockWidth);
+}
 
 void ClearEvent(Event& event) { std::memset(&event, 0, sizeof event); }
 
@@ -161,9 +195,15 @@ void StatusLine::Init(std::unique_ptr<StatusItem> first) {
   int col = 2;
   for (StatusItem* item = Items.get(); item != nullptr; item = item->Next.get()) {
     const int bx = col + item->GetText().Length() - 1;
-    item->Rect.Assign(static_cast<int16_t>(col), StatusRow,
-                      static_cast<int16_t>(bx), StatusRow + 1);
+    item->Rect.Assign(static_cast<int16_t>(col), StatusRow(),
+                      static_cast<int16_t>(bx), StatusRow() + 1);
     col = bx + 1;
+  }
+  // The first line of a stack keeps what the row showed, for its Done.
+  under_.clear();
+  if (Previous == nullptr && VisibleScreen != nullptr && ScreenRows > 0) {
+    const Cell* row = VisibleScreen + (StatusRow() - 1) * ScreenCols;
+    under_.assign(row, row + ScreenCols);
   }
   Draw();
   CurrentStatusLine = this;
@@ -181,15 +221,17 @@ void StatusLine::Done() {
   CurrentStatusLine = Previous;
   if (Previous != nullptr) {
     Previous->Draw();
-  } else {
-    PutChars(StatusWidth, ' ', StatusRow, 1, ColorScheme[10]);
+  } else if (static_cast<int>(under_.size()) == ScreenCols) {
+    MoveCells(under_.data(), VisibleScreen + (StatusRow() - 1) * ScreenCols,
+              ScreenCols);
   }
+  under_.clear();
 }
 
 void StatusLine::Draw() const {
   ScreenBatch batch;
   const uint8_t attr = ColorScheme[10];
-  PutChars(StatusWidth, ' ', StatusRow, 1, attr);
+  PutChars(StatusWidth(), ' ', StatusRow(), 1, attr);
   for (const StatusItem* item = Items.get(); item != nullptr;
        item = item->Next.get()) {
     PutText(item->GetText(), item->Rect.AY, item->Rect.AX, attr);
@@ -200,7 +242,7 @@ void StatusLine::LookAt(Event& event) const {
   for (const StatusItem* item = Items.get(); item != nullptr;
        item = item->Next.get()) {
     const bool hit =
-        (event.What == EvMouse && event.MouseY == StatusRow &&
+        (event.What == EvMouse && event.MouseY == StatusRow() &&
          item->Rect.Contains({event.MouseX, event.MouseY})) ||
         (event.What == EvKey && item->Key == event.KeyCode);
     if (hit) {

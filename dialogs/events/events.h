@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "frames/objects/list.h"
 #include "frames/objects/shortstr.h"
+#include "screen/screen.h"
 
 struct Event;
 
@@ -92,14 +94,28 @@ static_assert(sizeof(Event) == 16);
 // Fixed settings of the event source.
 constexpr bool PolishKeys = true;
 constexpr uint8_t ClockAttr = 0x0F;
-// Where the clock stands while a dialog waits: HH:MM:SS.
+// Where the clock stands while a dialog waits: HH:MM:SS in the last eight
+// columns of row 1 (columns 73 to 80 of an 80-column screen).
 constexpr int ClockRow = 1;
-constexpr int ClockCol = 73;
+constexpr int ClockWidth = 8;
+int ClockCol();
 // Idle pause of the event loop, in milliseconds.
 constexpr int IdlePauseMs = 64;
-// The status line's row and width; they do not follow the console's size.
-constexpr int StatusRow = 25;
-constexpr int StatusWidth = 80;
+// The status line stands on the screen's last row and is as wide as the
+// screen (row 25 and 80 columns on an 80 x 25 screen).
+int StatusRow();
+int StatusWidth();
+
+// Where a box placed at column col and row row of an 80 x 25 screen stands
+// on this screen: the rows and columns beyond (or short of) 80 x 25 shared
+// out on both sides, so that the box keeps its place relative to the
+// middle; never above or left of the first cell.
+int CentredCol(int col);
+int CentredRow(int row);
+
+// Puts back the cells that the clock covered since it first wrote there,
+// and forgets them: a dialog that ends leaves the screen as it found it.
+void ClockGiveBack();
 
 // Every byte zero; What is EvNothing.
 void ClearEvent(Event& event);
@@ -151,7 +167,8 @@ class StatusLine {
   // nullptr gives an empty bar.
   void Init(std::unique_ptr<StatusItem> first);
   // Releases the items from the last to the first and hands over to the
-  // previous line (drawn again), or clears the status row when none.
+  // previous line (drawn again), or, when none, puts back what the status
+  // row showed before the first line of the stack.
   void Done();
   void Draw() const;
   // Turns a click on an item, or its key, into the item's command.
@@ -162,6 +179,7 @@ class StatusLine {
 
  private:
   bool current_ = false;
+  std::vector<Cell> under_;  // the status row before the line
 };
 
 extern StatusLine* CurrentStatusLine;

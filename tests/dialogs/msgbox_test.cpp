@@ -174,12 +174,65 @@ TEST_F(MessageBoxTest, ScreenComesBackAfterTheBox) {
   const CursorState cursor = GetCursorState();
   Key(KeyEsc, 100);
   MessageBox(kQuestion, kQuestionFlags);
-  const std::vector<Cell> after = Screen().cells;
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, after.begin()));
-  EXPECT_EQ(Cells(1, 25, 80), Span(std::string(80, ' '), ColorScheme[10]));
+  // Every cell comes back, the status row's and the clock's included.
+  EXPECT_EQ(Screen().cells, before);
   EXPECT_EQ(GetCursorState(), cursor);
   EXPECT_EQ(TopWindow, nullptr);
   EXPECT_EQ(CurrentStatusLine, nullptr);
+}
+
+// The question on screens of other sizes: the box in the middle, the clock
+// in the last eight columns of row 1, the status line on the last row, and
+// every cell given back afterwards.
+TEST(MessageBoxSizes, BoxInTheMiddleClockTopRightStatusLineAtTheBottom) {
+  struct Case {
+    int cols, rows;
+    int box_col, box_row;  // top-left corner of the frame
+  };
+  const Case cases[] = {{80, 25, 20, 8}, {60, 30, 10, 10}, {120, 40, 40, 15},
+                        {81, 26, 20, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    platform::testing::FakeHost host(c.cols, c.rows);
+    platform::testing::FakeConsole& con = host.console;
+    for (int row = 0; row < c.rows; ++row)
+      for (int col = 0; col < c.cols; ++col)
+        con.Put(col, row, Cell{static_cast<uint8_t>('a' + (col + row) % 26),
+                               static_cast<uint8_t>(0x10 + row % 8)});
+    std::memcpy(ColorScheme, kBuiltInColors, kColorCount);
+    InitScreen();
+    InitEvents();
+    InitButtonPalette();
+    InitDialogs();
+    std::vector<Cell> before;
+    for (int row = 0; row < c.rows; ++row)
+      for (int col = 0; col < c.cols; ++col) before.push_back(con.At(col, row));
+
+    bool seen = false;
+    std::string clock, status;
+    Cell corner{}, left_of_corner{};
+    host.clock.SetLocalBase({2024, 5, 6, 9, 59, 0, 1});
+    host.clock.on_sleep = [&](int64_t now) {
+      if (seen || now < 1500) return;
+      seen = true;
+      clock = con.RowText(0, c.cols - 8, 8);
+      status = con.RowText(c.rows - 1, 0, 4);
+      corner = con.At(c.box_col - 1, c.box_row - 1);
+      left_of_corner = con.At(c.box_col - 2, c.box_row - 1);
+    };
+    host.console.QueueKey(KeyEsc, kNumLock, 2000);
+    EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdCancel);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(clock, "09:59:01");
+    EXPECT_EQ(status, " ?\xB3 ");
+    EXPECT_EQ(corner.ch, 0xDA);  // the frame's top-left corner
+    EXPECT_NE(left_of_corner.ch, 0xC4);
+    std::vector<Cell> after;
+    for (int row = 0; row < c.rows; ++row)
+      for (int col = 0; col < c.cols; ++col) after.push_back(con.At(col, row));
+    EXPECT_EQ(after, before);
+    InitEvents();
+  }
 }
 
 TEST_F(MessageBoxTest, ButtonRows) {

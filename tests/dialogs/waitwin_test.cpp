@@ -275,7 +275,8 @@ TEST_F(WaitWindowTest, NoWindowWithoutADisplayOrOnATooSmallConsole) {
   EXPECT_EQ(s.Pushes(), 0u);
   EXPECT_TRUE(s.con.plain.empty());
 
-  FakeScreen small(50, 14);
+  // Too small for the window even where it is centred.
+  FakeScreen small(36, 7);
   WaitWindow w;
   EXPECT_FALSE(w.Init(ShortStr(""), ShortStr(""), 10));
   EXPECT_EQ(small.Pushes(), 0u);

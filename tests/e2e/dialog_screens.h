@@ -127,7 +127,7 @@ inline std::vector<std::string> RefusalScreen(
   return e.Utf8();
 }
 
-// The pane once the dialogs are gone: the console lines and the clock.
+// The pane with the console lines, and the clock while a dialog waits.
 inline std::vector<std::string> LinesScreen(
     const std::vector<std::string>& lines, const std::string& clock) {
   return Console(lines, clock).Utf8();
@@ -184,10 +184,11 @@ inline bool WaitForQuestion(Tmux& tmux, const std::vector<std::string>& lines,
       true);
 }
 
+// The console lines alone: a dialog that ended gave back the cells of its
+// clock and status line.
 inline bool WaitForLines(Tmux& tmux, const std::vector<std::string>& lines) {
   return WaitForDialogScreen(
-      tmux, [&](const std::string& clock) { return LinesScreen(lines, clock); },
-      false);
+      tmux, [&](const std::string&) { return LinesScreen(lines, ""); }, false);
 }
 
 }  // namespace e2e

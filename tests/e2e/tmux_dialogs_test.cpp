@@ -76,6 +76,8 @@ class RecdropDialogTest : public TmuxTest {
   bool WaitForQuestion(const std::vector<std::string>& lines, int focus) {
     return e2e::WaitForQuestion(tmux, lines, focus);
   }
+  // The console lines alone: a dialog that ended gave back the cells of
+  // its clock and status line.
   bool WaitForLines(const std::vector<std::string>& lines) {
     return e2e::WaitForLines(tmux, lines);
   }
@@ -165,13 +167,14 @@ TEST_P(DeclineTest, LeavesTheFileAndTheScreenAsTheyWere) {
   ASSERT_TRUE(WaitForLines(
       {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
       << Dump(tmux.Screen());
-  // The cells under the box in the console's colours again; the status row
-  // left blank in entry 10.
+  // The cells under the box, the status row and the clock in the console's
+  // colours again.
   const PaneColors at = Colors();
   for (int row = 8; row <= 17; ++row)
     for (int col = 20; col <= 59; ++col)
       ASSERT_EQ(at(col, row), kDefaultColours) << col << "," << row;
-  EXPECT_EQ(at(2, 25), kBlackOnGrey);
+  EXPECT_EQ(at(2, 25), kDefaultColours);
+  EXPECT_EQ(at(73, 1), kDefaultColours);
   EXPECT_EQ(ReadFile(Data()), original);
 }
 

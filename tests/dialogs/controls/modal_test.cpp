@@ -315,10 +315,8 @@ TEST_F(ModalTest, DoneRestoresTheScreen) {
     d.Status->Init(NewStatusItem("?", 0, 0, nullptr));
     EXPECT_NE(Screen().cells, before);
   }
-  // Everything comes back but the status row, left blank.
-  const std::vector<Cell> after = Screen().cells;
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, after.begin()));
-  EXPECT_EQ(Cells(1, 25, 80), Span(std::string(80, ' '), ColorScheme[10]));
+  // Everything comes back, the status row included.
+  EXPECT_EQ(Screen().cells, before);
   EXPECT_EQ(TopWindow, nullptr);
   EXPECT_EQ(CurrentStatusLine, nullptr);
 }

@@ -252,8 +252,9 @@ TEST_F(EventsTest, StatusLineTurnsClicksAndKeysIntoCommands) {
   }
 }
 
-TEST_F(EventsTest, StatusLinesStackAndTheLastClearsTheRow) {
+TEST_F(EventsTest, StatusLinesStackAndTheLastGivesTheRowBack) {
   const std::vector<Cell> blank = Span(std::string(80, ' '), ColorScheme[10]);
+  const std::vector<Cell> row_before = Cells(1, 25, 80);
   auto outer = std::make_unique<StatusLine>();
   outer->Init(NewStatusItem("Jeden", 0, 1, nullptr));
   auto inner = std::make_unique<StatusLine>();
@@ -268,11 +269,13 @@ TEST_F(EventsTest, StatusLinesStackAndTheLastClearsTheRow) {
   outer->Done();
   outer->Done();  // a second Done changes nothing
   EXPECT_EQ(CurrentStatusLine, nullptr);
-  EXPECT_EQ(Cells(1, 25, 80), blank);
+  EXPECT_EQ(Cells(1, 25, 80), row_before);
 
   StatusLine empty;
   empty.Init(nullptr);
   EXPECT_EQ(Cells(1, 25, 80), blank);
+  empty.Done();
+  EXPECT_EQ(Cells(1, 25, 80), row_before);
 }
 
 TEST_F(EventsTest, StatusItemTextIsCutAtForty) {
