@@ -101,11 +101,16 @@ std::string DamageLine(const std::vector<int32_t>& twice, int32_t removed) {
     const int64_t last = int64_t{twice[j]} + 1 + removed;
     if (!numbers.empty()) numbers += ", ";
     numbers += Number(first);
-    if (last != first) numbers += "-" + Number(last);
+    if (last != first) {
+      numbers += '-';
+      numbers += Number(last);
+    }
     i = j + 1;
   }
-  return "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
-         numbers + ". Odtworz plik z kopii !";
+  std::string line = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
+  line += numbers;
+  line += ". Odtworz plik z kopii !";
+  return line;
 }
 
 // How the removals of a form ended.

@@ -43,7 +43,9 @@ void PlainConsole::WritePlain(std::string_view utf8) {
 void PlainConsole::WriteReport(std::string_view utf8) {
   if (report_ == nullptr || utf8.empty()) return;
   if (report_shares_out_ && line_open_) {
-    report_->Write("\n" + std::string(utf8));
+    std::string line(1, '\n');
+    line += utf8;
+    report_->Write(line);
     line_open_ = false;
   } else {
     report_->Write(utf8);

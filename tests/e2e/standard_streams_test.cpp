@@ -57,9 +57,12 @@ class StreamsRun {
     options.dir = dir_.path();
   }
   std::string Data() const { return dir_.Path(kData); }
-  ProcessResult Run(std::vector<std::string> args) const {
-    args.insert(args.begin(), kData);
-    return RunProcess(kRecdrop, args, options, kTimeoutMs);
+  ProcessResult Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> all;
+    all.reserve(args.size() + 1);
+    all.emplace_back(kData);
+    for (const std::string& arg : args) all.push_back(arg);
+    return RunProcess(kRecdrop, all, options, kTimeoutMs);
   }
   ProcessOptions options;
 
