@@ -10,6 +10,7 @@ command -v g++ >/dev/null || need+=(g++)
 if [ "${1:-}" != build ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v setpriv >/dev/null || need+=(util-linux)
+  command -v strace >/dev/null || need+=(strace)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)

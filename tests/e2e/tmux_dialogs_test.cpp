@@ -281,11 +281,17 @@ TEST_F(RecdropDialogTest, RefusedPositionsShowTheErrorBoxOncePerRepetition) {
 }
 
 TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
-  // Removing the first of 100 000 records moves 99 999 of them, one step
-  // of the window each: long enough to be seen.
-  constexpr int kCount = 100000;
+  // Removing the first of 20 000 records moves 19 999 of them in some 80
+  // block reads. Records move at disk speed, too fast for a capture to
+  // catch the window, so each read is held back 25 ms under strace: the
+  // window stays up for about two seconds whatever the machine's load.
+  if (platform::testing::RunProcess("strace", {"-V"}).exit_code != 0)
+    GTEST_SKIP() << "strace is not installed";
+  constexpr int kCount = 20000;
   WriteData(Records(1, kCount));
-  Start(kDataName + " 1");
+  Start(kDataName + " 1",
+        "strace -f -o /dev/null -e trace=pread64 "
+        "-e inject=pread64:delay_enter=25000 ");
   const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
   ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
       << Dump(tmux.Screen());
