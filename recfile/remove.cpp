@@ -11,7 +11,11 @@
 #include "recfile/recfile.h"
 #include "recfile/reports.h"
 
-int32_t MoveBufferSize = 256 * 1024;
+// 1 MiB: on a local disk the size hardly matters (from 64 KiB to 1 MiB a
+// removal near the start of a 100 MB file takes the same time, most of it
+// the flush); on a shared drive every request is a round trip, and 1 MiB
+// makes 16 times fewer than 64 KiB.
+int32_t MoveBufferSize = 1024 * 1024;
 
 namespace {
 

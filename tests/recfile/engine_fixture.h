@@ -22,58 +22,9 @@
 #include "platform/testing/fault_vfs.h"
 #include "platform/testing/temp_dir.h"
 #include "recfile/recfile.h"
+#include "tests/recfile/records.h"
 
 namespace recfile_test {
-
-constexpr int kSize = 1024;
-
-// Record `id`: every byte is 1 + id % 250 except the first four, which
-// hold id itself. No record of ours is all zeros.
-inline std::string RecordBytes(int id, int size = kSize) {
-  std::string r(static_cast<size_t>(size), static_cast<char>(1 + id % 250));
-  for (int i = 0; i < 4 && i < size; ++i)
-    r[static_cast<size_t>(i)] = static_cast<char>((id >> (8 * i)) & 0xFF);
-  return r;
-}
-
-// A file of records 0 .. count-1 followed by `extra` bytes of 'x'.
-inline void WriteRecords(const std::string& path, int count, int extra = 0) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (int id = 0; id < count; ++id) out << RecordBytes(id);
-  out << std::string(static_cast<size_t>(extra), 'x');
-}
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The ids of the whole records of a file, in order; -1 for a record that
-// is none of ours (zeros, or a mix).
-inline std::vector<int> RecordIds(const std::string& path) {
-  const std::string all = ReadAll(path);
-  std::vector<int> ids;
-  for (size_t at = 0; at + kSize <= all.size(); at += kSize) {
-    const std::string rec = all.substr(at, kSize);
-    int id = 0;
-    for (int i = 3; i >= 0; --i)
-      id = (id << 8) | static_cast<uint8_t>(rec[static_cast<size_t>(i)]);
-    ids.push_back(rec == RecordBytes(id) ? id : -1);
-  }
-  return ids;
-}
-
-// 0 .. n-1 without the listed ids.
-inline std::vector<int> IdsWithout(int n, std::vector<int> gone) {
-  std::vector<int> ids;
-  for (int id = 0; id < n; ++id)
-    if (std::find(gone.begin(), gone.end(), id) == gone.end()) ids.push_back(id);
-  return ids;
-}
-
-inline int64_t FileLength(const std::string& path) {
-  return static_cast<int64_t>(std::filesystem::file_size(path));
-}
 
 // Answers message boxes from a script and keeps what each one was asked.
 // Once the script is used up, every box answers CmdCancel, as a box that

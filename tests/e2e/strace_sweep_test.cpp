@@ -1,0 +1,116 @@
+// The file-fault sweep on the real program: strace makes the n-th system
+// call of one kind on the data file fail with EIO, once, and again from the
+// n-th on for good, for every kind and every n of a run. After each, the
+// checks of sweep_check.h on what the program printed and left. The files
+// are large enough for several blocks of moves per pass.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/posix/process.h"
+#include "platform/testing/temp_dir.h"
+#include "tests/app/sweep_check.h"
+#include "tests/recfile/records.h"
+
+namespace {
+
+using platform::testing::ProcessOptions;
+using platform::testing::ProcessResult;
+using platform::testing::RunProcess;
+using sweep_check::SweepCase;
+
+const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
+constexpr int kTimeoutMs = 120000;
+
+bool StraceWorks() {
+  static const bool works =
+      RunProcess("strace", {"-qq", "-o", "/dev/null", "true"}, {}, 10000)
+          .exit_code == 0;
+  return works;
+}
+
+// The system calls a run makes on the data file, counted by name.
+std::map<std::string, int> CallsOn(const std::string& trace) {
+  std::map<std::string, int> calls;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const size_t paren = line.find('(');
+    if (paren == std::string::npos) continue;
+    const std::string call = line.substr(0, paren);
+    if (!call.empty() && call.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") ==
+                             std::string::npos)
+      ++calls[call];
+  }
+  return calls;
+}
+
+class StraceSweepTest : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  std::string Data() const { return dir_.Path("2019W417.3"); }
+
+  // recdrop on a fresh file, under strace with the given filter.
+  ProcessResult Run(const std::vector<std::string>& strace_args) {
+    recfile_test::WriteRecords(Data(), GetParam().records);
+    std::vector<std::string> args = {"-qq", "-P", Data()};
+    args.insert(args.end(), strace_args.begin(), strace_args.end());
+    args.push_back(kRecdrop);
+    args.push_back(Data());
+    for (const std::string& a : GetParam().args) args.push_back(a);
+    ProcessOptions options;
+    options.dir = dir_.path();
+    return RunProcess("strace", args, options, kTimeoutMs);
+  }
+
+  platform::testing::TempDir dir_;
+};
+
+TEST_P(StraceSweepTest, EveryFailingCallLeavesTheFileAsTheRunSays) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const SweepCase& c = GetParam();
+  const std::string trace = dir_.Path("trace");
+  const ProcessResult clean = Run({"-o", trace});
+  ASSERT_EQ(clean.exit_code, 0) << clean.err;
+  std::ifstream in(trace);
+  const std::map<std::string, int> calls =
+      CallsOn(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_GE(calls.size(), 5u);
+
+  std::map<int, int> codes;
+  for (const auto& [call, count] : calls) {
+    for (int n = 1; n <= count; ++n) {
+      for (const char* when : {"", "+"}) {
+        const std::string inject = "inject=" + call +
+                                   ":error=EIO:when=" + std::to_string(n) + when;
+        SCOPED_TRACE(inject);
+        const ProcessResult r = Run({"-o", "/dev/null", "-e", inject});
+        sweep_check::CheckLeftAsSaid(c, r.exit_code,
+                                     sweep_check::ResultLines(r.out),
+                                     recfile_test::RecordIds(Data()));
+        ++codes[r.exit_code];
+      }
+    }
+  }
+  if (c.args[0] != "-T") {
+    EXPECT_GT(codes[3], 0) << "some fault must leave records twice";
+  }
+}
+
+// Files of more than two blocks of moves. A lock refused for good costs a
+// series of tries (1.5 s) per removal, so the runs make few of them.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StraceSweepTest,
+    ::testing::Values(
+        SweepCase{"list_with_gaps", 2600, {"2", "5", "1100", "2300"}},
+        SweepCase{"list_past_the_end", 2600, {"3", "1500", "2601", "2700"}},
+        SweepCase{"range", 2600, {"-Z", "3", "6"}},
+        SweepCase{"tail", 2600, {"-T", "1800"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
