@@ -7,7 +7,12 @@
 // exit), and on the signals that end a process, whose handlers write bytes
 // prepared beforehand, put the saved terminal modes back and raise the
 // signal again with its default action. Those signals are blocked while a
-// change is written, so that no escape sequence is cut in half. A stop
+// change is written, so that no escape sequence is cut in half, except while
+// the terminal takes no more output: a write waits for room with them let
+// through. Held off there, a Ctrl+C could wait for good, as the terminal
+// throws away its pending output on Ctrl+C and may then leave the writer
+// asleep; cut off there, the sequence is ended by the escape the handler's
+// bytes begin with. A stop
 // (Ctrl+Z) hands the terminal back too; on continuing the program takes it
 // again and shows the whole screen anew.
 #include <errno.h>
@@ -46,8 +51,11 @@ struct TerminalReturn {
 TerminalReturn g_return;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 
-// False when the bytes could not all be written.
-bool WriteAll(int fd, const char* p, size_t n) {
+// False when the bytes could not all be written. A non-blocking fd that
+// takes no more waits for room; with let_through, with those signals
+// deliverable meanwhile.
+bool WriteAll(int fd, const char* p, size_t n,
+              const sigset_t* let_through = nullptr) {
   while (n > 0) {
     const ssize_t done = write(fd, p, n);
     if (done > 0) {
@@ -57,7 +65,10 @@ bool WriteAll(int fd, const char* p, size_t n) {
       continue;
     } else if (done < 0 && errno == EAGAIN) {
       pollfd pfd{fd, POLLOUT, 0};
-      poll(&pfd, 1, 100);
+      if (let_through != nullptr)
+        ppoll(&pfd, 1, nullptr, let_through);
+      else
+        poll(&pfd, 1, 100);
     } else {
       return false;
     }
@@ -97,6 +108,8 @@ class SignalGuard {
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalGuard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  // The signal mask from before.
+  const sigset_t& Before() const { return old_; }
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
@@ -168,7 +181,7 @@ class TerminalSink : public ByteSink {
   void Write(std::string_view bytes) override {
     SignalGuard guard;
     if (g_return.taken)
-      WriteAll(g_return.out_fd, bytes.data(), bytes.size());
+      WriteAll(g_return.out_fd, bytes.data(), bytes.size(), &guard.Before());
   }
 };
 
@@ -217,6 +230,14 @@ class TermConsole : public VtConsole {
 
 void TermConsole::TakeOver() {
   SignalGuard guard;
+  // Our own non-blocking descriptor of the terminal on standard output,
+  // which leaves the shell's blocking one as it is.
+  const char* out_name = ttyname(STDOUT_FILENO);
+  const int out_fd =
+      out_name != nullptr
+          ? open(out_name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+          : -1;
+  if (out_fd >= 0) g_return.out_fd = out_fd;
   g_return.tty_fd = -1;
   if (tcgetattr(tty_fd_, &g_return.saved) == 0) {
     termios raw = g_return.saved;
