@@ -276,7 +276,13 @@ bool IsSwitch(std::string_view arg, char upper, char lower) {
 
 int RunRecdrop(int argc, char** argv) {
   platform::InstallHostBackends();
-  return RunFrontEnd(argc, argv, RemovalMode::kOnePass);
+  // The arguments as the host's own command line gives them (UTF-8).
+  std::vector<std::string> args = platform::CommandLine(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return RunFrontEnd(static_cast<int>(args.size()), pointers.data(),
+                     RemovalMode::kOnePass);
 }
 
 int RunFrontEnd(int argc, char** argv, RemovalMode mode,

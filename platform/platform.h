@@ -159,11 +159,24 @@ class Console {
 
 // ---------------------------------------------------------------------------
 // Files.
+//
+// Names. Every name that crosses this seam -- file and folder names given
+// to Vfs, the current directory, environment values, the command line and
+// the program's own file name -- is UTF-8, on every host. A backend turns
+// it into the host's own form at its edge and back (POSIX: the bytes as
+// they are; Windows: UTF-16), so that a name typed on the command line
+// reaches the file system exactly as typed and an existing file always
+// opens under its own name. Above the seam texts are code page 852; a name
+// is shown with HostToCp852, which makes '?' of what the code page lacks.
 
 // Access values of an open (the low two bits of a record file's open mode).
 enum Access : int { kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2 };
-// Share values (the high four bits of the open mode, shifted down):
-// 0 none, 1 exclusive, 2 deny write, 3 deny read, 4 deny none.
+// Share values (the high four bits of the open mode, shifted down): what
+// other opens of the file may do while this one lasts. On a host with
+// share modes (Windows) 0, the compatibility value, shares nothing, as 1
+// does; 2 lets others read, 3 lets them write, 4 lets them do both. A host
+// without share modes (POSIX) accepts every value and lets others do
+// everything; there the byte-range locks are the only coordination.
 enum ShareValue : int {
   kShareValueCompat = 0,
   kShareValueExclusive = 1,
@@ -172,7 +185,14 @@ enum ShareValue : int {
   kShareValueDenyNone = 4,
 };
 
-class File;  // an open file of a backend
+// An open file. Each backend derives its own from this base; the base
+// keeps the host's own code (errno, GetLastError) of the last call on the
+// file that failed, for a message that wants to name it.
+class File {
+ public:
+  virtual ~File() = default;
+  int host_error = 0;  // 0 while no call has failed
+};
 
 enum class EntryKind { kNone, kFile, kDirectory, kOther };
 
@@ -196,11 +216,15 @@ class Vfs {
   virtual int Truncate(File* f, int64_t len) = 0;
   // Writes buffered data to the disk.
   virtual int Sync(File* f) = 0;
-  // Non-blocking byte-range lock or unlock: 0 granted, kErrLockViolation
-  // while another process holds an overlapping lock.
+  // Non-blocking exclusive byte-range lock or unlock: 0 granted,
+  // kErrLockViolation while another open of the file holds an overlapping
+  // lock. An unlock names exactly a range that was locked: Windows can
+  // neither split a locked range nor unlock two at once. A length of 0
+  // locks nothing.
   virtual int Lock(File* f, uint32_t offset, uint32_t length, bool lock) = 0;
   // Directory search for one name: what kind of entry it is. Returns an
-  // error code (0 found; 2 or 3 when nothing is there).
+  // error code (0 found; 2 or 3 when nothing is there). A name with a
+  // wildcard ('*', '?') finds nothing.
   virtual int Stat(std::string_view name, EntryKind* kind) = 0;
   // Current directory, full name.
   virtual int CurrentDir(std::string* out) = 0;
@@ -253,17 +277,31 @@ Clock* SetClock(Clock* c);
 inline void Sleep(int ms) { CurrentClock().Sleep(ms); }
 inline int64_t NowMs() { return CurrentClock().NowMs(); }
 
-// Host backends (POSIX here): files, environment, clock; and the console:
-// the terminal when standard output is one (and the controlling terminal
-// can be read for keys), else the plain stand-in.
+// Host backends: files, environment, clock; and the console: the terminal
+// or the Windows console when standard output is one (and keys can be read
+// from it), else the plain stand-in, whose lines go to standard output
+// (UTF-8 on POSIX; code page 852 with CR LF line ends on Windows).
 void InstallHostBackends();
+
+// The command line, argument 0 first, as UTF-8. A POSIX host gives argv as
+// it came; Windows reads the command line the program was started with
+// (UTF-16), of which argv may have lost characters.
+std::vector<std::string> CommandLine(int argc, char** argv);
+
+// File-name facts of the host: the separator of folder names that the host
+// writes ('/'; '\' on Windows), whether a character separates folder names
+// (Windows takes '/' too), and the length of the longest root of a full
+// name ("/"; "C:" on Windows).
+char PathSeparator();
+bool IsPathSeparator(char c);
+int LongestRootLength();
 
 // Whether two names are the same when the case of ASCII letters is ignored
 // (the rule of environment look-ups).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// A host text (a command-line argument, a file name as given) as code page
-// 852: UTF-8 on POSIX hosts; a character the code page lacks becomes '?'.
+// A host text (a command-line argument, a file name as given: UTF-8, see
+// Files) as code page 852; a character the code page lacks becomes '?'.
 std::string HostToCp852(std::string_view host);
 
 // The longest beginning of a host text that shows as at most max_chars
@@ -274,12 +312,13 @@ std::string_view HostTextPrefix(std::string_view host, int max_chars,
                                 int max_bytes);
 
 // The program's own full file name as the host knows it (the kernel's
-// link on Linux), the same however the program was started; argument 0
-// only when the host cannot tell.
+// link on Linux, GetModuleFileNameW on Windows), the same however the
+// program was started; argument 0 only when the host cannot tell.
 std::string ProgramFileName(const char* argv0);
 
 // While one lives, the signals that would end or stop the process (Ctrl+C,
-// Ctrl+\, Ctrl+Z, a hang-up, a request to terminate) wait and take effect
+// Ctrl+\, Ctrl+Z, a hang-up, a request to terminate; on Windows Ctrl+C,
+// Ctrl+Break and the closing of the console window) wait and take effect
 // when the last one goes: for work on a file that must not be cut in half.
 // Holds nest.
 class InterruptHold {

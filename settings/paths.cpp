@@ -17,10 +17,6 @@ constexpr char kLiteralAOgonek = '\xA5';
 // a-ogonek in each encoding, by code page number: plain "a", Mazovia, 852.
 constexpr std::string_view kAOgonekByCodePage = "a\x86\xA5";
 
-// "C:\" is the longest root; a longer current directory loses a trailing
-// separator.
-constexpr int kRootMax = 3;
-
 // A host name within kPathMax characters of the code page. It stays in the
 // host's own form, so that the files beside the program open by it.
 ShortStr HostPath(std::string_view host) {
@@ -47,14 +43,16 @@ ShortStr ProgramPathOf(std::string_view full_name) {
 }
 
 ShortStr ProgramDirOf(std::string_view path) {
-  const size_t sep = path.rfind(kPathSeparator);
-  if (sep == std::string_view::npos) return ShortStr();
-  return HostPath(path.substr(0, sep + 1));
+  size_t end = path.size();
+  while (end > 0 && !platform::IsPathSeparator(path[end - 1])) --end;
+  if (end == 0) return ShortStr();
+  return HostPath(path.substr(0, end));
 }
 
 ShortStr StartDirOf(std::string_view current_dir) {
   ShortStr dir = HostPath(current_dir);
-  if (CharCount(dir) > kRootMax && dir[dir.Length() - 1] == kPathSeparator) {
+  if (CharCount(dir) > platform::LongestRootLength() &&
+      platform::IsPathSeparator(dir[dir.Length() - 1])) {
     dir.Cut(dir.Length() - 1);
   }
   return dir;

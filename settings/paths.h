@@ -13,8 +13,6 @@
 // hosts), so that files beside the program open by them; a Polish letter is
 // one character however many bytes it takes.
 constexpr int kPathMax = 80;
-// Separator of directory names in file names of this host.
-constexpr char kPathSeparator = '/';
 
 // Encodings of the program's Polish texts.
 constexpr uint16_t kCodePagePlain = 0;  // no Polish letters
@@ -34,9 +32,11 @@ extern uint16_t CurrentCodePage;
 uint16_t CodePageOf(char a_ogonek);
 // A full file name with everything from its last "." on removed.
 ShortStr ProgramPathOf(std::string_view full_name);
-// The directory part of a name, up to and including its last separator.
+// The directory part of a name, up to and including its last separator
+// (platform::IsPathSeparator).
 ShortStr ProgramDirOf(std::string_view path);
-// A current-directory text without a trailing separator (a root keeps it).
+// A current-directory text without a trailing separator; a text no longer
+// than the host's longest root ("/", "C:\") keeps it.
 ShortStr StartDirOf(std::string_view current_dir);
 
 // Start-up steps, in this order.

@@ -13,14 +13,22 @@
 
 namespace platform {
 
+namespace {
+
 // An open file of this backend: its descriptor.
-class File {
+class PosixFile : public File {
  public:
-  explicit File(int descriptor) : fd(descriptor) {}
+  explicit PosixFile(int descriptor) : fd(descriptor) {}
   int fd;
 };
 
-namespace {
+int Fd(File* f) { return static_cast<PosixFile*>(f)->fd; }
+
+// The outcome of a call on f; a failure keeps errno in the file.
+int Noted(File* f, int code) {
+  if (code != kOk) f->host_error = errno;
+  return code;
+}
 
 enum class Transfer { kNone, kRead, kWrite };
 
@@ -121,7 +129,7 @@ int OpenDescriptor(std::string_view name, int flags, File** out) {
   const int fd = Restarted(
       [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
   if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
-  *out = new File(fd);
+  *out = new PosixFile(fd);
   return kOk;
 }
 
@@ -151,7 +159,7 @@ class PosixVfs : public Vfs {
     if (code != kOk) return code;
     // A folder opens for reading on Linux; it is no data file.
     struct stat st;
-    code = ::fstat((*out)->fd, &st) != 0 ? ErrnoCode(errno)
+    code = ::fstat(Fd(*out), &st) != 0 ? ErrnoCode(errno)
            : S_ISDIR(st.st_mode)         ? kErrAccessDenied
                                          : kOk;
     if (code != kOk) {
@@ -170,41 +178,41 @@ class PosixVfs : public Vfs {
   int Close(File* f) override {
     if (f == nullptr) return kErrInvalidHandle;
     const int code =
-        ::close(f->fd) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
+        ::close(Fd(f)) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
     delete f;
     return code;
   }
 
   int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
              int32_t* done) override {
-    return TransferOnce(len, Transfer::kRead, done, [&] {
-      return ::pread(f->fd, buf, static_cast<size_t>(len), offset);
-    });
+    return Noted(f, TransferOnce(len, Transfer::kRead, done, [&] {
+      return ::pread(Fd(f), buf, static_cast<size_t>(len), offset);
+    }));
   }
 
   int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
               int32_t* done) override {
-    return TransferOnce(len, Transfer::kWrite, done, [&] {
-      return ::pwrite(f->fd, buf, static_cast<size_t>(len), offset);
-    });
+    return Noted(f, TransferOnce(len, Transfer::kWrite, done, [&] {
+      return ::pwrite(Fd(f), buf, static_cast<size_t>(len), offset);
+    }));
   }
 
   int Length(File* f, int64_t* len) override {
     *len = 0;
     struct stat st;
-    const int code = Outcome(::fstat(f->fd, &st));
+    const int code = Noted(f, Outcome(::fstat(Fd(f), &st)));
     if (code == kOk) *len = st.st_size;
     return code;
   }
 
   int Truncate(File* f, int64_t len) override {
-    return Outcome(Restarted([&] { return ::ftruncate(f->fd, len); }),
-                   Transfer::kWrite);
+    return Noted(f, Outcome(Restarted([&] { return ::ftruncate(Fd(f), len); }),
+                            Transfer::kWrite));
   }
 
   int Sync(File* f) override {
-    return Outcome(Restarted([&] { return ::fsync(f->fd); }),
-                   Transfer::kWrite);
+    return Noted(f, Outcome(Restarted([&] { return ::fsync(Fd(f)); }),
+                            Transfer::kWrite));
   }
 
   // Open-file-description locks: they belong to this open of the file, not
@@ -220,10 +228,10 @@ class PosixVfs : public Vfs {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
-    if (Restarted([&] { return ::fcntl(f->fd, F_OFD_SETLK, &fl); }) == 0)
+    if (Restarted([&] { return ::fcntl(Fd(f), F_OFD_SETLK, &fl); }) == 0)
       return kOk;
-    return errno == EAGAIN || errno == EACCES ? kErrLockViolation
-                                              : ErrnoCode(errno);
+    return Noted(f, errno == EAGAIN || errno == EACCES ? kErrLockViolation
+                                                       : ErrnoCode(errno));
   }
 
   int Stat(std::string_view name, EntryKind* kind) override {

@@ -108,4 +108,17 @@ void HostHoldInterrupts(bool hold) {
   }
 }
 
+std::vector<std::string> CommandLine(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+    args.emplace_back(argv[i]);
+  return args;
+}
+
+char PathSeparator() { return '/'; }
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+int LongestRootLength() { return 1; }  // "/"
+
 }  // namespace platform

@@ -80,8 +80,15 @@ TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
       {"/home/anna", "/home/anna"},
       {"/home/anna/", "/home/anna"},
       {"/ab/", "/ab"},
+#ifdef _WIN32
       // Three characters are a root such as C:\ and keep their separator.
       {"/a/", "/a/"},
+      {"C:\\", "C:\\"},
+      {"C:\\ab\\", "C:\\ab"},
+      {"C:\\a\\", "C:\\a"},
+#else
+      {"/a/", "/a"},
+#endif
       {"", ""},
       {TopDir("x", 100), TopDir("x", 79)},
       {TopDir("\xC5\x9B", 100), TopDir("\xC5\x9B", 79)},
@@ -115,9 +122,13 @@ TEST(InitPathsTest, TakesProgramNameAndCurrentDirectoryFromHost) {
 
   std::filesystem::current_path(before);
   platform::SetVfs(prev);
+  // This test program, wherever the build put it.
+  EXPECT_TRUE(ProgramPath.Str().ends_with("settings_tests")) << ProgramPath.Str();
+#ifndef _WIN32
   const std::filesystem::path self =
       std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(ProgramPath.Str(), ProgramPathOf(self.string()).Str());
+#endif
   EXPECT_EQ(ProgramDir.Str(), ProgramDirOf(ProgramPath.View()).Str());
   EXPECT_EQ(std::filesystem::path(StartDir.Str()),
             std::filesystem::canonical(dir.path()));

@@ -1,0 +1,230 @@
+// The Windows file system backend: files opened with share modes,
+// transfers at an offset, byte-range locks, directory search and the
+// current directory. The codes of GetLastError are the program's error
+// codes as they are (2 file not found, 5 access denied, 32 sharing
+// violation, 33 lock violation, ...).
+#include <windows.h>
+
+#include <string>
+
+#include "platform/host.h"
+#include "platform/win32/win32_text.h"
+
+namespace platform {
+
+namespace {
+
+class Win32File : public File {
+ public:
+  explicit Win32File(HANDLE h) : handle(h) {}
+  HANDLE handle;
+};
+
+HANDLE Handle(File* f) { return static_cast<Win32File*>(f)->handle; }
+
+// The code of the call that just failed, kept in the file too.
+int LastError(File* f = nullptr) {
+  const DWORD err = GetLastError();
+  const int code = err == 0 ? kErrGeneralFailure : static_cast<int>(err);
+  if (f != nullptr) f->host_error = code;
+  return code;
+}
+
+// What other processes may do while the file is open, by share value: 0
+// (the compatibility value) and 1 let them do nothing, 2 lets them read,
+// 3 write, 4 both.
+DWORD ShareFlags(int share) {
+  switch (share) {
+    case kShareValueDenyWrite:
+      return FILE_SHARE_READ;
+    case kShareValueDenyRead:
+      return FILE_SHARE_WRITE;
+    case kShareValueDenyNone:
+      return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    default:
+      return 0;
+  }
+}
+
+DWORD AccessFlags(int access) {
+  switch (access) {
+    case kAccessRead:
+      return GENERIC_READ;
+    case kAccessWrite:
+      return GENERIC_WRITE;
+    default:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+}
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return ov;
+}
+
+int OpenHandle(std::string_view name, DWORD access, DWORD share,
+               DWORD disposition, File** out) {
+  *out = nullptr;
+  std::wstring wide;
+  if (!WideFromUtf8(name, &wide) || wide.empty()) return kErrFileNotFound;
+  const HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  *out = new Win32File(h);
+  return kOk;
+}
+
+// A name for FindFirstFileW: without the separators it ends in (a folder
+// named "C:\TEMP\" is searched for as "C:\TEMP"). False for a name with a
+// wildcard, which would find other entries than itself.
+bool SearchName(std::string_view name, std::wstring* wide) {
+  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  if (!WideFromUtf8(name, wide)) return false;
+  while (wide->size() > 1 &&
+         (wide->back() == L'\\' || wide->back() == L'/'))
+    wide->pop_back();
+  return !wide->empty();
+}
+
+class Win32Vfs : public Vfs {
+ public:
+  int Open(std::string_view name, int access, int share,
+           File** out) override {
+    if (access < kAccessRead || access > kAccessReadWrite) {
+      *out = nullptr;
+      return kErrAccessDenied;
+    }
+    return OpenHandle(name, AccessFlags(access), ShareFlags(share),
+                      OPEN_EXISTING, out);
+  }
+
+  int Create(std::string_view name, File** out) override {
+    return OpenHandle(name, GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, out);
+  }
+
+  int Close(File* f) override {
+    if (f == nullptr) return kErrInvalidHandle;
+    const int code = CloseHandle(Handle(f)) ? kOk : LastError();
+    delete f;
+    return code;
+  }
+
+  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
+             int32_t* done) override {
+    *done = 0;
+    if (len < 0) return kErrGeneralFailure;
+    OVERLAPPED ov = At(offset);
+    DWORD got = 0;
+    if (!ReadFile(Handle(f), buf, static_cast<DWORD>(len), &got, &ov)) {
+      // Reading from the end of the file on is no fault: nothing is there.
+      if (GetLastError() != ERROR_HANDLE_EOF) return LastError(f);
+      got = 0;
+    }
+    *done = static_cast<int32_t>(got);
+    return kOk;
+  }
+
+  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
+              int32_t* done) override {
+    *done = 0;
+    if (len < 0) return kErrGeneralFailure;
+    OVERLAPPED ov = At(offset);
+    DWORD put = 0;
+    if (!WriteFile(Handle(f), buf, static_cast<DWORD>(len), &put, &ov))
+      return LastError(f);
+    *done = static_cast<int32_t>(put);
+    return kOk;
+  }
+
+  int Length(File* f, int64_t* len) override {
+    *len = 0;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(Handle(f), &size)) return LastError(f);
+    *len = size.QuadPart;
+    return kOk;
+  }
+
+  int Truncate(File* f, int64_t len) override {
+    LARGE_INTEGER at;
+    at.QuadPart = len;
+    if (!SetFilePointerEx(Handle(f), at, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(Handle(f)))
+      return LastError(f);
+    return kOk;
+  }
+
+  int Sync(File* f) override {
+    return FlushFileBuffers(Handle(f)) ? kOk : LastError(f);
+  }
+
+  // An exclusive lock that fails at once while another open of the file
+  // holds an overlapping one. An unlock must name a range exactly as it
+  // was locked: Windows neither splits nor joins locked ranges. A length
+  // of 0 locks nothing.
+  int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override {
+    if (length == 0) return kOk;
+    OVERLAPPED ov = At(offset);
+    const BOOL ok =
+        lock ? LockFileEx(Handle(f),
+                          LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                          0, length, 0, &ov)
+             : UnlockFileEx(Handle(f), 0, length, 0, &ov);
+    if (ok) return kOk;
+    const int code = LastError(f);
+    return code == ERROR_IO_PENDING ? kErrLockViolation : code;
+  }
+
+  int Stat(std::string_view name, EntryKind* kind) override {
+    *kind = EntryKind::kNone;
+    std::wstring wide;
+    if (!SearchName(name, &wide)) return kErrFileNotFound;
+    DWORD attributes = 0;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      attributes = found.dwFileAttributes;
+    } else {
+      // A drive's root ("C:\") is no entry of a folder: the search does
+      // not find it, but it is there.
+      const int code = LastError();
+      attributes = GetFileAttributesW((wide + L"\\").c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES ||
+          wide.size() != 2 || wide[1] != L':')
+        return code;
+    }
+    *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
+            : (attributes & FILE_ATTRIBUTE_DEVICE)  ? EntryKind::kOther
+                                                    : EntryKind::kFile;
+    return kOk;
+  }
+
+  int CurrentDir(std::string* out) override {
+    out->clear();
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n =
+          GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+      if (n == 0) return LastError();
+      if (n < buf.size()) {
+        buf.resize(n);
+        break;
+      }
+      buf.resize(n);
+    }
+    *out = Utf8FromWide(buf);
+    return kOk;
+  }
+};
+
+}  // namespace
+
+Vfs& HostVfs() {
+  static Win32Vfs vfs;
+  return vfs;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// The Windows host's backends installed as the current instances, the
+// console chosen for standard output, and the nesting of interrupt holds
+// over the console control handler (win32_ending.h).
+#include <windows.h>
+
+#include <string>
+
+#include "platform/cp852.h"
+#include "platform/host.h"
+#include "platform/plain_console.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_ending.h"
+
+namespace platform {
+
+namespace {
+
+int g_interrupt_holds = 0;
+
+// Standard output that is no console (a file, a pipe): console text goes
+// out as the program stores it, code page 852 bytes with CR LF line ends.
+class Cp852LineSink : public ByteSink {
+ public:
+  explicit Cp852LineSink(HANDLE out) : out_(out) {}
+
+  void Write(std::string_view utf8) override {
+    std::string bytes;
+    const std::string text = Utf8ToCp852(utf8);
+    bytes.reserve(text.size() + 8);
+    for (const char c : text) {
+      if (c == '\n' && !last_was_cr_) bytes += '\r';
+      bytes += c;
+      last_was_cr_ = c == '\r';
+    }
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      DWORD put = 0;
+      const DWORD want = static_cast<DWORD>(left > 65536 ? 65536 : left);
+      if (!WriteFile(out_, p, want, &put, nullptr) || put == 0) return;
+      p += put;
+      left -= put;
+    }
+  }
+
+ private:
+  HANDLE out_;
+  bool last_was_cr_ = false;
+};
+
+Console& MakeHostConsole() {
+  // Never destroyed: exit handlers may still write through it.
+  if (Console* console = TakeStdoutConsole()) return *console;
+  return *new PlainConsole(new Cp852LineSink(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+}  // namespace
+
+Console& HostConsole() {
+  static Console& console = MakeHostConsole();
+  return console;
+}
+
+void InstallHostBackends() {
+  SetVfs(&HostVfs());
+  SetEnvironment(&HostEnvironment());
+  SetClock(&HostClock());
+  SetConsole(&HostConsole());
+  InstallEndingHandler();
+}
+
+InterruptHold::InterruptHold() {
+  if (g_interrupt_holds++ == 0) HostHoldInterrupts(true);
+}
+
+InterruptHold::~InterruptHold() {
+  if (--g_interrupt_holds == 0) HostHoldInterrupts(false);
+}
+
+}  // namespace platform

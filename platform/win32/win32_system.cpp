@@ -1,0 +1,113 @@
+// The Windows environment and clock backends, the command line and the
+// program's own file name, and the host's file-name facts.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/win32/win32_text.h"
+
+namespace platform {
+
+namespace {
+
+// The process environment, read at every lookup. Windows' own entries for
+// the current folder of each drive ("=C:=C:\...") have no name and are
+// passed over.
+class Win32Environment : public Environment {
+ public:
+  bool Get(std::string_view name, std::string* value) override {
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) return false;
+    bool found = false;
+    for (const wchar_t* entry = block; *entry != L'\0' && !found;
+         entry += std::wstring_view(entry).size() + 1) {
+      const std::string var = Utf8FromWide(entry);
+      const size_t eq = var.find('=', 1);
+      if (eq == std::string::npos) continue;
+      if (SameNameIgnoringCase(std::string_view(var).substr(0, eq), name)) {
+        value->assign(var, eq + 1);
+        found = true;
+      }
+    }
+    FreeEnvironmentStringsW(block);
+    return found;
+  }
+};
+
+class Win32Clock : public Clock {
+ public:
+  int64_t NowMs() override { return static_cast<int64_t>(GetTickCount64()); }
+
+  void Sleep(int ms) override {
+    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+  }
+
+  LocalTime Local() override {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return LocalTime{t.wYear, t.wMonth,  t.wDay,      t.wHour,
+                     t.wMinute, t.wSecond, t.wDayOfWeek};
+  }
+
+  // Beep plays the tone and returns when it has ended; where it returns
+  // early (no speaker), the rest of the length is waited for.
+  void Tone(int hz, int ms) override {
+    if (ms <= 0) return;
+    const int64_t start = NowMs();
+    if (hz >= 37 && hz <= 32767)
+      Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms));
+    const int64_t left = start + ms - NowMs();
+    if (left > 0) Sleep(static_cast<int>(left));
+  }
+};
+
+}  // namespace
+
+Environment& HostEnvironment() {
+  static Win32Environment env;
+  return env;
+}
+
+Clock& HostClock() {
+  static Win32Clock clock;
+  return clock;
+}
+
+std::vector<std::string> CommandLine(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  if (wide == nullptr) {
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+      args.emplace_back(argv[i]);
+    return args;
+  }
+  for (int i = 0; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+std::string ProgramFileName(const char* argv0) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return argv0 != nullptr ? argv0 : "";
+    if (n < buf.size()) {
+      buf.resize(n);
+      return Utf8FromWide(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+char PathSeparator() { return '\\'; }
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+int LongestRootLength() { return 3; }  // "C:\"
+
+}  // namespace platform
