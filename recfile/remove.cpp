@@ -2,7 +2,6 @@
 // by the number of removed records in front of it, in blocks, front to
 // back; then the file is cut once after the new last record.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -62,14 +61,14 @@ bool RunsInOrder(const std::vector<RemovalRun>& runs) {
 
 }  // namespace
 
-// The file is read in spans of up to `block` records from just after the
-// first removed one; the survivors of a span are closed up in the buffer
-// and written in one request at their new place. Every place a write
-// covers holds a removed record, a survivor that has reached its new place
-// already, or one of the span in the buffer, so no survivor is ever lost.
-// After `written` survivors have reached their new places, the file holds
-// them from the first removed position on, and from there on what it held
-// before: that is what a failure leaves.
+// The survivors move in spans of up to `block` records that hold no
+// removed record: each span is read in one request and written in one at
+// its new place. Every place a write covers holds a removed record, a
+// survivor that has reached its new place already, or one of the span in
+// the buffer, so no survivor is ever lost. After `written` survivors have
+// reached their new places, the file holds them from the first removed
+// position on, and from there on what it held before: that is what a
+// failure leaves.
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                             uint8_t* buffer, int32_t block,
                             RemovalOutcome* outcome) {
@@ -83,45 +82,28 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     bar = NewWaitWindow(ShortStr(), ShortStr("Usuwanie..."),
                         static_cast<int32_t>(moves - 1));
 
-  const auto size = static_cast<size_t>(recordSize);
   int64_t written = 0;  // survivors at their new place
   bool failed = false;
-  size_t next_removed = 0;  // index into removed of the next one to skip
-  for (int32_t from = first; from < count && !failed;) {
-    const int32_t span = std::min(block, count - from);
-    // Survivors of the span, before it is read: is there anything to move?
-    int32_t survivors = 0;
-    for (size_t r = next_removed; r < removed.size() && removed[r] < from + span; ++r)
-      ++survivors;
-    survivors = span - survivors;
-    if (survivors == 0) {
-      while (next_removed < removed.size() && removed[next_removed] < from + span)
-        ++next_removed;
-      from += span;
+  size_t next_removed = 1;  // removed[0] is first
+  for (int32_t from = first + 1; from < count;) {
+    const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
+    if (from == gap) {
+      ++next_removed;
+      ++from;
       continue;
     }
-    if (bar) bar->Step(survivors);
+    const int32_t span = std::min(block, gap - from);
+    if (bar) bar->Step(span);
     if (!ReadRecordsAt(from, span, buffer)) {
       failed = true;
       break;
     }
-    // Close the survivors up, dropping the removed records of the span.
-    int32_t at = 0;
-    for (int32_t i = 0; i < span; ++i) {
-      if (next_removed < removed.size() && removed[next_removed] == from + i) {
-        ++next_removed;
-        continue;
-      }
-      if (at != i) std::memmove(buffer + at * size, buffer + i * size, size);
-      ++at;
-    }
-    const auto dest = static_cast<int32_t>(first + written);
-    if (!WriteRecordsAt(dest, survivors, buffer)) {
-      written += std::clamp(transferred, 0, survivors);
+    if (!WriteRecordsAt(static_cast<int32_t>(first + written), span, buffer)) {
+      written += std::clamp(transferred, 0, span);
       failed = true;
       break;
     }
-    written += survivors;
+    written += span;
     from += span;
   }
   bar.reset();

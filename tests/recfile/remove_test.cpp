@@ -74,9 +74,8 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithABoxAndNothingElse) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(3, {}));
 }
 
-// The records from the removed one to the end go through the buffer in
-// spans of its size, one read and one write each; a span with nothing to
-// move (the removed record alone) costs nothing.
+// The records after the removed one go through the buffer in spans of its
+// size, one read and one write each.
 TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
   int others = -1;  // calls besides the moves: the same for every removal
   for (int32_t block : {1, 3, 16, 256}) {
@@ -88,11 +87,8 @@ TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
       OpenRecords(f, 40);
       vfs.calls = {};
       ASSERT_TRUE(f.RemoveRecord(position));
-      const int span_records = 40 - position;
-      const int moves = span_records - 1;
-      const int spans = moves == 0    ? 0
-                        : block == 1 ? moves
-                                     : (span_records + block - 1) / block;
+      const int moves = 40 - 1 - position;
+      const int spans = (moves + block - 1) / block;
       EXPECT_EQ(vfs.calls.read, spans);
       EXPECT_EQ(vfs.calls.write, spans);
       const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write;
@@ -123,9 +119,9 @@ TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
            Case{"reads from 7 on", 1, true, true, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
            Case{"write of 5", 1, false, false, 5, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}, {5}},
            Case{"first read", 1, true, false, 3, IdsWithout(10, {}), {}},
-           // Spans [2, 5), [5, 8), [8, 10) of three records.
-           Case{"block read of 7", 3, true, false, 7, {0, 1, 3, 4, 4, 5, 6, 7, 8, 9}, {4}},
-           Case{"block write at 7", 3, false, false, 7, {0, 1, 3, 4, 5, 6, 7, 7, 8, 9}, {7}},
+           // Spans [3, 6), [6, 9), [9, 10) of three records.
+           Case{"block read of 7", 3, true, false, 7, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}, {5}},
+           Case{"block write at 8", 3, false, false, 8, {0, 1, 3, 4, 5, 6, 7, 8, 8, 9}, {8}},
            Case{"first block write", 3, false, false, 2, IdsWithout(10, {}), {}},
        }) {
     SCOPED_TRACE(c.what);
@@ -200,8 +196,8 @@ TEST_F(RemoveRecordTest, ABlockedFileIsLeftAloneWhenTheUserStopsWaiting) {
 }
 
 // A descendant's own block reading and writing is what the moves use: the
-// records from the removed one on are read in one block, the survivors
-// written back in one.
+// records after the removed one are read in one block and written back in
+// one.
 TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualBlockReadAndWrite) {
   class CountingFile : public RecordFile {
    public:
@@ -218,7 +214,7 @@ TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualBlockReadAndWrite) {
   CountingFile f;
   OpenRecords(f, 10);
   ASSERT_TRUE(f.RemoveRecord(6));
-  EXPECT_EQ(f.reads, std::vector<int32_t>{4});
+  EXPECT_EQ(f.reads, std::vector<int32_t>{3});
   EXPECT_EQ(f.writes, std::vector<int32_t>{3});
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {6}));
