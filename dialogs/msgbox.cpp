@@ -114,10 +114,13 @@ std::string_view Trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// Each character as the box would show it: a control byte (in a file name,
+// in a title cut out of a text) as its glyph, never as itself, so that a
+// report neither breaks its line nor sends a terminal a command.
 void AppendReportLine(std::string& report, std::string_view cp852) {
   const std::string_view line = Trimmed(cp852);
   if (line.empty()) return;
-  report += platform::Cp852ToUtf8(line);
+  for (char c : line) report += platform::GlyphUtf8(static_cast<uint8_t>(c));
   report += '\n';
 }
 

@@ -26,7 +26,8 @@ uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                       const ShortStr& text, uint16_t flags);
 // What a box says when it cannot be shown (no one sees the console): its
 // title, then each of its lines, as UTF-8 lines each ending in "\n", without
-// the centring marks and the blanks around them; empty ones left out. A
+// the centring marks and the blanks around them, each character as the box
+// shows it (a control byte as its glyph); empty ones left out. A
 // question (a box with "Tak" or "Nie" that waits for an answer) ends with a
 // note that it was counted as declined.
 std::string UnshownBoxReport(const ShortStr& text, uint16_t flags);

@@ -370,6 +370,10 @@ TEST_F(MessageBoxTest, WithoutADisplayTheBoxIsReportedInLines) {
       // empty lines are left out.
       {"own_title", ShortStr("Tytu\x88\x07" + std::string(50, 'x') + "\r\r  y  \r"), 0x0400,
        "Tytu\xC5\x82\n" + std::string(50, 'x') + "\ny\n"},
+      // Control bytes show as the glyphs the box shows (ESC as a left
+      // arrow, a line break inside the title as a note).
+      {"controls", "T\x0D" "x\x07" "a\x1B[2Jb\rc\x07" "d", 0x0400,
+       "T\xE2\x99\xAAx\na\xE2\x86\x90[2Jb\nc\xE2\x80\xA2" "d\n"},
       // A box with no title and no lines says nothing.
       {"empty", "", 0x0004, ""},
       // A timed box closes by itself: no answer was wanted.
