@@ -2,8 +2,9 @@
 # Checks that includes point down the layers. Every file belongs to the
 # target of the deepest folder below that holds it; a file may include
 # files of its own folder and of the targets its target may use, directly
-# or through them. Tests, tools and benchmarks sit on top and may include
-# anything; they alone may include the test backends of platform/testing.
+# or through them. Tests, tools, benchmarks and fuzz targets sit on top
+# and may include anything; they alone may include the test backends of
+# platform/testing.
 # Above platform/, only standard C++ headers are included in angle
 # brackets: the system is reached through platform/platform.h.
 #
@@ -38,6 +39,7 @@ app                   recfile
 tests                 *
 tools                 *
 bench                 *
+fuzz                  *
 '
 
 declare -A uses=()
@@ -109,7 +111,7 @@ while IFS= read -r file; do
         fi
         to=$(folder_of "$name")
         if is_testing "$to" && [ $top = 0 ] && ! is_testing "$from"; then
-          report "$where" "includes $name; only tests, tools and benchmarks use platform/testing"
+          report "$where" "includes $name; only tests, tools, benchmarks and fuzz targets use platform/testing"
         elif [ $top = 0 ]; then
           case "${reach[$from]}" in
             *" $to "*) ;;

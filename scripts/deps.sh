@@ -2,12 +2,15 @@
 # Installs on Debian what recdrop needs, only what is missing:
 #   deps.sh build   the compiler, CMake and Ninja: enough to build the program
 #   deps.sh         also what the tests, benchmarks and the package check use
+#   deps.sh fuzz    clang with its fuzzer and sanitizer runtimes, for fuzz/
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
-if [ "${1:-}" != build ]; then
+if [ "${1:-}" = fuzz ]; then
+  command -v clang++ >/dev/null || need+=(clang)
+elif [ "${1:-}" != build ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v setpriv >/dev/null || need+=(util-linux)
   command -v strace >/dev/null || need+=(strace)
@@ -24,4 +27,16 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
+fi
+# The fuzzer's runtime comes in the compiler-rt package of clang's own
+# version (libclang-rt-14-dev for clang 14), which clang does not pull in.
+if [ "${1:-}" = fuzz ] &&
+   [ ! -f "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  version=$(clang++ -dumpversion | cut -d. -f1)
+  echo "Installing with apt-get: libclang-rt-$version-dev"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+    "libclang-rt-$version-dev"
 fi

@@ -1,0 +1,116 @@
+// The whole command line: the real front end, start-up included, on a data
+// file in memory and the test console in line mode, with any arguments.
+// The program's own way of removing (one pass) must leave the same file,
+// print the same lines, report the same and end with the same code as the
+// plain one removal at a time that every removal of the program stands for.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "app/app.h"
+#include "app/number.h"
+#include "platform/platform.h"
+#include "platform/testing/fake_host.h"
+#include "platform/testing/memory_vfs.h"
+
+namespace {
+
+constexpr int kRecordSize = 1024;
+const std::string kData = "/qz/2019W417.3";
+
+// Records that show their place: record n is n's bytes all through, then
+// a byte of its own at each end.
+std::string DataFile(int records, int extra) {
+  std::string bytes;
+  for (int n = 1; n <= records; ++n) {
+    std::string r(kRecordSize, static_cast<char>(n));
+    r.front() = 'A';
+    r.back() = static_cast<char>('a' + n % 26);
+    bytes += r;
+  }
+  return bytes + std::string(static_cast<size_t>(extra), 'z');
+}
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string reports;
+  std::string file;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Run(const std::string& file, std::vector<std::string> args,
+            RemovalMode mode) {
+  platform::testing::FakeHost host;
+  host.console.SetDisplay(false);
+  platform::testing::MemoryVfs vfs;
+  vfs.AddFolder("/qz");
+  vfs.SetCurrentDir("/qz");
+  vfs.SetFile(kData, file);
+  platform::Vfs* prev = platform::SetVfs(&vfs);
+
+  args.insert(args.begin(), "recdrop");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome o;
+  o.exit_code = RunFrontEnd(static_cast<int>(args.size()), argv.data(), mode);
+  o.out = host.console.plain;
+  o.reports = host.console.reports;
+  o.file = vfs.FileBytes(kData);
+  platform::SetVfs(prev);
+  return o;
+}
+
+// A range the one-at-a-time removal would spend ages on: each repetition
+// is a removal of its own.
+bool LongRange(const std::vector<std::string>& args) {
+  if (args.size() < 4 || (args[1] != "-Z" && args[1] != "-z")) return false;
+  int32_t from = 0, to = 0;
+  return ReadNumber(platform::HostToCp852(args[2]), &from) &&
+         ReadNumber(platform::HostToCp852(args[3]), &to) &&
+         int64_t{to} - from > 64;
+}
+
+}  // namespace
+
+// Input: the record count (low 5 bits) and the bytes of a partial record
+// (top 3 bits: 0, 1, 512 or 1023 of them, or none), then the arguments after
+// the file name, separated by NUL bytes. When the first argument starts with
+// "@", it takes the file name's place.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const int records = data[0] & 31;
+  static constexpr int kExtra[] = {0, 0, 0, 0, 0, 1, 512, 1023};
+  const int extra = kExtra[data[0] >> 5];
+  std::vector<std::string> args;
+  std::string word;
+  for (size_t i = 1; i < size && args.size() < 12; ++i) {
+    if (data[i] == 0) {
+      args.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (size > 1 && args.size() < 12) args.push_back(word);
+  if (!args.empty() && !args[0].empty() && args[0][0] == '@')
+    args[0].erase(0, 1);
+  else
+    args.insert(args.begin(), kData);
+  if (LongRange(args)) return 0;
+
+  const std::string file = DataFile(records, extra);
+  const Outcome one_pass = Run(file, args, RemovalMode::kOnePass);
+  const Outcome one_at_a_time = Run(file, args, RemovalMode::kOneAtATime);
+
+  Check(one_pass == one_at_a_time);
+  const int code = one_pass.exit_code;
+  Check(code == 0 || code == 1);
+  // Removals only take whole records away; nothing is written over.
+  Check(one_pass.file.size() <= file.size());
+  return 0;
+}
