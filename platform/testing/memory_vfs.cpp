@@ -5,14 +5,14 @@
 
 namespace platform::testing {
 
-// One open of a file. Its address, cast, is the File* handed out; it is
-// never used as a File.
-struct MemoryVfs::Open_ {
-  std::shared_ptr<std::string> bytes;
-  int access;
+// One open of a file: the File handed out.
+struct MemoryVfs::Open_ : File {
   struct Range {
     uint32_t offset, length;
   };
+  Open_(std::shared_ptr<std::string> b, int a) : bytes(std::move(b)), access(a) {}
+  std::shared_ptr<std::string> bytes;
+  int access;
   std::vector<Range> locks;
 };
 
@@ -35,7 +35,7 @@ MemoryVfs::~MemoryVfs() = default;
 
 MemoryVfs::Open_* MemoryVfs::Find(File* f) const {
   for (const auto& o : opens_)
-    if (reinterpret_cast<File*>(o.get()) == f) return o.get();
+    if (static_cast<File*>(o.get()) == f) return o.get();
   return nullptr;
 }
 
@@ -49,8 +49,8 @@ int MemoryVfs::Open(std::string_view name, int access, int /*share*/,
                ? kErrAccessDenied
                : kErrFileNotFound;
   }
-  opens_.push_back(std::make_unique<Open_>(Open_{it->second, access, {}}));
-  *out = reinterpret_cast<File*>(opens_.back().get());
+  opens_.push_back(std::make_unique<Open_>(it->second, access));
+  *out = opens_.back().get();
   return kOk;
 }
 
@@ -63,8 +63,8 @@ int MemoryVfs::Create(std::string_view name, File** out) {
     bytes->clear();
   else
     bytes = std::make_shared<std::string>();
-  opens_.push_back(std::make_unique<Open_>(Open_{bytes, kAccessReadWrite, {}}));
-  *out = reinterpret_cast<File*>(opens_.back().get());
+  opens_.push_back(std::make_unique<Open_>(bytes, kAccessReadWrite));
+  *out = opens_.back().get();
   return kOk;
 }
 
