@@ -17,13 +17,18 @@ namespace {
 
 int g_interrupt_holds = 0;
 
-// Standard output that is no console (a file, a pipe): console text goes
+// Standard output or error that is no console (a file, a pipe): text goes
 // out as the program stores it, code page 852 bytes with CR LF line ends.
+// A write that fails is remembered (Failed); a stream the program was
+// started without (no handle) takes everything and fails nothing.
 class Cp852LineSink : public ByteSink {
  public:
   explicit Cp852LineSink(HANDLE out) : out_(out) {}
 
+  bool Failed() const override { return failed_; }
+
   void Write(std::string_view utf8) override {
+    if (out_ == nullptr || out_ == INVALID_HANDLE_VALUE) return;
     std::string bytes;
     const std::string text = Utf8ToCp852(utf8);
     bytes.reserve(text.size() + 8);
@@ -37,7 +42,10 @@ class Cp852LineSink : public ByteSink {
     while (left > 0) {
       DWORD put = 0;
       const DWORD want = static_cast<DWORD>(left > 65536 ? 65536 : left);
-      if (!WriteFile(out_, p, want, &put, nullptr) || put == 0) return;
+      if (!WriteFile(out_, p, want, &put, nullptr) || put == 0) {
+        failed_ = true;
+        return;
+      }
       p += put;
       left -= put;
     }
@@ -46,12 +54,17 @@ class Cp852LineSink : public ByteSink {
  private:
   HANDLE out_;
   bool last_was_cr_ = false;
+  bool failed_ = false;
 };
 
 Console& MakeHostConsole() {
   // Never destroyed: exit handlers may still write through it.
   if (Console* console = TakeStdoutConsole()) return *console;
-  return *new PlainConsole(new Cp852LineSink(GetStdHandle(STD_OUTPUT_HANDLE)));
+  // Reports go to standard error in the same form. Simple for now: a
+  // report never starts a line of its own after an open line of console
+  // text (telling whether both handles reach the same file is left out).
+  return *new PlainConsole(new Cp852LineSink(GetStdHandle(STD_OUTPUT_HANDLE)),
+                           new Cp852LineSink(GetStdHandle(STD_ERROR_HANDLE)));
 }
 
 }  // namespace
