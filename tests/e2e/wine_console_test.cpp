@@ -1,0 +1,287 @@
+// recdrop.exe on the Windows console, under wine inside a tmux pane of
+// 80 x 25: wine shows its console on the pane's terminal and turns the keys
+// typed there into the console's key events. The lines of a run; the
+// question of a removal that meets a lock held by another Windows process,
+// at its place over the lines, which come back once it is answered; the
+// error boxes of a refused range; the wait window of a long removal; the
+// mouse, through events written into the console's input by console_feed
+// (wine's console on a terminal gives none of its own); Ctrl+C.
+//
+// The tests need a Windows build: RD_WIN_BUILD names its folder (with
+// recdrop.exe and platform/); scripts/test-windows.sh sets it, with
+// WINEPREFIX. Without it they are skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/posix/process.h"
+#include "tests/e2e/dialog_screens.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+using platform::testing::Process;
+using platform::testing::ProcessOptions;
+
+// The Windows name of a file of this host, as wine maps it.
+std::string WindowsName(const std::string& path) {
+  std::string name = "Z:" + path;
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// What a Windows exit code leaves of itself in a POSIX one.
+int PosixCode(uint32_t code) { return static_cast<int>(code & 0xFF); }
+
+// The exit code of a program ended by Ctrl+C.
+constexpr uint32_t kInterrupted = 0xC000013A;
+
+class WineConsoleTest : public TmuxTest {
+ protected:
+  void SetUp() override {
+    TmuxTest::SetUp();
+    if (IsSkipped()) return;
+    const char* build = std::getenv("RD_WIN_BUILD");
+    if (build == nullptr || *build == '\0')
+      GTEST_SKIP() << "no Windows build (RD_WIN_BUILD)";
+    build_ = build;
+    if (platform::testing::RunProcess("wine", {"--version"}).exit_code != 0)
+      GTEST_SKIP() << "wine is not installed";
+    // The pane's programs inherit these from the tmux server, which starts
+    // with the test's environment.
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "winedbg.exe=d", 1);
+  }
+
+  std::string Data() const { return tmux.dir.Path(kDataName); }
+  void WriteData(const std::string& bytes) {
+    std::ofstream(Data(), std::ios::binary) << bytes;
+  }
+  std::string Exe(const std::string& name) const {
+    return WindowsName(build_ + "/" + name);
+  }
+
+  // recdrop.exe with the arguments in the test's directory, alone or under
+  // console_feed with its steps; the pane shows the exit code after the
+  // last line.
+  void Start(const std::string& args,
+             const std::vector<std::string>& steps = {}) {
+    std::string command = "wine ";
+    if (!steps.empty()) {
+      command += "'" + Exe("platform/console_feed.exe") + "'";
+      for (const std::string& step : steps) command += " '" + step + "'";
+      command += " -- ";
+    }
+    command += "'" + Exe("recdrop.exe") + "' " + args;
+    ASSERT_TRUE(tmux.Start("cd " + tmux.dir.path() + " && " + command +
+                           "; echo rc=$?; exec sleep 600"));
+  }
+
+  // Another Windows process locks the whole file until ReleaseLock.
+  void HoldLock() {
+    ProcessOptions options;
+    options.input_pipe = true;
+    ASSERT_TRUE(holder.Start(
+        "wine", {Exe("platform/lock_holder.exe"), WindowsName(Data()), "0", "0"},
+        options));
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(&line, 20000));
+    // A Windows program ends its lines with CR LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ASSERT_EQ(line, "locked");
+  }
+
+  bool WaitForQuestion(const std::vector<std::string>& lines, int focus) {
+    return e2e::WaitForQuestion(tmux, lines, focus);
+  }
+  bool WaitForLines(const std::vector<std::string>& lines) {
+    return e2e::WaitForLines(tmux, lines);
+  }
+
+  Tmux tmux;
+  Process holder;
+  std::string build_;
+};
+
+TEST_F(WineConsoleTest, LinesOfARunFromTheTopOfTheConsole) {
+  WriteData(Records(1, 20));
+  Start(kDataName + " 5 9");
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5 TRUE", "Nr :9 TRUE",
+                            "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(ReadFile(Data()) ==
+              Records(1, 4) + Records(6, 8) + Records(10, 20));
+}
+
+TEST_F(WineConsoleTest, LinesScrollTheConsoleWhenTheyPassItsLastRow) {
+  WriteData(Records(1, 60));
+  // 30 numbers: 33 lines on 25 rows.
+  std::string list;
+  std::vector<std::string> lines = {kBanner, kFileLine};
+  for (int n = 1; n <= 59; n += 2) {
+    list += " " + std::to_string(n);
+    lines.push_back("Nr :" + std::to_string(n) + " TRUE");
+  }
+  lines.push_back("Koniec usuwania");
+  lines.push_back("rc=0");
+  Start(kDataName + list);
+  // The last lines; the line end of the exit code's line scrolled once more.
+  std::vector<std::string> last(lines.end() - (kRows - 1), lines.end());
+  last.push_back("");
+  ASSERT_TRUE(WaitForLines(last)) << Dump(tmux.Screen());
+}
+
+TEST_F(WineConsoleTest, QuestionOverTheLinesAnsweredWithN) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  Start(kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  tmux.Keys("n");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(ReadFile(Data()) == original);
+}
+
+TEST_F(WineConsoleTest, ErrorBoxesOfARefusedRangeAnsweredWithEnter) {
+  const std::string original = Records(1, 10);
+  WriteData(original);
+  Start(kDataName + " -Z 0 1");
+  std::vector<std::string> lines = {kBanner, kFileLine,
+                                    "usuwanie zakresu od 0 do 1"};
+  for (int repetition = 0; repetition < 2; ++repetition) {
+    ASSERT_TRUE(WaitForDialogScreen(
+        tmux,
+        [&](const std::string& clock) { return RefusalScreen(lines, clock); },
+        true))
+        << "repetition " << repetition << "\n"
+        << Dump(tmux.Screen());
+    tmux.Keys("Enter");
+    lines.push_back("FALSE");
+  }
+  lines.push_back("Koniec usuwania");
+  lines.push_back("rc=0");
+  ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());
+  EXPECT_TRUE(ReadFile(Data()) == original);
+}
+
+TEST_F(WineConsoleTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
+  constexpr int kCount = 100000;
+  WriteData(Records(1, kCount));
+  Start(kDataName + " 1");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
+  ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
+      << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :1 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  const std::string after = ReadFile(Data());
+  ASSERT_EQ(after.size(), static_cast<size_t>(kCount - 1) * kRecordSize);
+  EXPECT_EQ(after.substr(0, kRecordSize), Record(2));
+}
+
+// Mouse presses written into the console's input: each way of declining
+// the question with the mouse.
+struct Clicks {
+  const char* name;
+  std::vector<std::string> steps;
+};
+
+void PrintTo(const Clicks& c, std::ostream* os) { *os << c.name; }
+
+class WineMouseTest : public WineConsoleTest,
+                      public ::testing::WithParamInterface<Clicks> {};
+
+TEST_P(WineMouseTest, DeclinesTheQuestion) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  std::vector<std::string> steps = {"wait=Czy czekamy"};
+  steps.insert(steps.end(), GetParam().steps.begin(), GetParam().steps.end());
+  steps.push_back("gone=Czy czekamy");
+  Start(kDataName + " 5", steps);
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(ReadFile(Data()) == original);
+}
+
+// 0-based cells: "Nie" at column 46, row 14; the top-left cells.
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, WineMouseTest,
+    ::testing::Values(
+        // The first click on "Nie" focuses it, the second presses it.
+        // Mouse entries queued together give one event: the second click
+        // waits for the focus.
+        Clicks{"TwoLeftClicksOnNie",
+               {"click=46,14", "wait=\u00BB  Nie  \u00AB", "click=46,14"}},
+        Clicks{"RightClickAnywhere", {"click=4,21,2"}},
+        Clicks{"LeftClickTopLeft", {"click=1,0"}}),
+    [](const ::testing::TestParamInfo<Clicks>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(WineConsoleTest, MouseFocusesAButtonAtItsPlace) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5", {"wait=Czy czekamy", "click=46,14"});
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 1))
+      << Dump(tmux.Screen());
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+}
+
+// Ctrl+C while the records move waits for the end of the removal under
+// way: whenever it comes, the file holds whole records in their order, the
+// first ones gone, and the program ends as Ctrl+C ends it, without its last
+// line.
+TEST_F(WineConsoleTest, CtrlCDuringRemovalsLeavesTheFileWhole) {
+  // Each removal moves 100 000 records: long enough to be seen.
+  constexpr int kCount = 100000;
+  constexpr int kRemovals = 30;
+  WriteData(Records(1, kCount));
+  Start(kDataName + " -Z 1 " + std::to_string(kRemovals));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Usuwanie..."); }))
+      << Dump(tmux.Screen());
+  tmux.Keys("C-c");
+  ASSERT_TRUE(WaitFor([&] {
+    return tmux.ScreenHas("rc=" + std::to_string(PosixCode(kInterrupted)));
+  })) << Dump(tmux.Screen());
+  EXPECT_FALSE(tmux.ScreenHas("Koniec usuwania"));
+  const std::string after = ReadFile(Data());
+  ASSERT_EQ(after.size() % kRecordSize, 0u);
+  const int removed = kCount - static_cast<int>(after.size() / kRecordSize);
+  ASSERT_GE(removed, 1);
+  ASSERT_LE(removed, kRemovals);
+  EXPECT_TRUE(after == Records(removed + 1, kCount)) << removed;
+}
+
+// Ctrl+C while the question waits (nothing has moved) ends the program at
+// once, with the cursor the dialog hid shown again; the file is as it was.
+TEST_F(WineConsoleTest, CtrlCAtTheQuestionEndsTheProgramAtOnce) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "0");
+  tmux.Keys("C-c");
+  ASSERT_TRUE(WaitFor([&] {
+    return tmux.ScreenHas("rc=" + std::to_string(PosixCode(kInterrupted)));
+  })) << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  EXPECT_TRUE(ReadFile(Data()) == original);
+}
+
+}  // namespace
+}  // namespace e2e
