@@ -85,7 +85,7 @@ inline void Button(Expected& e, int x, int y, std::string_view caption,
     e.Put(x, y, " \xAF" + face + "\xAE");  // » caption «
     e.Put(x, y + 1, std::string(kWidth + 1, ' '));
   } else {
-    e.Put(x, y, face + "\xDC");                          // ▄
+    e.Put(x, y, face + "\xDC");                                // ▄
     e.Put(x, y + 1, std::string(" ").append(kWidth, '\xDF'));  // ▀
   }
 }
@@ -189,6 +189,23 @@ inline bool WaitForQuestion(Tmux& tmux, const std::vector<std::string>& lines,
 inline bool WaitForLines(Tmux& tmux, const std::vector<std::string>& lines) {
   return WaitForDialogScreen(
       tmux, [&](const std::string&) { return LinesScreen(lines, ""); }, false);
+}
+
+// A run removing the first record of a file of count records, started in
+// the pane: the wait window over its lines, then the lines of its end; the
+// file keeps the other records.
+inline void ExpectWaitWindowThenTheEnd(Tmux& tmux, const std::string& data,
+                                       int count) {
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
+  ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
+      << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitForLines(
+      tmux, {kBanner, kFileLine, "Nr :1 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  const std::string after = ReadFile(data);
+  ASSERT_EQ(after.size(), static_cast<size_t>(count - 1) * kRecordSize);
+  EXPECT_EQ(after.substr(0, kRecordSize), Record(2));
+  EXPECT_EQ(after.substr(after.size() - kRecordSize), Record(count));
 }
 
 }  // namespace e2e

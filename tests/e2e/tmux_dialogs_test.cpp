@@ -292,16 +292,7 @@ TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
   Start(kDataName + " 1",
         "strace -f -o /dev/null -e trace=pread64 "
         "-e inject=pread64:delay_enter=25000 ");
-  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
-  ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
-      << Dump(tmux.Screen());
-  ASSERT_TRUE(WaitForLines(
-      {kBanner, kFileLine, "Nr :1 TRUE", "Koniec usuwania", "rc=0"}))
-      << Dump(tmux.Screen());
-  const std::string after = ReadFile(Data());
-  ASSERT_EQ(after.size(), static_cast<size_t>(kCount - 1) * kRecordSize);
-  EXPECT_EQ(after.substr(0, kRecordSize), Record(2));
-  EXPECT_EQ(after.substr(after.size() - kRecordSize), Record(kCount));
+  ExpectWaitWindowThenTheEnd(tmux, Data(), kCount);
 }
 
 }  // namespace

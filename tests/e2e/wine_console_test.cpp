@@ -41,6 +41,10 @@ int PosixCode(uint32_t code) { return static_cast<int>(code & 0xFF); }
 // The exit code of a program ended by Ctrl+C.
 constexpr uint32_t kInterrupted = 0xC000013A;
 
+// Removing the first of these records keeps the wait window up long enough
+// to be seen.
+constexpr int kLongFileRecords = 100000;
+
 class WineConsoleTest : public TmuxTest {
  protected:
   void SetUp() override {
@@ -173,18 +177,9 @@ TEST_F(WineConsoleTest, ErrorBoxesOfARefusedRangeAnsweredWithEnter) {
 }
 
 TEST_F(WineConsoleTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
-  constexpr int kCount = 100000;
-  WriteData(Records(1, kCount));
+  WriteData(Records(1, kLongFileRecords));
   Start(kDataName + " 1");
-  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
-  ASSERT_TRUE(WaitFor([&] { return WaitWindowShown(tmux.Screen(), lines); }))
-      << Dump(tmux.Screen());
-  ASSERT_TRUE(WaitForLines(
-      {kBanner, kFileLine, "Nr :1 TRUE", "Koniec usuwania", "rc=0"}))
-      << Dump(tmux.Screen());
-  const std::string after = ReadFile(Data());
-  ASSERT_EQ(after.size(), static_cast<size_t>(kCount - 1) * kRecordSize);
-  EXPECT_EQ(after.substr(0, kRecordSize), Record(2));
+  ExpectWaitWindowThenTheEnd(tmux, Data(), kLongFileRecords);
 }
 
 // Mouse presses written into the console's input: each way of declining
@@ -245,8 +240,7 @@ TEST_F(WineConsoleTest, MouseFocusesAButtonAtItsPlace) {
 // first ones gone, and the program ends as Ctrl+C ends it, without its last
 // line.
 TEST_F(WineConsoleTest, CtrlCDuringRemovalsLeavesTheFileWhole) {
-  // Each removal moves 100 000 records: long enough to be seen.
-  constexpr int kCount = 100000;
+  constexpr int kCount = kLongFileRecords;
   constexpr int kRemovals = 30;
   WriteData(Records(1, kCount));
   Start(kDataName + " -Z 1 " + std::to_string(kRemovals));
