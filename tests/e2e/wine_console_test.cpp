@@ -41,9 +41,13 @@ int PosixCode(uint32_t code) { return static_cast<int>(code & 0xFF); }
 // The exit code of a program ended by Ctrl+C.
 constexpr uint32_t kInterrupted = 0xC000013A;
 
-// Removing the first of these records keeps the wait window up long enough
-// to be seen.
-constexpr int kLongFileRecords = 100000;
+// Records of a long removal: its block reads, each held back 100 ms
+// (SlowReads), keep the wait window up for about two seconds.
+constexpr int kLongFileRecords = 20000;
+
+bool HaveStrace() {
+  return platform::testing::RunProcess("strace", {"-V"}).exit_code == 0;
+}
 
 class WineConsoleTest : public TmuxTest {
  protected:
@@ -71,11 +75,12 @@ class WineConsoleTest : public TmuxTest {
   }
 
   // recdrop.exe with the arguments in the test's directory, alone or under
-  // console_feed with its steps; the pane shows the exit code after the
-  // last line.
+  // console_feed with its steps, through the launcher when there is one;
+  // the pane shows the exit code after the last line.
   void Start(const std::string& args,
-             const std::vector<std::string>& steps = {}) {
-    std::string command = "wine ";
+             const std::vector<std::string>& steps = {},
+             const std::string& launcher = "") {
+    std::string command = launcher + "wine ";
     if (!steps.empty()) {
       command += "'" + Exe("platform/console_feed.exe") + "'";
       for (const std::string& step : steps) command += " '" + step + "'";
@@ -98,6 +103,13 @@ class WineConsoleTest : public TmuxTest {
     // A Windows program ends its lines with CR LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ASSERT_EQ(line, "locked");
+  }
+
+  // A launcher under which each read of the data file waits 100 ms first:
+  // the records move too fast for a capture to catch the wait window.
+  std::string SlowReads() const {
+    return "strace -f --seccomp-bpf -o /dev/null -P " + Data() +
+           " -e trace=pread64 -e inject=pread64:delay_enter=100000 ";
   }
 
   bool WaitForQuestion(const std::vector<std::string>& lines, int focus) {
@@ -177,8 +189,9 @@ TEST_F(WineConsoleTest, ErrorBoxesOfARefusedRangeAnsweredWithEnter) {
 }
 
 TEST_F(WineConsoleTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   WriteData(Records(1, kLongFileRecords));
-  Start(kDataName + " 1");
+  Start(kDataName + " 1", {}, SlowReads());
   ExpectWaitWindowThenTheEnd(tmux, Data(), kLongFileRecords);
 }
 
@@ -240,10 +253,11 @@ TEST_F(WineConsoleTest, MouseFocusesAButtonAtItsPlace) {
 // first ones gone, and the program ends as Ctrl+C ends it, without its last
 // line.
 TEST_F(WineConsoleTest, CtrlCDuringRemovalsLeavesTheFileWhole) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   constexpr int kCount = kLongFileRecords;
   constexpr int kRemovals = 30;
   WriteData(Records(1, kCount));
-  Start(kDataName + " -Z 1 " + std::to_string(kRemovals));
+  Start(kDataName + " -Z 1 " + std::to_string(kRemovals), {}, SlowReads());
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Usuwanie..."); }))
       << Dump(tmux.Screen());
   tmux.Keys("C-c");
