@@ -3,7 +3,6 @@
 // process), lookups and the error codes they give.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +19,8 @@ using platform::EntryKind;
 using platform::File;
 using platform::HostVfs;
 using platform::testing::TempDir;
+
+const std::string kHostProbe = RD_BUILD_DIR "/platform/host_probe";
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -262,25 +263,20 @@ TEST_F(PosixVfsTest, CurrentDirIsTheFullName) {
   EXPECT_EQ(cwd, std::filesystem::current_path().string());
 }
 
-// Refusals by permission need a user the files do not belong to: the test
-// program runs the checks again in a child as "nobody" (as itself when it
-// is not root: the files then have no permissions at all).
-TEST_F(PosixVfsTest, DISABLED_PermissionChecksOfAChild) {
-  const char* root = std::getenv("RD_PERMISSION_DIR");
-  if (root == nullptr) GTEST_SKIP() << "run by PermissionsAreRefusedWith5";
-  const std::string base(root);
-  for (int access : {platform::kAccessRead, platform::kAccessWrite}) {
-    Opened f(base + "/locked", access);
-    EXPECT_EQ(f.code, platform::kErrAccessDenied) << access;
-  }
-  File* f = nullptr;
-  EXPECT_EQ(HostVfs().Create(base + "/closed/new", &f),
-            platform::kErrAccessDenied);
-  EntryKind kind;
-  EXPECT_EQ(HostVfs().Stat(base + "/closed/inner", &kind),
-            platform::kErrAccessDenied);
+// Asks host_probe one question in a process of its own; its answer line.
+std::string Probe(const std::vector<std::string>& args,
+                  const platform::testing::ProcessOptions& options = {}) {
+  const auto result = platform::testing::RunProcess(kHostProbe, args, options, 60000);
+  EXPECT_FALSE(result.timed_out) << args[0];
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  std::string line = result.out;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
+// Refusals by permission need a user the files do not belong to: the checks
+// run in a child as "nobody" (as this user when it is not root: the files
+// then have no permissions at all).
 TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
   namespace fs = std::filesystem;
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -293,49 +289,30 @@ TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
   fs::permissions(dir.Path("closed"), fs::perms::none);
 
   platform::testing::ProcessOptions options;
-  options.env = {{"RD_PERMISSION_DIR", dir.path()}};
   if (platform::testing::IsRoot()) {
     options.uid = platform::testing::kNobodyUid;
     options.gid = platform::testing::kNobodyGid;
   }
-  const auto result = platform::testing::RunProcess(
-      fs::read_symlink("/proc/self/exe").string(),
-      {"--gtest_also_run_disabled_tests",
-       "--gtest_filter=PosixVfsTest.DISABLED_PermissionChecksOfAChild"},
-      options, 60000);
+  const std::string refused = std::to_string(platform::kErrAccessDenied);
+  const std::vector<std::vector<std::string>> questions = {
+      {"open", dir.Path("locked"), "read"},
+      {"open", dir.Path("locked"), "write"},
+      {"create", dir.Path("closed/new")},
+      {"stat", dir.Path("closed/inner")},
+  };
+  for (const auto& question : questions)
+    EXPECT_EQ(Probe(question, options), refused) << question[0] << " " << question[1];
   fs::permissions(dir.Path("closed"), fs::perms::owner_all);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos)
-      << result.out;
 }
 
 // An open never waits: a FIFO nobody writes to opens at once, and reading
-// it gives nothing. Run in a child, so that an open that waits shows as a
+// it gives nothing. Asked in a child, so that an open that waits shows as a
 // child that did not end in time, not as a test program that hangs.
-TEST_F(PosixVfsTest, DISABLED_FifoOfAChild) {
-  const char* fifo = std::getenv("RD_FIFO");
-  if (fifo == nullptr) GTEST_SKIP() << "run by AFifoWithoutWriterOpensAtOnce";
-  Opened f(fifo, platform::kAccessRead);
-  ASSERT_EQ(f.code, platform::kOk);
-  char buf[11];
-  int32_t done = -1;
-  HostVfs().ReadAt(f.file, 0, buf, sizeof buf, &done);
-  EXPECT_LE(done, 0);
-}
-
 TEST_F(PosixVfsTest, AFifoWithoutWriterOpensAtOnce) {
   ASSERT_TRUE(platform::testing::MakeFifo(dir.Path("fifo")));
-  platform::testing::ProcessOptions options;
-  options.env = {{"RD_FIFO", dir.Path("fifo")}};
-  const auto result = platform::testing::RunProcess(
-      std::filesystem::read_symlink("/proc/self/exe").string(),
-      {"--gtest_also_run_disabled_tests",
-       "--gtest_filter=PosixVfsTest.DISABLED_FifoOfAChild"},
-      options, 60000);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos)
-      << result.out;
+  const std::string answer = Probe({"read", dir.Path("fifo")});
+  ASSERT_EQ(answer.substr(0, 2), std::to_string(platform::kOk) + " ") << answer;
+  EXPECT_LE(std::stoi(answer.substr(2)), 0) << answer;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The POSIX environment and clock backends and the program's file name.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -16,30 +17,7 @@ std::string ThisProgram() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-// Run by VariablesAreFoundIgnoringCase in a child with a known environment.
-TEST(PosixEnvironmentTest, DISABLED_LookupsOfAChild) {
-  if (std::getenv("RD_ENV_CHILD") == nullptr)
-    GTEST_SKIP() << "run by VariablesAreFoundIgnoringCase";
-  platform::Environment& env = platform::HostEnvironment();
-  std::string value = "unchanged";
-  struct Case {
-    const char* name;
-    bool found;
-    const char* value;
-  };
-  for (const Case& c : {Case{"rd_env_child", true, "1"},
-                        Case{"RD_TEMP_Mixed", true, "first"},
-                        Case{"rd_temp_mixed", true, "first"},
-                        Case{"RD_EMPTY", true, ""},
-                        Case{"RD_ENV", false, "unchanged"},
-                        Case{"RD_ENV_CHILD_", false, "unchanged"},
-                        Case{"", false, "unchanged"}}) {
-    value = "unchanged";
-    EXPECT_EQ(env.Get(c.name, &value), c.found) << c.name;
-    EXPECT_EQ(value, c.value) << c.name;
-  }
-}
-
+// Lookups in a child (host_probe) with a known environment.
 TEST(PosixEnvironmentTest, VariablesAreFoundIgnoringCase) {
   platform::testing::ProcessOptions options;
   // Both spellings are there; the first one in the environment counts.
@@ -47,14 +25,25 @@ TEST(PosixEnvironmentTest, VariablesAreFoundIgnoringCase) {
                  {"rd_temp_mixed", "first"},
                  {"RD_TEMP_MIXED", "second"},
                  {"RD_EMPTY", ""}};
+  struct Case {
+    const char* name;
+    const char* answer;
+  };
+  const Case cases[] = {{"rd_env_child", "found 1"},    {"RD_TEMP_Mixed", "found first"},
+                        {"rd_temp_mixed", "found first"}, {"RD_EMPTY", "found "},
+                        {"RD_ENV", "missing"},          {"RD_ENV_CHILD_", "missing"},
+                        {"", "missing"}};
+  std::vector<std::string> args = {"env"};
+  for (const Case& c : cases) args.push_back(c.name);
   const auto result = platform::testing::RunProcess(
-      ThisProgram(),
-      {"--gtest_also_run_disabled_tests",
-       "--gtest_filter=PosixEnvironmentTest.DISABLED_LookupsOfAChild"},
-      options, 60000);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos)
-      << result.out;
+      RD_BUILD_DIR "/platform/host_probe", args, options, 60000);
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  std::istringstream answers(result.out);
+  for (const Case& c : cases) {
+    std::string answer;
+    std::getline(answers, answer);
+    EXPECT_EQ(answer, c.answer) << c.name;
+  }
 }
 
 TEST(PosixClockTest, PausesAndTonesTakeTheirTime) {
