@@ -53,7 +53,7 @@ volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 
 // False when the bytes could not all be written. A non-blocking fd that
 // takes no more waits for room; with let_through, with those signals
-// deliverable meanwhile.
+// deliverable meanwhile, and a terminal given back then takes no more.
 bool WriteAll(int fd, const char* p, size_t n,
               const sigset_t* let_through = nullptr) {
   while (n > 0) {
@@ -65,10 +65,14 @@ bool WriteAll(int fd, const char* p, size_t n,
       continue;
     } else if (done < 0 && errno == EAGAIN) {
       pollfd pfd{fd, POLLOUT, 0};
-      if (let_through != nullptr)
-        ppoll(&pfd, 1, nullptr, let_through);
-      else
+      if (let_through == nullptr) {
         poll(&pfd, 1, 100);
+        continue;
+      }
+      ppoll(&pfd, 1, nullptr, let_through);
+      // A handler gave the terminal back meanwhile and its signal waits for
+      // the end of the write: the rest would land after the handler's bytes.
+      if (!g_return.taken) return false;
     } else {
       return false;
     }

@@ -127,18 +127,31 @@ std::string SignalScript(const Tmux& tmux) {
          "echo after-text; exec sleep 600'";
 }
 
+// The state letter of a process ('R' running, 'S' sleeping, ...), or 0
+// when it is gone.
+char ProcessState(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const size_t end = stat.rfind(')');  // after the name, which may hold spaces
+  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+}
+
 TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
   struct Case {
     const char* what;
     const char* keys;    // typed on the terminal, or
     const char* signal;  // sent with kill
     int status;          // 128 + the signal's number
+    // The terminal takes no output (its tmux server stopped) until the
+    // program waits to write, and the signal comes while it waits.
+    bool stalled = false;
   };
   const Case cases[] = {
       {"Ctrl+C", "C-c", nullptr, 130},
       {"Ctrl+\\", "C-\\", nullptr, 131},
       {"SIGTERM", nullptr, "TERM", 143},
       {"SIGHUP", nullptr, "HUP", 129},
+      {"SIGINT, stalled", nullptr, "INT", 130, true},
+      {"SIGHUP, stalled", nullptr, "HUP", 129, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,11 +166,18 @@ TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
     }));
     EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "1");
     EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
+    const std::string pid = Trimmed(ReadFile(d + "/pid"));
+    const std::string server = tmux.Format("#{pid}");
+    if (c.stalled) {
+      RunProcess("kill", {"-STOP", server});
+      // The demo draws without pause: asleep, it waits for the terminal.
+      EXPECT_TRUE(WaitFor([&] { return ProcessState(pid) == 'S'; }));
+    }
     if (c.keys != nullptr)
       tmux.Keys(c.keys);
     else
-      RunProcess("kill",
-                 {std::string("-") + c.signal, Trimmed(ReadFile(d + "/pid"))});
+      RunProcess("kill", {std::string("-") + c.signal, pid});
+    if (c.stalled) RunProcess("kill", {"-CONT", server});
     ASSERT_TRUE(WaitFor([&] { return !ReadFile(d + "/after").empty(); }))
         << Dump(tmux.Screen());
     EXPECT_EQ(Trimmed(ReadFile(d + "/rc")), std::to_string(c.status));
