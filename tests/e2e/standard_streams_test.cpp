@@ -136,4 +136,59 @@ TEST(LostOutputTest, RunEndsAsItWouldAndSaysSo) {
   }
 }
 
+bool StraceWorks() {
+  static const bool works =
+      RunProcess("strace", {"-qq", "-o", "/dev/null", "true"}, {}, 10000)
+          .exit_code == 0;
+  return works;
+}
+
+// The record count cannot be read (strace fails the second status query of
+// the data file: the first is the open's): the critical report ends the run.
+// Without a terminal its box is told on standard error, from a line of its
+// own after "Nr :2 " when both streams go to one place; with the lines lost
+// as well, both are told and the report's code 2 wins over 4.
+TEST(CriticalReportTest, ToldOnStandardErrorWithItsOwnCode) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* name;
+    bool full;
+    bool both_in_one;  // standard error where standard output goes
+  } cases[] = {
+      {"apart", false, false},
+      {"together", false, true},
+      {"lines_lost", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamsRun run({1, 2, 3, 4, 5});
+    const std::string report = "B\xC5\x82\xC4\x85" "d\nB\xC5\x82\xC4\x85" "d krytyczny\n"
+                               "FileSize(" + run.Data() + ")\nIoResult #31\nDosError #0\n";
+    const std::string opened = kBanner + "Usuwanie danych z pliku " + run.Data() + "\n";
+    std::vector<std::string> args = {"-qq", "-o", "/dev/null", "-P", run.Data(),
+                                      "-e", "inject=newfstatat:error=EIO:when=2"};
+    if (c.full) run.options.output_file = "/dev/full";
+    std::string program = "strace";
+    if (c.both_in_one) {
+      args.insert(args.begin(), {"-c", "exec strace \"$@\" 2>&1", "sh"});
+      program = "sh";
+    }
+    args.insert(args.end(), {kRecdrop, run.Data(), "2"});
+    const ProcessResult r = RunProcess(program, args, run.options, kTimeoutMs);
+
+    EXPECT_EQ(r.exit_code, 2);
+    if (c.full) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, report + kOutputLost);
+    } else if (c.both_in_one) {
+      EXPECT_EQ(r.out, opened + "Nr :2 \n" + report);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.out, opened + "Nr :2 ");
+      EXPECT_EQ(r.err, report);
+    }
+    EXPECT_EQ(ReadFile(run.Data()), Records({1, 2, 3, 4, 5}));
+  }
+}
+
 }  // namespace
