@@ -476,6 +476,10 @@ TEST_P(HeldLockTest, RemovalGivesUpAfterOneSeries) {
   const auto took = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(r.out, RunOutput({"Nr :1 FALSE"}));
+  // The question nobody could see is told on standard error.
+  EXPECT_EQ(r.err,
+            "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
+            "(brak terminala: pytanie uznane za odrzucone)\n");
   EXPECT_EQ(r.exit_code, 0);
   // 30 tries 50 ms apart.
   EXPECT_GE(took, std::chrono::milliseconds(29 * 50));
