@@ -199,7 +199,8 @@ class TextWindow : public BaseObject {
   // Moves and re-sizes (the text area's distance to the frame never
   // changes).
   bool CheckRect(int xl, int yl, int xh, int yh, ByteRect* frame) const;
-  void ApplyRect(int xl, int yl, int xh, int yh, const ByteRect& frame);
+  // Returns the code it recorded, 0 when the whole rectangle was applied.
+  int32_t ApplyRect(int xl, int yl, int xh, int yh, const ByteRect& frame);
   void MoveHidden(int xl, int yl, int xh, int yh);
   void MoveShown(int xl, int yl, int xh, int yh);
   bool ZoomTarget(int* xl, int* yl, int* xh, int* yh);
@@ -208,6 +209,10 @@ class TextWindow : public BaseObject {
   void FillArea(int xl, int yl, int xh, int yh);
   // ScrollHoriz and ScrollVert.
   void Scroll(int n, bool vertical);
+
+  // Set by ApplyRect when it applied a whole rectangle; Zoom and Unzoom
+  // clear it before their SetRect.
+  bool rect_applied_ = false;
 };
 
 // Text at a row and column of the top window's text area (cut at its

@@ -44,8 +44,11 @@ void TextWindow::Zoom() {
   if (!ZoomTarget(&xl, &yl, &xh, &yh)) return;
   ZoomRect = {XL, XH, YL, YH};
   ClearErrors();
+  // Zoomed only when the target was really applied: a rectangle the check
+  // refuses records no code.
+  rect_applied_ = false;
   SetRect(xl, yl, xh, yh);
-  if (GetError() == 0) {
+  if (rect_applied_ && GetError() == 0) {
     Options |= WinZoomed;
   } else {
     ZoomRect = {};
@@ -55,8 +58,9 @@ void TextWindow::Zoom() {
 void TextWindow::Unzoom() {
   if (!IsZoomed()) return;
   ClearErrors();
+  rect_applied_ = false;
   SetRect(ZoomRect.XL, ZoomRect.YL, ZoomRect.XH, ZoomRect.YH);
-  if (GetError() == 0) EndZoom();
+  if (rect_applied_ && GetError() == 0) EndZoom();
 }
 
 void TextWindow::EndZoom() {
@@ -107,17 +111,22 @@ bool TextWindow::CheckRect(int xl, int yl, int xh, int yh,
   return true;
 }
 
-void TextWindow::ApplyRect(int xl, int yl, int xh, int yh,
-                           const ByteRect& frame) {
+// Each step is judged by its own code: a code an earlier call left behind
+// neither stops the move half done nor is taken for the step's.
+int32_t TextWindow::ApplyRect(int xl, int yl, int xh, int yh,
+                              const ByteRect& frame) {
   if (!Has(WinNoBackground) && !Has(WinBackgroundOnShow)) {
     Background.Resize(frame.XL, frame.YL, frame.XH, frame.YH);
     if (const int32_t code = Background.TakeError()) {
       SetError(code);
-      return;
+      return code;
     }
   }
+  const uint16_t earlier = ErrorCode;
+  ErrorCode = 0;
   ReLayFrames(frame.XL, frame.YL, frame.XH, frame.YH);
-  if (GetError() != 0) return;
+  if (const int32_t code = ErrorCode) return code;
+  ErrorCode = earlier;
   const ByteRect inner = ActiveFrame.InnerRect();
   if (!Has(WinKeepContents)) {
     Contents.InitOn(inner.XL, inner.YL, inner.XH, inner.YH, nullptr);
@@ -126,7 +135,7 @@ void TextWindow::ApplyRect(int xl, int yl, int xh, int yh,
                         Attr());
     if (const int32_t code = Contents.TakeError()) {
       SetError(code);
-      return;
+      return code;
     }
   }
   const int old_xl = XL, old_yl = YL, old_xh = XH, old_yh = YH;
@@ -135,6 +144,8 @@ void TextWindow::ApplyRect(int xl, int yl, int xh, int yh,
   XH = xh;
   YH = yh;
   RelocateCursor(old_xl, old_yl, old_xh, old_yh);
+  rect_applied_ = true;
+  return 0;
 }
 
 void TextWindow::ReLayFrames(int xl, int yl, int xh, int yh) {
@@ -178,8 +189,7 @@ void TextWindow::MoveShown(int xl, int yl, int xh, int yh) {
   off->CopyFromScreen(1, 1);
   off->Activate();
   Erase();
-  ApplyRect(xl, yl, xh, yh, frame);
-  const int32_t code = GetError();
+  const int32_t code = ApplyRect(xl, yl, xh, yh, frame);
   // A buffer that kept its old size still lets the window be shown.
   if (code == 0 || code >= 10000) Draw();
   SetCursorShape(CursorIndex);

@@ -314,6 +314,31 @@ TEST_F(MoveTest, ScrollingNeedsADisplayedWindow) {
   EXPECT_EQ(w.TakeError(), ErrNotDisplayed);
 }
 
+TEST_F(MoveTest, ACodeLeftByAnEarlierCallDoesNotStopAMoveHalfDone) {
+  TextWindow w;
+  ASSERT_TRUE(w.Init(5, 3, 25, 13, TextColors(0x1F), WinFramed));
+  w.WriteAt(ShortStr("x"), 1, 1, 0x1E);  // hidden: records 18101
+  ASSERT_EQ(w.GetError(), ErrNotDisplayed);
+  w.MoveBy(5, 2);
+  EXPECT_EQ(TextArea(w), (Area{10, 5, 30, 15}));
+  // The frame went along with the text area, one cell around it.
+  const ByteRect frame = w.GetActiveFrame()->InnerRect();
+  EXPECT_EQ(frame, (ByteRect{10, 5, 30, 15}));
+  EXPECT_EQ(w.TakeError(), ErrNotDisplayed);  // still the earlier call's
+}
+
+TEST_F(MoveTest, ZoomOnlyOnARectangleThatWasApplied) {
+  TextWindow w;
+  ASSERT_TRUE(w.Init(11, 5, 30, 10, TextColors(0x1F), WinFramed | WinResizable));
+  // Bounds beyond the screen: the zoom target fails the frame's own check,
+  // which records nothing.
+  w.GrowLimits(10, 10);
+  w.Zoom();
+  EXPECT_FALSE(w.IsZoomed());
+  EXPECT_EQ(w.ZoomRect.XL, 0);
+  EXPECT_EQ(TextArea(w), (Area{11, 5, 30, 10}));
+}
+
 TEST_F(MoveTest, GrowLimitsWidensMaximaAndBounds) {
   TextWindow w;
   ASSERT_TRUE(w.Init(11, 5, 30, 10, TextColors(0x1F), WinFramed));
