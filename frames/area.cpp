@@ -52,7 +52,7 @@ void AreaBuffer::Done(bool dispose) {
 }
 
 bool AreaBuffer::Prepare(int xl, int yl, int xh, int yh) {
-  Saved = false;
+  HoldsCopy = false;
   Owned = false;
   Cells = nullptr;
   Error = 0;

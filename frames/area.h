@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "frames/objects/list.h"
 #include "frames/objects/objects.h"
+#include "frames/objects/rect.h"
 #include "screen/screen.h"
 
 class AreaBuffer : public BaseObject {
@@ -36,15 +36,15 @@ class AreaBuffer : public BaseObject {
   void ResizeKeep(int xl, int yl, int xh, int yh, uint8_t ch, uint8_t attr);
   // Error, then Error := 0.
   int32_t TakeError();
-  void SetSaved(bool saved) { Saved = saved; }
-  bool IsSaved() const { return Saved; }
   ByteRect GetRect() const { return {XL, YL, XH, YH}; }
 
   uint8_t XL = 0;
   uint8_t YL = 0;
   uint8_t XH = 0;
   uint8_t YH = 0;
-  bool Saved = false;
+  // The cells hold a copy of the screen that the owner took to put back
+  // later (SaveScreen alone does not set it).
+  bool HoldsCopy = false;
   bool Owned = false;
   Cell* Cells = nullptr;
   int32_t Error = 0;

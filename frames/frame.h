@@ -9,6 +9,7 @@
 
 #include "frames/objects/list.h"
 #include "frames/objects/objects.h"
+#include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
 
 // Positions on a frame; they index FrameChars and name an item's anchor.

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "dialogs/events/events.h"
-#include "frames/objects/list.h"
+#include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
 
 class ModalDialog;

@@ -11,7 +11,7 @@
 #include "dialogs/controls/commands.h"
 #include "dialogs/controls/controls.h"
 #include "dialogs/events/events.h"
-#include "frames/objects/list.h"
+#include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
 #include "screen/window/window.h"
 

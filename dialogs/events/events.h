@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "frames/objects/list.h"
+#include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
 #include "screen/screen.h"
 

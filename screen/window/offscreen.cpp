@@ -42,11 +42,11 @@ void OffScreen::Done(bool dispose) {
 }
 
 void OffScreen::Activate() {
-  Saved = TargetScreen;
+  PrevTarget = TargetScreen;
   TargetScreen = {Cells, Cols, Rows};
 }
 
-void OffScreen::Deactivate() { TargetScreen = Saved; }
+void OffScreen::Deactivate() { TargetScreen = PrevTarget; }
 
 void OffScreen::CopyFromScreen(int c, int r) {
   if (c < 1 || r < 1 || c > Cols || r > Rows) return;

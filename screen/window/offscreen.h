@@ -34,5 +34,5 @@ class OffScreen : public BaseObject {
   Cell* Cells = nullptr;
   uint16_t SizeBytes = 0;
   bool Owned = false;
-  ScreenTarget Saved;
+  ScreenTarget PrevTarget;  // the target Activate replaced
 };

@@ -233,7 +233,7 @@ void TextWindow::Draw() {
     }
     Options |= WinDisplayed;
     if (TargetIsVisible()) BeforeShowHook(*this);
-    if (Has(WinKeepContents) && Contents.IsSaved()) {
+    if (Has(WinKeepContents) && Contents.HoldsCopy) {
       Contents.RestoreScreen();
     } else if (Has(WinClearOnShow)) {
       const ByteRect r = Contents.GetRect();
@@ -404,7 +404,7 @@ void TextWindow::SaveContents() {
   }
   if (!Has(WinKeepContents)) return;
   Contents.SaveScreen();
-  Contents.SetSaved(true);
+  Contents.HoldsCopy = true;
 }
 
 void TextWindow::SetCursorShape(int index) {

@@ -15,6 +15,7 @@
 #include "frames/area.h"
 #include "frames/frame.h"
 #include "frames/objects/objects.h"
+#include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
 #include "screen/screen.h"
 
