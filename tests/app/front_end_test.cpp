@@ -1,6 +1,7 @@
 // The front end inside the test process: every run of the table made in one
 // pass is held against the same run made one removal at a time, on its
 // console lines, exit code, message boxes and the records left.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,116 @@ TEST_F(FrontEndTest, ARangeFromZeroIsRefusedOncePerRepetition) {
   ASSERT_EQ(boxes.calls.size(), 3u);
   for (const ScriptedBoxes::Call& call : boxes.calls)
     EXPECT_EQ(call.text, "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1");
+}
+
+}  // namespace
+}  // namespace front_end_test
+
+namespace front_end_test {
+namespace {
+
+using platform::testing::FaultVfs;
+
+// A removal that fails after it has changed the file ends the run: the
+// words, then the line naming the records now there twice (by their numbers
+// before the run), "Koniec usuwania", exit code 3; no later number is
+// removed. In one pass the words say TRUE for the records gone and FALSE
+// for those still there; one at a time the failed removal says FALSE (its
+// record may be gone all the same).
+TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
+  const std::string damage = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
+  struct Case {
+    const char* what;
+    RemovalMode mode;
+    int block;  // records
+    std::vector<std::string> args;
+    unsigned op;
+    int n;  // the n-th such operation of the run fails
+    std::vector<std::string> lines;
+    std::vector<int> left;
+  };
+  const auto kOne = RemovalMode::kOneAtATime;
+  const auto kPass = RemovalMode::kOnePass;
+  for (const Case& c : {
+           // Record 3 has moved to 2's place when the second block write
+           // (4 and 5) fails: 3 stands twice. 7 is not removed.
+           Case{"pass, list", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpWrite, 2,
+                {"Nr :2 TRUE", "Nr :4 FALSE", "Nr :7 FALSE",
+                 damage + "3. Odtworz plik z kopii !"},
+                {0, 2, 2, 3, 4, 5, 6, 7, 8, 9}},
+           // The third block read (8 and 9) fails: 5 and 6 stand twice.
+           Case{"pass, list, later block", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpRead, 3,
+                {"Nr :2 TRUE", "Nr :4 TRUE", "Nr :7 FALSE",
+                 damage + "5-6. Odtworz plik z kopii !"},
+                {0, 2, 4, 5, 4, 5, 6, 7, 8, 9}},
+           // The cut fails after every move: 3 to 5 are gone, the records
+           // that followed the new end stand twice.
+           Case{"pass, range, cut", kPass, 4, {"-Z", "3", "5"}, FaultVfs::kOpTruncate, 1,
+                {"usuwanie zakresu od 3 do 5", "TRUE", "TRUE", "TRUE",
+                 damage + "8-10. Odtworz plik z kopii !"},
+                {0, 1, 5, 6, 7, 8, 9, 7, 8, 9}},
+           // One record a block: 2 takes 8 writes; the second write of the
+           // removal of 4 fails, with 5 moved: 5 stands twice.
+           Case{"one at a time, list", kOne, 1, {"2", "4", "7"}, FaultVfs::kOpWrite, 10,
+                {"Nr :2 TRUE", "Nr :4 FALSE", damage + "5. Odtworz plik z kopii !"},
+                {0, 2, 4, 4, 5, 6, 7, 8, 9}},
+       }) {
+    SCOPED_TRACE(c.what);
+    MoveBufferSize = c.block * kSize;
+    recfile_test::WriteRecords(Path(), 10);
+    vfs.FailOperation(c.n, c.op, platform::kErrWriteFault);
+    const RunResult r = RunOnFile(c.args, c.mode);
+    vfs.ClearFaults();
+    EXPECT_EQ(r.out, Lines(c.lines));
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.ids, c.left);
+    EXPECT_EQ(vfs.open_files, 0);
+    EXPECT_EQ(vfs.held_locks, 0);
+  }
+}
+
+// A failure that changed nothing goes on: the first read of the pass fails,
+// that number is FALSE, the rest are planned again and removed.
+TEST_F(FrontEndTest, AFailureThatChangedNothingGoesOn) {
+  recfile_test::WriteRecords(Path(), 10);
+  vfs.FailOperation(1, FaultVfs::kOpRead, platform::kErrReadFault);
+  const RunResult r = RunOnFile({"2", "4", "7"}, RemovalMode::kOnePass);
+  EXPECT_EQ(r.out, Lines({"Nr :2 FALSE", "Nr :4 TRUE", "Nr :7 TRUE"}));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ids, IdsWithout(10, {3, 6}));
+}
+
+// The tail takes the whole-file lock around its cut: declined, FALSE and
+// the file as it was; accepted once the other station has let go, the cut.
+TEST_F(FrontEndTest, TheTailIsCutUnderTheWholeFileLock) {
+  {
+    ScriptedBoxes boxes({CmdNo});
+    recfile_test::WriteRecords(Path(), 10);
+    recfile_test::Competitor other(Path());
+    ASSERT_TRUE(other.LockWholeFile());
+    const RunResult r = RunOnFile({"-T", "4"}, RemovalMode::kOnePass);
+    EXPECT_EQ(r.out, Lines({"FALSE"}));
+    EXPECT_EQ(r.ids, IdsWithout(10, {}));
+    EXPECT_EQ(boxes.calls.size(), 1u);
+  }
+  {
+    ScriptedBoxes boxes({CmdYes});
+    recfile_test::WriteRecords(Path(), 10);
+    auto other = std::make_unique<recfile_test::Competitor>(Path());
+    ASSERT_TRUE(other->LockWholeFile());
+    // The other station lets go while the question is open.
+    host.clock.on_sleep = [&](int64_t) {
+      if (!boxes.calls.empty()) other.reset();
+    };
+    vfs.locks.clear();
+    const RunResult r = RunOnFile({"-T", "4"}, RemovalMode::kOnePass);
+    host.clock.on_sleep = nullptr;
+    EXPECT_EQ(r.out, Lines({"TRUE"}));
+    EXPECT_EQ(r.ids, IdsWithout(10, {3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(vfs.held_locks, 0);
+    ASSERT_FALSE(vfs.locks.empty());
+    EXPECT_FALSE(vfs.locks.back().lock) << "released after the cut";
+  }
 }
 
 }  // namespace

@@ -246,28 +246,30 @@ TEST_F(RemoveRecordOnScreenTest, ShortMovesDrawNothing) {
   }
 }
 
+// A record file that notes what the wait window shows at each block write.
+class WatchedFile : public RecordFile {
+ public:
+  explicit WatchedFile(platform::testing::FakeHost& host) : host_(host) {}
+  // What the window shows when each block is written; the blocks come
+  // far enough apart for every step to reach the screen.
+  bool WriteRecords(const void* buffer, int32_t count) override {
+    const platform::testing::FakeConsole& con = host_.console;
+    messages.push_back(con.RowText(9, 22, 32));
+    bars.push_back(con.RowText(11, 20, 35));
+    counters.push_back(con.RowText(13, 20, 8));
+    host_.clock.Advance(100);
+    return RecordFile::WriteRecords(buffer, count);
+  }
+  std::vector<std::string> messages, bars, counters;
+
+ private:
+  platform::testing::FakeHost& host_;
+};
+
 // Five moves: the window "Usuwanie..." with a total of 4 steps, stepped
 // before each move, so the bar is full during the last two; closed after,
 // with the screen under it back.
 TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
-  class WatchedFile : public RecordFile {
-   public:
-    explicit WatchedFile(platform::testing::FakeHost& host) : host_(host) {}
-    // What the window shows when each block is written; the blocks come
-    // far enough apart for every step to reach the screen.
-    bool WriteRecords(const void* buffer, int32_t count) override {
-      const platform::testing::FakeConsole& con = host_.console;
-      messages.push_back(con.RowText(9, 22, 32));
-      bars.push_back(con.RowText(11, 20, 35));
-      counters.push_back(con.RowText(13, 20, 8));
-      host_.clock.Advance(100);
-      return RecordFile::WriteRecords(buffer, count);
-    }
-    std::vector<std::string> messages, bars, counters;
-
-   private:
-    platform::testing::FakeHost& host_;
-  };
   const std::vector<platform::Cell> before = Screen();
   MoveBufferSize = kSize;  // one record a block
   WatchedFile f(host);
@@ -286,6 +288,25 @@ TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
               std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
     EXPECT_EQ(f.counters[step - 1], "       " + std::to_string(done));
   }
+  EXPECT_EQ(Screen(), before);
+}
+
+// A pass is one window for all its moves: a total of the moves less one.
+TEST_F(RemoveRecordOnScreenTest, APassShowsOneWaitWindowForAllItsMoves) {
+  const std::vector<platform::Cell> before = Screen();
+  MoveBufferSize = 2 * kSize;
+  WatchedFile f(host);
+  OpenRecords(f, 12);
+  RemovalOutcome outcome;
+  // 8 survivors move (2, 3; 5, 6, 7; 9, 10, 11): a total of 7.
+  ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {8, 1}}, &outcome));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(12, {1, 4, 8}));
+  // Spans 2-3, 5-6, 7, 9-10, 11; each step before its block, the last one
+  // held at the total.
+  EXPECT_EQ(f.counters, (std::vector<std::string>{"       2", "       4", "       5",
+                                                 "       7", "       7"}));
+  EXPECT_EQ(f.bars.back(), std::string(35, '\xDB'));
   EXPECT_EQ(Screen(), before);
 }
 
