@@ -40,6 +40,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 std::string_view GlyphUtf8(uint8_t ch) { return Glyphs().utf8[ch]; }
 
+char AsciiGlyph(uint8_t ch) {
+  static constexpr char kAscii[] =
+      " oo*****#o#oo***><|!PS-|^v><L-^v"
+      " !\"#$%&'()*+,-./0123456789:;<=>?"
+      "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+      "`abcdefghijklmnopqrstuvwxyz{|}~^"
+      "CueaauccleOoiZACELlooLlSsOUTtLxc"
+      "aiouAaZzEe-zCs<>###|+AAES+|++Zz+"
+      "++++-+Aa+++++-+*dDDEdNIIe++##TU#"
+      "OsONnnSsRUrUyYt'-\",''S/,o\"'uRr# ";
+  static_assert(sizeof kAscii == 257);
+  return kAscii[ch];
+}
+
 std::string Cp852ToUtf8(std::string_view cp852) {
   std::string out;
   out.reserve(cp852.size() * 2);

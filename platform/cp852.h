@@ -18,6 +18,12 @@ void AppendUtf8(std::string& out, char32_t cp);
 // The glyph of a screen cell's character as UTF-8 (never a control byte).
 std::string_view GlyphUtf8(uint8_t ch);
 
+// A near ASCII form of a screen cell's character, for a terminal whose
+// character set lacks its glyph: box lines as '+', '-' and '|', shades and
+// blocks as '#', letters without their accents, the other symbols as a
+// printable character that looks like them.
+char AsciiGlyph(uint8_t ch);
+
 // Text conversion: bytes below 0x20 and 0x7F pass through as they are
 // (they are controls in a text, not glyphs); the rest follows the table.
 std::string Cp852ToUtf8(std::string_view cp852);

@@ -21,13 +21,22 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/cp852.h"
 #include "platform/host.h"
 #include "platform/plain_console.h"
 #include "platform/vt/vt_console.h"
@@ -294,6 +303,124 @@ void TerminalSize(int* cols, int* rows) {
   }
 }
 
+bool ReadWholeFile(const std::string& name, std::string* out) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  out->clear();
+  for (;;) {
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got > 0 && out->size() < (1u << 16)) {
+      out->append(buf, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  close(fd);
+  return true;
+}
+
+// The string capability cursor_address (cup) of a compiled terminfo entry:
+// present or not. An entry that cannot be read as one counts as present.
+bool EntryHasCup(const std::string& e) {
+  constexpr int kCup = 10;  // index of cursor_address among the strings
+  auto u16 = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(e[at]) |
+                            static_cast<unsigned char>(e[at + 1]) << 8);
+  };
+  if (e.size() < 12) return true;
+  const int magic = u16(0);
+  if (magic != 0432 && magic != 01036) return true;
+  const size_t names = u16(2), bools = u16(4), nums = u16(6), strs = u16(8);
+  size_t at = 12 + names + bools;
+  at += at % 2;
+  at += nums * (magic == 01036 ? 4 : 2);
+  if (strs <= kCup) return false;
+  at += 2 * kCup;
+  if (at + 2 > e.size()) return true;
+  const int offset = u16(at);
+  return offset != 0xFFFF && offset != 0xFFFE;
+}
+
+// Whether the terminal named by TERM can put the cursor at a cell: false for
+// "dumb", for an empty or unset TERM and for a terminfo entry without
+// cursor addressing (cup); an entry that cannot be found is taken for a
+// terminal that can (terminals of today all can).
+bool CanAddressCursor(const char* term) {
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
+    return false;
+  if (std::strchr(term, '/') != nullptr) return true;
+  std::vector<std::string> dirs;
+  if (const char* t = getenv("TERMINFO"); t != nullptr && *t != '\0')
+    dirs.emplace_back(t);
+  if (const char* home = getenv("HOME"); home != nullptr && *home != '\0')
+    dirs.push_back(std::string(home) + "/.terminfo");
+  if (const char* list = getenv("TERMINFO_DIRS"); list != nullptr) {
+    std::string all = list;
+    size_t from = 0;
+    for (;;) {
+      const size_t colon = all.find(':', from);
+      const std::string dir = all.substr(from, colon - from);
+      dirs.push_back(dir.empty() ? "/usr/share/terminfo" : dir);
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+  }
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
+    dirs.emplace_back(d);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const std::string& dir : dirs) {
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+      std::string entry;
+      if (ReadWholeFile(dir + "/" + sub + "/" + term, &entry))
+        return EntryHasCup(entry);
+    }
+  }
+  return true;
+}
+
+
+// The bytes of each cell character in the character set of the user's
+// locale: UTF-8 as it is; another set through iconv, with the near ASCII
+// form for a character the set lacks. False for UTF-8 (nothing to change).
+bool LocaleGlyphs(std::array<std::string, 256>* glyphs) {
+  std::string codeset;
+  const char* was = setlocale(LC_CTYPE, nullptr);
+  const std::string before = was != nullptr ? was : "C";
+  if (setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, before.c_str());
+  std::string lower;
+  for (char c : codeset)
+    if (c != '-' && c != '_') lower.push_back(static_cast<char>(std::tolower(c)));
+  if (lower == "utf8") return false;
+  iconv_t cd = codeset.empty() ? reinterpret_cast<iconv_t>(-1)
+                               : iconv_open(codeset.c_str(), "UTF-8");
+  for (int ch = 0; ch < 256; ++ch) {
+    const auto byte = static_cast<uint8_t>(ch);
+    std::string& out = (*glyphs)[ch];
+    out.assign(1, AsciiGlyph(byte));
+    const std::string_view utf8 = GlyphUtf8(byte);
+    if (cd == reinterpret_cast<iconv_t>(-1) ||
+        (utf8.size() == 1 && utf8[0] >= 0x20 && utf8[0] < 0x7F))
+      continue;
+    char in_buf[8], out_buf[16];
+    std::memcpy(in_buf, utf8.data(), std::min(utf8.size(), sizeof in_buf));
+    char* in = in_buf;
+    char* to = out_buf;
+    size_t in_left = std::min(utf8.size(), sizeof in_buf);
+    size_t out_left = sizeof out_buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &to, &out_left) != static_cast<size_t>(-1) &&
+        in_left == 0 &&
+        iconv(cd, nullptr, nullptr, &to, &out_left) != static_cast<size_t>(-1))
+      out.assign(out_buf, static_cast<size_t>(to - out_buf));
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return true;
+}
+
 // Whether two descriptors write to the same file, pipe or terminal.
 bool SameFile(int a, int b) {
   struct stat sa {}, sb {};
@@ -308,8 +435,11 @@ Console& MakeHostConsole() {
   // Keys are read from the controlling terminal, so that they come with
   // standard input redirected. Without one nobody could ever answer a
   // dialog on the screen: then the screen is not a display either.
+  //
+  // A terminal that cannot put the cursor at a cell gets the plain lines
+  // too.
   const int tty =
-      isatty(STDOUT_FILENO)
+      isatty(STDOUT_FILENO) && CanAddressCursor(getenv("TERM"))
           ? open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
           : -1;
   if (tty < 0) {
@@ -324,6 +454,8 @@ Console& MakeHostConsole() {
   int cols, rows;
   TerminalSize(&cols, &rows);
   auto* term = new TermConsole(cols, rows, tty);
+  std::array<std::string, 256> glyphs;
+  if (LocaleGlyphs(&glyphs)) term->SetGlyphs(glyphs);
   term->TakeOver();
   return *term;
 }

@@ -25,6 +25,10 @@ class VtConsole : public Console {
   void Start() { writer_.Start(); }
   // Bytes typed on the terminal, in the order they came.
   void FeedInput(std::string_view bytes);
+  // The bytes of each character on this terminal (VtWriter::SetGlyphs).
+  void SetGlyphs(const std::array<std::string, 256>& glyphs) {
+    writer_.SetGlyphs(glyphs);
+  }
   // What puts the terminal back (VtWriter::RestoreBytes).
   std::string RestoreBytes() const { return writer_.RestoreBytes(); }
 

@@ -79,7 +79,14 @@ VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
       rows_(rows),
       sink_(sink),
       shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}),
-      shape_(NormalShapeFor(rows)) {}
+      shape_(NormalShapeFor(rows)) {
+  for (int ch = 0; ch < 256; ++ch)
+    glyphs_[ch] = std::string(GlyphUtf8(static_cast<uint8_t>(ch)));
+}
+
+void VtWriter::SetGlyphs(const std::array<std::string, 256>& glyphs) {
+  glyphs_ = glyphs;
+}
 
 void VtWriter::Start() {
   std::string out;
@@ -176,7 +183,7 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
       AppendSgr(out, c.attr);
       term_.attr = c.attr;
     }
-    out += GlyphUtf8(c.ch);
+    out += glyphs_[c.ch];
     shown_[pos] = c;
     // After the last column the terminal waits to wrap; where its cursor
     // then is depends on the terminal, so the next cell moves it.
@@ -201,7 +208,7 @@ void VtWriter::AppendMoveTo(std::string& out, int col, int row) {
     for (int c = term_.col; c < col && fits; ++c) {
       const Cell kept = shown_[from + c];
       if (kept.attr != term_.attr) fits = false;
-      gap += GlyphUtf8(kept.ch);
+      gap += glyphs_[kept.ch];
       fits = fits && gap.size() < cup.size();
     }
     if (fits) {

@@ -12,6 +12,7 @@
 // descriptor behind the sink; tests and benchmarks put a string behind it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ class VtWriter {
 
   int Cols() const { return cols_; }
   int Rows() const { return rows_; }
+
+  // The bytes that show each character of a cell on this terminal: UTF-8
+  // unless another table is set (for a terminal in another character set).
+  void SetGlyphs(const std::array<std::string, 256>& glyphs);
 
   // Takes the terminal over: scrolls what it showed into its scroll-back
   // (one line feed per row from the bottom row), erases the screen in grey on
@@ -129,6 +134,7 @@ class VtWriter {
   ByteSink* sink_;
   std::string held_;  // scroll bytes waiting for the push that follows them
   std::vector<Cell> shown_;
+  std::array<std::string, 256> glyphs_;
   TermState term_;
   int cursor_col_ = 0, cursor_row_ = 0;
   uint16_t shape_;

@@ -124,9 +124,12 @@ inline std::vector<std::vector<CellColors>> ScreenColors(
 class Tmux {
  public:
   Tmux() : sock_(dir.Path("sock")), conf_(dir.Path("tmux.conf")) {
+    // The programs in the pane run in a UTF-8 locale unless a test says
+    // otherwise.
     std::ofstream(conf_) << "set -g status off\n"
                             "set -g remain-on-exit on\n"
-                            "set -g history-limit 100\n";
+                            "set -g history-limit 100\n"
+                            "set-environment -g LC_ALL C.UTF-8\n";
   }
   ~Tmux() { Tmux::Run({"kill-server"}); }
   Tmux(const Tmux&) = delete;

@@ -295,6 +295,71 @@ TEST_F(TmuxTest, LinesThatScrollOffTheScreenStayInTheScrollBack) {
   EXPECT_EQ(std::vector<std::string>(banner, lines.end()), want) << Dump(lines);
 }
 
+// ---- Terminals and locales ---------------------------------------------------
+
+// A screen of UTF-8 rows as a terminal in a character set without the
+// program's glyphs shows it: each character in its near ASCII form.
+std::vector<std::string> AsciiForms(const std::vector<std::string>& screen) {
+  std::vector<std::string> out;
+  for (const auto& row : screen) {
+    std::string ascii;
+    for (const char c : platform::Utf8ToCp852(row))
+      ascii.push_back(platform::AsciiGlyph(static_cast<uint8_t>(c)));
+    out.push_back(ascii);
+  }
+  return out;
+}
+
+TEST_F(TmuxTest, ACLocaleGetsTheNearAsciiFormsOfTheGlyphs) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start("env LANG=C LC_ALL=C " + kWindemo + " step"));
+  ASSERT_TRUE(tmux.WaitForScreen(AsciiForms(DemoStage(0))))
+      << Dump(tmux.Screen());
+  tmux.Keys("n");
+  const auto want = AsciiForms(DemoStage(1));
+  ASSERT_TRUE(tmux.WaitForScreen(want)) << Dump(want) << Dump(tmux.Screen());
+  // The frame in lines of '+', '-' and '|'.
+  EXPECT_EQ(want[1].substr(2, 4), "+---");
+}
+
+TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorGetsPlainLines) {
+  struct Case {
+    const char* name;
+    const char* env;  // how the program is started
+  };
+  const Case cases[] = {
+      {"dumb", "env TERM=dumb"},
+      {"unset", "env -u TERM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    const std::string d = tmux.dir.path();
+    std::ofstream(d + "/2019W417.3", std::ios::binary)
+        << std::string(1024, 'a') << std::string(1024, 'b');
+    ASSERT_TRUE(StartShell(tmux));
+    ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
+    // A short name for the program, so the command fits on one row.
+    RunProcess("ln", {"-s", kRecdrop, d + "/recdrop"});
+    const std::string command =
+        std::string(c.env) + " ./recdrop 2019W417.3 2; echo rc=$?";
+    Type(tmux, command);
+    // The lines follow the command where the shell left the cursor: no
+    // screen taken over, nothing but text.
+    std::vector<std::string> want(kRows);
+    want[0] = "$ " + command;
+    want[1] =
+        "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
+    want[2] = "Usuwanie danych z pliku 2019W417.3";
+    want[3] = "Nr :2 TRUE";
+    want[4] = "Koniec usuwania";
+    want[5] = "rc=0";
+    want[6] = "$";
+    ASSERT_TRUE(tmux.WaitForScreen(want)) << Dump(tmux.Screen());
+    EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "0");
+  }
+}
+
 // ---- Standard output not a terminal -----------------------------------------
 
 TEST(PlainStandIn, OnlyTheConsoleLinesReachStandardOutput) {
