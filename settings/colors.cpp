@@ -75,7 +75,8 @@ bool ColorsFile(bool write, uint8_t* buffer) {
 }
 
 void InitColors() {
-  ColorDir.Assign(ProgramDir.View(), kPathMax);
+  // Already within its 80 characters, which may take more bytes.
+  ColorDir = ProgramDir;
   GetColors(DefaultColors);
   uint8_t loaded[kColorCount];
   if (ColorsFile(false, loaded)) {

@@ -135,6 +135,21 @@ TEST_F(ColorsFileTest, ShortFileReadsAsBuiltIn) {
   EXPECT_EQ(buffer, kBuiltIn);
 }
 
+// 40 Polish letters are 40 characters of the directory's limit but 80
+// bytes: the directory must stay whole.
+TEST_F(ColorsFileTest, DirectoryWithPolishLettersIsKeptWhole) {
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\xC4\x85";  // ą
+  const std::string dir = dir_.Path(name) + "/";
+  std::filesystem::create_directory(dir);
+  WriteBytes(dir + "kolory.qz", kEleven1F);
+  ProgramDir = ProgramDirOf(dir + "recdrop");
+  ASSERT_EQ(ProgramDir.Str(), dir);
+  InitColors();
+  EXPECT_EQ(ColorDir.Str(), dir);
+  EXPECT_EQ(Scheme(), Filled(0x1F));
+}
+
 TEST_F(ColorsFileTest, EmptyProgramDirLooksInCurrentDirectory) {
   WriteBytes(ColorsPath(), kEleven1F);
   ProgramDir.Clear();
