@@ -231,6 +231,12 @@ bool Win32Console::PollKey(KeyEntry* out) {
   return true;
 }
 
+void Win32Console::DiscardInput() {
+  FlushConsoleInputBuffer(in_);
+  keys_.clear();
+  mice_.clear();
+}
+
 bool Win32Console::PollMouse(MouseEntry* out) {
   ReadInput();
   if (mice_.empty()) return false;

@@ -48,6 +48,7 @@ class Win32Console : public Console {
   void WritePlain(std::string_view) override {}
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
+  void DiscardInput() override;
   // The console reports two buttons; it draws its own pointer, which can be
   // neither shown, hidden nor moved from here, and whose position is only
   // known from the presses.

@@ -27,6 +27,12 @@ void (*g_restore)() = nullptr;
 }
 
 BOOL WINAPI OnControl(DWORD type) {
+  return OnEndingRequest(type) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+bool OnEndingRequest(uint32_t type) {
   switch (type) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -35,19 +41,17 @@ BOOL WINAPI OnControl(DWORD type) {
     case CTRL_SHUTDOWN_EVENT:
       break;
     default:
-      return FALSE;
+      return false;
   }
   EnterCriticalSection(&g_lock.section);
   if (!g_held) EndNow();
   g_pending = true;
   LeaveCriticalSection(&g_lock.section);
-  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;
-  // The process ends when this handler returns: wait for the end of the
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return true;
+  // The process ends when the handler returns: wait for the end of the
   // hold, where the process ends with the console put back.
   for (;;) ::Sleep(INFINITE);
 }
-
-}  // namespace
 
 void InstallEndingHandler() {
   if (InterlockedExchange(&g_installed, 1) == 0)
@@ -60,8 +64,19 @@ void SetConsoleRestore(void (*restore)()) {
   LeaveCriticalSection(&g_lock.section);
 }
 
-ConsoleWriteGuard::ConsoleWriteGuard() { EnterCriticalSection(&g_lock.section); }
-ConsoleWriteGuard::~ConsoleWriteGuard() { LeaveCriticalSection(&g_lock.section); }
+bool EndingRequested() {
+  EnterCriticalSection(&g_lock.section);
+  const bool pending = g_pending;
+  LeaveCriticalSection(&g_lock.section);
+  return pending;
+}
+
+ConsoleWriteGuard::ConsoleWriteGuard() {
+  EnterCriticalSection(&g_lock.section);
+}
+ConsoleWriteGuard::~ConsoleWriteGuard() {
+  LeaveCriticalSection(&g_lock.section);
+}
 
 void HostHoldInterrupts(bool hold) {
   InstallEndingHandler();

@@ -24,9 +24,18 @@ constexpr uint32_t kInterruptedExitCode = 0xC000013A;
 // Installs the handler; later calls do nothing.
 void InstallEndingHandler();
 
+// What the handler does with a console control event (CTRL_C_EVENT, ...):
+// false for one it leaves to the next handler. Runs on the thread that
+// asks; it may end the process, or, for a closing window during a hold,
+// never return.
+bool OnEndingRequest(uint32_t type);
+
 // What puts the console back before the process ends (nullptr: nothing).
 // It runs with the ending lock held, on whichever thread ends the process.
 void SetConsoleRestore(void (*restore)());
+
+// Whether a request to end waits for the last hold to go.
+bool EndingRequested();
 
 // Holds the ending lock for its lifetime; guards nest.
 class ConsoleWriteGuard {

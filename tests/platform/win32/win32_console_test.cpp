@@ -1,8 +1,6 @@
 // The Windows console backend on a real console: a screen buffer of its
 // own whose window lies inside the buffer, and the console input, written
-// with records as the console writes them. A test run without a console
-// runs each test again in a process with a console of its own (without a
-// window).
+// with records as the console writes them.
 #include "platform/win32/win32_console.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/win32_cells.h"
+#include "tests/platform/win32/own_console.h"
 
 namespace platform {
 namespace {
@@ -20,46 +19,7 @@ constexpr int kCols = 80;
 constexpr int kRows = 25;
 constexpr int kBufferRows = 300;
 
-bool HaveConsole() {
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(out);
-  return true;
-}
-
-// Runs the current test in a child process with a console of its own when
-// this one has none; true when it did (the test's body is then done).
-bool RanInAConsoleOfItsOwn() {
-  if (HaveConsole()) return false;
-  const ::testing::TestInfo* test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string name =
-      std::string(test->test_suite_name()) + "." + test->name();
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
-                         std::wstring(name.begin(), name.end()) + L" --gtest_brief=1";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION pi{};
-  EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-      << GetLastError();
-  if (pi.hProcess == nullptr) return true;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  EXPECT_EQ(code, 0u) << name << " failed in its own console";
-  return true;
-}
+using platform::testing::RanInAConsoleOfItsOwn;
 
 SHORT S(int v) { return static_cast<SHORT>(v); }
 
