@@ -5,6 +5,7 @@
 // are large enough for several blocks of moves per pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -97,6 +98,37 @@ TEST_P(StraceSweepTest, EveryFailingCallLeavesTheFileAsTheRunSays) {
   }
   if (c.args[0] != "-T") {
     EXPECT_GT(codes[3], 0) << "some fault must leave records twice";
+  }
+}
+
+// A kill that cannot be held (SIGKILL at the n-th block write, for every
+// n) leaves every record that was not to be removed in the file at least
+// once, none altered, none more than twice.
+TEST_P(StraceSweepTest, AKillAtAnyWriteLosesNoRecord) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const SweepCase& c = GetParam();
+  const std::string trace = dir_.Path("trace");
+  ASSERT_EQ(Run({"-o", trace}).exit_code, 0);
+  std::ifstream in(trace);
+  const int writes =
+      CallsOn(std::string(std::istreambuf_iterator<char>(in), {}))["pwrite64"];
+  const std::vector<int> planned = sweep_check::Planned(c);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(testing::Message() << "killed at write " << n);
+    const ProcessResult r = Run(
+        {"-o", "/dev/null", "-e",
+         "inject=pwrite64:signal=SIGKILL:when=" + std::to_string(n)});
+    EXPECT_NE(r.exit_code, 0);
+    std::map<int, int> times;
+    for (int id : recfile_test::RecordIds(Data())) {
+      ASSERT_GE(id, 0) << "a record zeroed or altered";
+      ++times[id];
+    }
+    for (int id = 0; id < c.records; ++id) {
+      if (std::find(planned.begin(), planned.end(), id) != planned.end()) continue;
+      EXPECT_GE(times[id], 1) << "record " << id << " lost";
+      EXPECT_LE(times[id], 2) << "record " << id;
+    }
   }
 }
 
