@@ -223,7 +223,7 @@ TEST_P(WineMouseTest, DeclinesTheQuestion) {
 
 // 0-based cells: "Nie" at column 46, row 14; the top-left cells.
 INSTANTIATE_TEST_SUITE_P(
-    Mouse, WineMouseTest,
+    WineMouse, WineMouseTest,
     ::testing::Values(
         // The first click on "Nie" focuses it, the second presses it.
         // Mouse entries queued together give one event: the second click
