@@ -202,21 +202,6 @@ void WindowFrame::Init(int xl, int yl, int xh, int yh, const FrameChars& chars,
   SetPosLimits(1, 1, ScreenCols, ScreenRows);
 }
 
-void WindowFrame::SetSizeLimits(int min_width, int min_height, int max_width,
-                                int max_height) {
-  MinWidth = static_cast<uint8_t>(min_width);
-  MinHeight = static_cast<uint8_t>(min_height);
-  MaxWidth = static_cast<uint8_t>(max_width);
-  MaxHeight = static_cast<uint8_t>(max_height);
-}
-
-void WindowFrame::SetPosLimits(int min_x, int min_y, int max_x, int max_y) {
-  MinX = static_cast<uint8_t>(min_x);
-  MinY = static_cast<uint8_t>(min_y);
-  MaxX = static_cast<uint8_t>(max_x);
-  MaxY = static_cast<uint8_t>(max_y);
-}
-
 ByteRect WindowFrame::InnerRect() const {
   return {static_cast<uint8_t>(XL + (Drawn(FramePos::Left) ? 1 : 0)),
           static_cast<uint8_t>(YL + (Drawn(FramePos::Top) ? 1 : 0)),

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frames/limits.h"
 #include "frames/objects/list.h"
 #include "frames/objects/objects.h"
 #include "frames/objects/rect.h"
@@ -99,7 +100,7 @@ class HeaderItem : public ListItem {
   int AnchorRow(int yl, int yh) const;
 };
 
-class WindowFrame : public BaseObject {
+class WindowFrame : public BaseObject, public RectLimits {
  public:
   ~WindowFrame() override { WindowFrame::Done(false); }
 
@@ -120,9 +121,6 @@ class WindowFrame : public BaseObject {
   // Does not validate the rectangle; cannot fail.
   void Init(int xl, int yl, int xh, int yh, const FrameChars& chars,
             const WindowColors& colors);
-  void SetSizeLimits(int min_width, int min_height, int max_width,
-                     int max_height);
-  void SetPosLimits(int min_x, int min_y, int max_x, int max_y);
   // The rectangle inside the drawn sides.
   ByteRect InnerRect() const;
   // Adds a header item in HeaderColor and HeaderMono, placed for the
@@ -139,14 +137,6 @@ class WindowFrame : public BaseObject {
   int32_t YL = 0;
   int32_t XH = 0;
   int32_t YH = 0;
-  int32_t MinWidth = 0;
-  int32_t MinHeight = 0;
-  int32_t MaxWidth = 0;
-  int32_t MaxHeight = 0;
-  int32_t MinX = 0;
-  int32_t MinY = 0;
-  int32_t MaxX = 0;
-  int32_t MaxY = 0;
   uint8_t FrameColor = 0;
   uint8_t FrameMono = 0;
   uint8_t HeaderColor = 0;

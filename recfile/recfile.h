@@ -121,7 +121,7 @@ class RecordFile {
   // Cuts the file at the current position (never lengthens it), flushes.
   bool TruncateHere();
 
-  // Virtual operations, in slot order.
+  // Virtual, so that a descendant can replace them.
   virtual bool ReadRecord(void* buffer);
   virtual bool WriteRecord(const void* buffer);
   virtual ShortStr CreatePrompt();
@@ -169,7 +169,6 @@ class RecordFile {
   bool RemoveRecords(const std::vector<RemovalRun>& runs,
                      RemovalOutcome* outcome);
 
-  // Fields, in this order.
   platform::File* file = nullptr;
   ShortStr fileName;
   uint8_t openMode = 0;

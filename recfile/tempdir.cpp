@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kMaxTempDir = 116;
 
-// Where the temporary directory is looked for, in this order.
+// Where the temporary directory is looked for: the first of them that names
+// an existing directory is taken.
 constexpr const char* kTempDirVariables[] = {"qzTEMP", "MAVLEX", "TEMP", "TMP"};
 
 }  // namespace

@@ -39,6 +39,6 @@ ShortStr ProgramDirOf(std::string_view path);
 // than the host's longest root ("/", "C:\") keeps it.
 ShortStr StartDirOf(std::string_view current_dir);
 
-// Start-up steps, in this order.
+// Start-up steps; app/startup.cpp runs each once, in its place.
 void InitCodePage();
 void InitPaths(const char* argv0);

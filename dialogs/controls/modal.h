@@ -62,7 +62,8 @@ class ModalDialog {
 
   // Left clicks outside it are not looked at (screen coordinates).
   SmallRect Rect;
-  // Used from entry 1.
+  // Numbered from 1, as FocusIndex and FirstButton count them (0: none);
+  // entry 0 stays empty.
   std::array<std::unique_ptr<DialogControl>, kMaxControls + 1> Controls;
   std::unique_ptr<StatusLine> Status;
   int32_t Reserved = 0;

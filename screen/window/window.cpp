@@ -412,19 +412,8 @@ void TextWindow::SetCursorShape(int index) {
   if (IsCurrent()) ::SetCursorShape(index);
 }
 
-void TextWindow::SetSizeLimits(int min_width, int min_height, int max_width,
-                               int max_height) {
-  MinWidth = static_cast<uint8_t>(min_width);
-  MinHeight = static_cast<uint8_t>(min_height);
-  MaxWidth = static_cast<uint8_t>(max_width);
-  MaxHeight = static_cast<uint8_t>(max_height);
-}
-
 void TextWindow::SetPosLimits(int min_x, int min_y, int max_x, int max_y) {
-  MinX = static_cast<uint8_t>(min_x);
-  MinY = static_cast<uint8_t>(min_y);
-  MaxX = static_cast<uint8_t>(max_x);
-  MaxY = static_cast<uint8_t>(max_y);
+  RectLimits::SetPosLimits(min_x, min_y, max_x, max_y);
   ActiveFrame.SetPosLimits(min_x, min_y, max_x, max_y);
   InactiveFrame.SetPosLimits(min_x, min_y, max_x, max_y);
 }

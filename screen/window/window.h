@@ -14,6 +14,7 @@
 
 #include "frames/area.h"
 #include "frames/frame.h"
+#include "frames/limits.h"
 #include "frames/objects/objects.h"
 #include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
@@ -48,7 +49,7 @@ void NoWindowHook(TextWindow& window);
 // The window on top of the stack, nullptr when none is shown.
 extern TextWindow* TopWindow;
 
-class TextWindow : public BaseObject {
+class TextWindow : public BaseObject, public RectLimits {
  public:
   ~TextWindow() override { TextWindow::Done(false); }
 
@@ -125,9 +126,8 @@ class TextWindow : public BaseObject {
   void WriteCentered(const ShortStr& text, int row, uint8_t attr);
   // The shape the window wants while it is on top.
   void SetCursorShape(int index);
-  void SetSizeLimits(int min_width, int min_height, int max_width,
-                     int max_height);
-  // The bounds of the frame rectangle, also given to both frames.
+  // Limits (RectLimits) of the text area's size and of the frame
+  // rectangle's corners; the corners' bounds are given to both frames too.
   void SetPosLimits(int min_x, int min_y, int max_x, int max_y);
 
   // Text area, inclusive.
@@ -135,16 +135,6 @@ class TextWindow : public BaseObject {
   int32_t XH = 0;
   int32_t YL = 0;
   int32_t YH = 0;
-  // Size limits of the text area.
-  int32_t MinWidth = 0;
-  int32_t MinHeight = 0;
-  int32_t MaxWidth = 0;
-  int32_t MaxHeight = 0;
-  // Bounds of the frame rectangle's corners.
-  int32_t MinX = 0;
-  int32_t MinY = 0;
-  int32_t MaxX = 0;
-  int32_t MaxY = 0;
   // The text area before Zoom; zero otherwise.
   struct {
     int32_t XL = 0;
