@@ -1,7 +1,8 @@
 // What the dialog tests share: the in-memory console (80 x 25, filled with
 // a recognisable pattern) behind the real screen layer and window library,
-// the start-up steps the dialogs need, the built-in colours, and helpers
-// that read cells in the 1-based screen coordinates the dialogs speak.
+// the library's global state set up and put back (LibraryState), and
+// helpers that read cells in the 1-based screen coordinates the dialogs
+// speak.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,12 +20,9 @@
 #include "screen/screen.h"
 #include "screen/window/window.h"
 #include "settings/colors.h"
-#include "settings/sound.h"
+#include "tests/dialogs/library_state.h"
 
 namespace dialogs_test {
-
-constexpr uint8_t kBuiltInColors[kColorCount] = {
-    0x07, 0x0F, 0x1F, 0x70, 0x07, 0x02, 0x0F, 0x0F, 0x4F, 0x0F, 0x70};
 
 // The standard box: frame over columns 20 to 59 and rows 8 to 17, so text
 // column c and row r of a dialog there lie at screen column 20 + c, row
@@ -95,21 +93,13 @@ struct ScreenImage {
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
-    std::memcpy(ColorScheme, kBuiltInColors, kColorCount);
-    SoundOff = false;
-    InsertMode = true;
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col)
         host.console.Put(col, row,
                          Cell{static_cast<uint8_t>('a' + (col + row) % 26),
                               static_cast<uint8_t>(0x10 + row % 8)});
-    InitUpCase();
-    InitScreen();
-    InitEvents();
-    InitButtonPalette();
-    InitDialogs();
+    state.StartUp();
   }
-  ~DialogTest() override { InitEvents(); }
 
   ScreenImage Screen() const { return ScreenImage(host.console); }
   std::vector<Cell> Cells(int col, int row, int count) const {
@@ -127,6 +117,7 @@ class DialogTest : public ::testing::Test {
   }
 
   platform::testing::FakeHost host;
+  LibraryState state;  // after the host: put back while the host is there
 };
 
 // What the console showed, and the colour table, on the first idle pass of

@@ -194,16 +194,13 @@ TEST(MessageBoxSizes, BoxInTheMiddleClockTopRightStatusLineAtTheBottom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
     platform::testing::FakeHost host(c.cols, c.rows);
+    LibraryState state;
     platform::testing::FakeConsole& con = host.console;
     for (int row = 0; row < c.rows; ++row)
       for (int col = 0; col < c.cols; ++col)
         con.Put(col, row, Cell{static_cast<uint8_t>('a' + (col + row) % 26),
                                static_cast<uint8_t>(0x10 + row % 8)});
-    std::memcpy(ColorScheme, kBuiltInColors, kColorCount);
-    InitScreen();
-    InitEvents();
-    InitButtonPalette();
-    InitDialogs();
+    state.StartUp();
     std::vector<Cell> before;
     for (int row = 0; row < c.rows; ++row)
       for (int col = 0; col < c.cols; ++col) before.push_back(con.At(col, row));
@@ -231,7 +228,6 @@ TEST(MessageBoxSizes, BoxInTheMiddleClockTopRightStatusLineAtTheBottom) {
     for (int row = 0; row < c.rows; ++row)
       for (int col = 0; col < c.cols; ++col) after.push_back(con.At(col, row));
     EXPECT_EQ(after, before);
-    InitEvents();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/events/events.h"
 #include "screen/window/window.h"
 #include "settings/colors.h"
+#include "tests/dialogs/library_state.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {
@@ -28,15 +29,11 @@ std::string Bar(int blocks, const std::string& rest) {
 class WaitWindowTest : public ::testing::Test {
  protected:
   WaitWindowTest() {
-    std::copy(ColorScheme, ColorScheme + kColorCount, saved_);
     ColorScheme[0] = kText;
     ColorScheme[4] = kFrame;
     ColorScheme[10] = kLabel;
   }
-  ~WaitWindowTest() override {
-    std::copy(saved_, saved_ + kColorCount, ColorScheme);
-    EXPECT_EQ(TopWindow, nullptr);
-  }
+  ~WaitWindowTest() override { EXPECT_EQ(TopWindow, nullptr); }
 
   // Bar cells (row 12, columns 21 to 55) and counter (row 14, columns 21
   // to 28) as the screen shows them.
@@ -50,9 +47,7 @@ class WaitWindowTest : public ::testing::Test {
   }
 
   FakeScreen s;
-
- private:
-  uint8_t saved_[kColorCount];
+  dialogs_test::LibraryState state;  // after the screen: put back while it is there
 };
 
 // The window's cells over its frame rectangle, columns 19 to 57 and rows 8
