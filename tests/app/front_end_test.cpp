@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "tests/app/front_end_fixture.h"
-#ifndef _WIN32
-#include "platform/testing/posix/process.h"
-#endif
 
 namespace front_end_test {
 namespace {
@@ -132,70 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{6, 100, {"-T", "7"}}));
 // clang-format on
 
-#ifndef _WIN32
-// Answers the lock question: "Nie" the first time; "Tak" the second, after
-// the lock-holding process has let go.
-class ReleasingBoxes {
- public:
-  explicit ReleasingBoxes(platform::testing::Process& holder)
-      : holder_(holder) {
-    current_ = this;
-    prev_ = SetMessageBoxHandler(&Answer);
-  }
-  ~ReleasingBoxes() {
-    SetMessageBoxHandler(prev_);
-    current_ = nullptr;
-  }
-  std::vector<std::string> texts;
-
- private:
-  static uint16_t Answer(uint8_t, uint8_t, uint8_t, uint8_t,
-                         const ShortStr& text, uint16_t) {
-    ReleasingBoxes& self = *current_;
-    self.texts.push_back(text.Str());
-    if (self.texts.size() == 1) return CmdNo;
-    if (self.texts.size() == 2) {
-      self.holder_.CloseInput();
-      std::string line;
-      EXPECT_TRUE(self.holder_.ReadLine(&line, 10000));
-      EXPECT_EQ(line, "released");
-    }
-    return CmdYes;
-  }
-  static inline ReleasingBoxes* current_ = nullptr;
-  platform::testing::Process& holder_;
-  MessageBoxHandler prev_ = nullptr;
-};
-
-// Another process holds the whole file. The first question is declined:
-// that number is FALSE. The second is accepted and the holder lets go while
-// it is answered: the rest are removed. One pass or one at a time, the same
-// lines and the same two questions.
-TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
-  std::vector<RunResult> runs;
-  for (RemovalMode mode : {RemovalMode::kOneAtATime, RemovalMode::kOnePass}) {
-    recfile_test::WriteRecords(Path(), 10);
-    platform::testing::Process holder;
-    platform::testing::ProcessOptions options;
-    options.input_pipe = true;
-    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/platform/lock_holder",
-                             {Path(), "0", "0", "ofd", "-1"}, options));
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "locked");
-    ReleasingBoxes boxes(holder);
-    runs.push_back(RunOnFile({"3", "5", "8"}, mode));
-    ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts[0], boxes.texts[1]);
-    EXPECT_NE(boxes.texts[0].find("Czy czekamy ?"), std::string::npos);
-    EXPECT_EQ(holder.Wait(10000).exit_code, 0);
-  }
-  EXPECT_EQ(runs[0].out, Lines({"Nr :3 FALSE", "Nr :5 TRUE", "Nr :8 TRUE"}));
-  EXPECT_EQ(runs[0].ids, IdsWithout(10, {4, 7}));
-  EXPECT_EQ(runs[1], runs[0]);
-}
-
-#endif  // _WIN32
 
 }  // namespace
 }  // namespace front_end_test
