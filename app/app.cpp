@@ -133,6 +133,8 @@ Removals Checked(const RemovalOutcome& outcome, int32_t removed) {
 Removals RemoveRepeated(int32_t position, int64_t repeats) {
   int32_t removed = 0;
   for (int64_t done = 0; done < repeats;) {
+    // A Ctrl+C held over the removal takes effect after its result words.
+    const platform::KeepInterruptsHeld keep;
     RemovalOutcome outcome;
     if (Mode == RemovalMode::kOneAtATime || position < 0) {
       const bool ok = DataFile.RemoveRecord(position, &outcome);
@@ -190,6 +192,7 @@ void CutTail(const Arguments& args) {
     ConsoleWriteLn("Blad ustawienia rekordu " + Number(nr));
     return;
   }
+  const platform::KeepInterruptsHeld keep;
   const bool ok = DataFile.TruncateHere();
   DataFile.UnlockAllIfLocked();
   ConsoleWriteLn(ResultWord(ok));
@@ -235,6 +238,8 @@ Removals RemoveList(const Arguments& args) {
   int32_t removed = 0;
   for (size_t next = 0; next < numbers.size();) {
     WriteNr(numbers[next]);
+    // A Ctrl+C held over the removal takes effect after its result words.
+    const platform::KeepInterruptsHeld keep;
     RemovalOutcome outcome;
     if (Mode == RemovalMode::kOneAtATime) {
       const bool ok =

@@ -14,6 +14,11 @@ Clock& HostClock();
 // can be read for keys; else the plain stand-in.
 Console& HostConsole();
 
+// The routine that hands the console back (its settings, and the console
+// lines when windows are open); Fatal calls it before it writes its
+// message, so that the message stays on the screen. nullptr for none.
+void SetConsoleReturn(void (*hand_back)());
+
 // Holds back (true) or lets through again (false) the signals that end or
 // stop the process; calls do not nest.
 void HostHoldInterrupts(bool hold);

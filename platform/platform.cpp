@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/cp852.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -13,6 +14,13 @@ Console* g_console = nullptr;
 Vfs* g_vfs = nullptr;
 Environment* g_env = nullptr;
 Clock* g_clock = nullptr;
+void (*g_console_return)() = nullptr;
+
+// Interrupt holds: how many live, whether a KeepInterruptsHeld lives, and
+// whether it keeps a hold that has ended.
+int g_interrupt_holds = 0;
+bool g_keep_held = false;
+bool g_kept = false;
 
 template <typename T>
 T& Current(T* p, const char* what) {
@@ -31,6 +39,8 @@ T* Swap(T*& slot, T* next) {
 }
 
 }  // namespace
+
+void Console::SetLinesUnderWindows(const Cell*, int, int, int, int) {}
 
 void Console::DiscardInput() {
   KeyEntry key;
@@ -87,8 +97,32 @@ void Exit(int code) {
   std::exit(FinishConsoleOutput(code));
 }
 
+InterruptHold::InterruptHold() {
+  if (g_interrupt_holds++ == 0 && !g_kept) HostHoldInterrupts(true);
+}
+
+InterruptHold::~InterruptHold() {
+  if (--g_interrupt_holds > 0) return;
+  if (g_keep_held)
+    g_kept = true;
+  else
+    HostHoldInterrupts(false);
+}
+
+KeepInterruptsHeld::KeepInterruptsHeld() { g_keep_held = true; }
+
+KeepInterruptsHeld::~KeepInterruptsHeld() {
+  g_keep_held = false;
+  if (!g_kept) return;
+  g_kept = false;
+  if (g_interrupt_holds == 0) HostHoldInterrupts(false);
+}
+
+void SetConsoleReturn(void (*hand_back)()) { g_console_return = hand_back; }
+
 void Fatal(std::string_view message) {
   std::fflush(stdout);
+  if (g_console_return != nullptr) g_console_return();
   std::fprintf(stderr, "recdrop: %.*s\n", static_cast<int>(message.size()),
                message.data());
   std::exit(1);

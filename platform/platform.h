@@ -110,6 +110,18 @@ class Console {
   // push on its own, whatever it looks like, never scrolls.
   virtual void ScrollUp(int rows) = 0;
 
+  // The console lines as they stand under the windows: cols * rows cells
+  // row by row from the top-left (the screen layer's screen, which may be
+  // smaller than the console), and the cursor of the console text, given
+  // when the first window opens; nullptr when the last one has gone. On a
+  // way out that the program does not see through (a signal that ends it, a
+  // hang-up, a fatal error), a console that can shows these lines again
+  // before it hands the screen back, with the cursor at the start of the
+  // line after them, so that no window stays behind. The one written here
+  // does nothing.
+  virtual void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                                    int cursor_col, int cursor_row);
+
   // Text cursor, 0-based absolute position. A console may hold cursor
   // changes back until the next PushCells, Bell or look at the key or mouse
   // queue, to show them in one go with the cells; the screen layer gives the
@@ -327,6 +339,18 @@ class InterruptHold {
   ~InterruptHold();
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
+};
+
+// While one lives, a hold that ends keeps the signals waiting until this
+// one goes: what belongs to the held work (the result line of a removal)
+// is still done before they take effect. It holds nothing by itself, so
+// a dialog before the work can still be ended. One at a time.
+class KeepInterruptsHeld {
+ public:
+  KeepInterruptsHeld();
+  ~KeepInterruptsHeld();
+  KeepInterruptsHeld(const KeepInterruptsHeld&) = delete;
+  KeepInterruptsHeld& operator=(const KeepInterruptsHeld&) = delete;
 };
 
 // The exit code when console text could not be written and no other

@@ -282,6 +282,13 @@ void MoveCells(const Cell* src, Cell* dst, int count) {
   }
 }
 
+void KeepLinesUnderWindows(bool keep) {
+  int col = 0, row = 0;
+  ConsoleCursor(&col, &row);
+  platform::CurrentConsole().SetLinesUnderWindows(
+      keep ? VisibleScreen : nullptr, ScreenCols, ScreenRows, col, row);
+}
+
 // --- output region and console text -------------------------------------------
 
 void SetOutputRegion(int xl, int yl, int xh, int yh) {

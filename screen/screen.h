@@ -107,6 +107,12 @@ class ScreenBatch {
   ScreenBatch& operator=(const ScreenBatch&) = delete;
 };
 
+// Tells the console what the screen shows now, as the console lines a way
+// out must leave behind while windows are open (keep), or that no window is
+// open any more (!keep). The window library calls it when the first window
+// opens and when the last one goes.
+void KeepLinesUnderWindows(bool keep);
+
 // --- output region and console text ------------------------------------------
 
 // Ignored when xl > xh, yl > yh, xl or yl is below 1, xh > ScreenCols or

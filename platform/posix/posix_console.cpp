@@ -58,6 +58,10 @@ struct TerminalReturn {
   size_t len = 0;
 };
 TerminalReturn g_return;
+// While windows are open: the bytes that show the console lines under them
+// and hand the terminal back (used instead of g_return.bytes then).
+char g_lines[1 << 18];
+size_t g_lines_len = 0;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 
 // False when the bytes could not all be written. A non-blocking fd that
@@ -93,7 +97,10 @@ bool WriteAll(int fd, const char* p, size_t n,
 // terminal's modes.
 void ReturnTerminal() {
   if (!g_return.taken) return;
-  WriteAll(g_return.out_fd, g_return.bytes, g_return.len);
+  if (g_lines_len > 0)
+    WriteAll(g_return.out_fd, g_lines, g_lines_len);
+  else
+    WriteAll(g_return.out_fd, g_return.bytes, g_return.len);
   if (g_return.tty_fd >= 0)
     tcsetattr(g_return.tty_fd, TCSANOW, &g_return.saved);
   g_return.taken = 0;
@@ -223,6 +230,16 @@ class TermConsole : public VtConsole {
     Resume();
     VtConsole::SetCursorShape(code);
   }
+  void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                            int cursor_col, int cursor_row) override {
+    const std::string bytes =
+        cells != nullptr
+            ? writer().LinesBytes(cells, cols, rows, cursor_col, cursor_row)
+            : std::string();
+    SignalGuard guard;
+    g_lines_len = bytes.size() <= sizeof g_lines ? bytes.size() : 0;
+    std::memcpy(g_lines, bytes.data(), g_lines_len);
+  }
 
  protected:
   void ReadInput() override;
@@ -234,6 +251,7 @@ class TermConsole : public VtConsole {
     g_resumed = 0;
     writer().Repaint();
   }
+  void HangUp();
   // Keeps the bytes the handlers write up to date (the cursor moved).
   void KeepReturnBytes();
 
@@ -266,6 +284,7 @@ void TermConsole::TakeOver() {
   Start();
   KeepReturnBytes();
   std::atexit(ReturnTerminalAtExit);
+  SetConsoleReturn(ReturnTerminalAtExit);
   for (int sig : kEndSignals) Catch(sig, OnEndSignal, SA_RESETHAND);
   Catch(SIGTSTP, OnStop, 0);
 }
@@ -280,15 +299,46 @@ void TermConsole::KeepReturnBytes() {
 void TermConsole::ReadInput() {
   Resume();
   char buf[256];
+  int empty_reads = 0;
   for (;;) {
     const ssize_t got = read(tty_fd_, buf, sizeof buf);
     if (got > 0) {
       FeedInput(std::string_view(buf, static_cast<size_t>(got)));
+      empty_reads = 0;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EIO) HangUp();
+    if (got == 0) {
+      // Without input a read gives 0 as at the end of the input; a poll
+      // tells the two apart (input that came just after the read is read
+      // once more).
+      pollfd pfd{tty_fd_, POLLIN, 0};
+      const int ready = poll(&pfd, 1, 0);
+      if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        HangUp();
+      } else if (ready > 0 && (pfd.revents & POLLIN) != 0) {
+        if (++empty_reads < 2) continue;
+        HangUp();
+      }
+    }
     return;
   }
+}
+
+// The terminal went away (the end of its input, or EIO, as after a hang-up
+// that a wrapper kept from the program): the run ends as a hang-up ends it.
+// Where a hang-up was ignored from the start, the run ends with its status
+// all the same: nobody can answer a dialog any more.
+void TermConsole::HangUp() {
+  struct sigaction now {};
+  sigaction(SIGHUP, nullptr, &now);
+  if (now.sa_handler != SIG_IGN) {
+    raise(SIGHUP);  // held back while a removal cuts the file
+    return;
+  }
+  ReturnTerminalAtExit();
+  _exit(128 + SIGHUP);
 }
 
 void TerminalSize(int* cols, int* rows) {

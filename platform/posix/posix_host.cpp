@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-int g_interrupt_holds = 0;
-
 // Descriptors 0, 1 and 2 that the program was started without are opened
 // on /dev/null, as daemons and the core utilities do: otherwise the first
 // file opened would get the number, and console text or reports written to
@@ -38,14 +36,6 @@ void InstallHostBackends() {
   SetEnvironment(&HostEnvironment());
   SetClock(&HostClock());
   SetConsole(&HostConsole());
-}
-
-InterruptHold::InterruptHold() {
-  if (g_interrupt_holds++ == 0) HostHoldInterrupts(true);
-}
-
-InterruptHold::~InterruptHold() {
-  if (--g_interrupt_holds == 0) HostHoldInterrupts(false);
 }
 
 }  // namespace platform

@@ -170,6 +170,33 @@ std::string VtWriter::RestoreBytes() const {
   return out;
 }
 
+std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
+                                int cursor_col, int cursor_row) const {
+  std::string out = kMouseOff;
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  int attr = kDefaultAttr;
+  const Cell blank{' ', kDefaultAttr};
+  for (int row = 0; row < std::min(rows, rows_); ++row) {
+    const Cell* line = lines + static_cast<std::ptrdiff_t>(row) * cols;
+    int end = std::min(cols, cols_);
+    while (end > 0 && line[end - 1] == blank) --end;
+    if (end == 0) continue;
+    AppendCup(out, 0, row);
+    for (int col = 0; col < end; ++col) {
+      if (line[col].attr != attr) {
+        attr = line[col].attr;
+        AppendSgr(out, line[col].attr);
+      }
+      out += glyphs_[line[col].ch];
+    }
+  }
+  out += "\x1b[0m\x1b[0 q\x1b[?25h";
+  AppendCup(out, cursor_col < cols_ ? cursor_col : 0,
+            std::min(cursor_row, rows_ - 1));
+  if (cursor_col > 0) out += "\r\n";
+  return out;
+}
+
 void VtWriter::AppendCells(std::string& out, int offset, int count,
                            const Cell* cells, bool force) {
   for (int i = 0; i < count; ++i) {

@@ -107,6 +107,14 @@ class VtWriter {
   // layer's cursor cell (so that the shell's prompt follows the output).
   std::string RestoreBytes() const;
 
+  // The bytes that hand the terminal back showing console lines instead of
+  // what it shows: lines (cols x rows cells, cut to the terminal) on a
+  // cleared screen in their colours, then RestoreBytes' settings with the
+  // cursor at the start of the line after the cursor's (at the cursor
+  // itself when that stands at the start of a line).
+  std::string LinesBytes(const Cell* lines, int cols, int rows,
+                         int cursor_col, int cursor_row) const;
+
   // What the terminal shows, Cols() * Rows() cells row by row.
   const std::vector<Cell>& Shown() const { return shown_; }
 

@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-int g_interrupt_holds = 0;
-
 // Standard output or error that is no console (a file, a pipe): text goes
 // out as the program stores it, code page 852 bytes with CR LF line ends.
 // A write that fails is remembered (Failed); a stream the program was
@@ -80,14 +78,6 @@ void InstallHostBackends() {
   SetClock(&HostClock());
   SetConsole(&HostConsole());
   InstallEndingHandler();
-}
-
-InterruptHold::InterruptHold() {
-  if (g_interrupt_holds++ == 0) HostHoldInterrupts(true);
-}
-
-InterruptHold::~InterruptHold() {
-  if (--g_interrupt_holds == 0) HostHoldInterrupts(false);
 }
 
 }  // namespace platform

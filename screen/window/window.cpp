@@ -183,6 +183,7 @@ void TextWindow::Draw() {
   }
 
   if (!displayed) {
+    if (TargetIsVisible() && TopWindow == nullptr) KeepLinesUnderWindows(true);
     if (TargetIsVisible()) {
       PrevCursor = GetCursorState();
     } else {
@@ -263,6 +264,7 @@ void TextWindow::Erase() {
   if (was_top) {
     Deactivated();
     TopWindow = Below;
+    if (TopWindow == nullptr && TargetIsVisible()) KeepLinesUnderWindows(false);
   } else {
     for (TextWindow* w = TopWindow; w != nullptr; w = w->Below) {
       if (w->Below == this) {

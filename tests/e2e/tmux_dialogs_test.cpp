@@ -178,6 +178,77 @@ TEST_P(DeclineTest, LeavesTheFileAndTheScreenAsTheyWere) {
   EXPECT_EQ(ReadFile(Data()), original);
 }
 
+// Ctrl+C and SIGTERM while the question waits: the program ends with the
+// signal, the box is gone and the console lines stand as they were under
+// it, and the shell's next line follows the last of them.
+struct Ending {
+  const char* name;
+  const char* keys;    // typed, or
+  const char* signal;  // sent to the program
+  const char* launcher;  // what the shell does first
+  std::vector<std::string> after;  // the shell's lines after the program's
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class EndingTest : public RecdropDialogTest,
+                   public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTest, InTheQuestionLeavesTheConsoleLinesAndNoBoxCell) {
+  const Ending& c = GetParam();
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5", c.launcher);
+  std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  if (c.keys != nullptr) {
+    tmux.Keys(c.keys);
+  } else {
+    const std::string shell = tmux.Format("#{pane_pid}");
+    const std::string child = Trimmed(
+        platform::testing::RunProcess("ps", {"-o", "pid=", "--ppid", shell})
+            .out);
+    platform::testing::RunProcess("kill", {c.signal, child});
+  }
+  lines.insert(lines.end(), c.after.begin(), c.after.end());
+  ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "0");
+  // Where the box stood, the terminal's own colours (a row the capture
+  // ends early holds nothing but them).
+  const PaneColors at = Colors();
+  for (int row = 8; row <= 17; ++row)
+    for (int col = 20; col <= 59; ++col)
+      if (static_cast<size_t>(col) <= at.cells.at(row - 1).size()) {
+        ASSERT_EQ(at(col, row), kDefaultColours) << col << "," << row;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingTest,
+                         // The shell outlives a Ctrl+C (its own trap) to
+                         // show the status.
+                         ::testing::Values(Ending{"CtrlC", "C-c", nullptr,
+                                                  "trap : INT; ", {"rc=130"}},
+                                           Ending{"Sigterm", nullptr, "-TERM",
+                                                  "",
+                                                  {"Terminated", "rc=143"}}),
+                         [](const auto& info) { return info.param.name; });
+
+// A terminal that goes away while the question waits, the hang-up kept from
+// the program by the shell around it: the program ends as a hang-up ends it
+// instead of waiting for good.
+TEST_F(RecdropDialogTest, ATerminalThatGoesAwayEndsTheQuestion) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() +
+                         " && trap \"\" HUP; " + kRecdrop + " " + kDataName +
+                         " 5; echo $? > rc'"));
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  tmux.Run({"kill-pane", "-t", "t"});
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile(tmux.dir.Path("rc")).empty(); }));
+  EXPECT_EQ(Trimmed(ReadFile(tmux.dir.Path("rc"))), "129");
+}
+
 // An SGR mouse report: press and release of a button at a 1-based cell.
 std::string Click(int button, int col, int row) {
   const std::string at = std::to_string(button) + ";" + std::to_string(col) +

@@ -1,6 +1,8 @@
 // The POSIX environment and clock backends and the program's file name.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -85,6 +87,40 @@ TEST(ProgramFileNameTest, TheRunningProgramIsNamedWhateverArgumentZeroSays) {
                             static_cast<const char*>(nullptr)})
     EXPECT_EQ(platform::ProgramFileName(argv0), ThisProgram())
         << (argv0 ? argv0 : "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+volatile sig_atomic_t g_interrupts = 0;
+void CountInterrupt(int) { g_interrupts = g_interrupts + 1; }
+
+// A Ctrl+C during held work takes effect when the hold goes, or, while a
+// KeepInterruptsHeld lives, only when that goes too.
+TEST(InterruptHoldTest, AKeptHoldLastsUntilTheKeeperGoes) {
+  struct sigaction count {}, old {};
+  count.sa_handler = CountInterrupt;
+  sigaction(SIGINT, &count, &old);
+  g_interrupts = 0;
+  {
+    const platform::InterruptHold hold;
+    raise(SIGINT);
+    EXPECT_EQ(g_interrupts, 0);
+  }
+  EXPECT_EQ(g_interrupts, 1);
+  {
+    const platform::KeepInterruptsHeld keep;
+    raise(SIGINT);  // nothing holds it yet
+    EXPECT_EQ(g_interrupts, 2);
+    {
+      const platform::InterruptHold hold;
+      raise(SIGINT);
+    }
+    EXPECT_EQ(g_interrupts, 2);  // the result line is still to come
+  }
+  EXPECT_EQ(g_interrupts, 3);
+  sigaction(SIGINT, &old, nullptr);
 }
 
 }  // namespace
