@@ -19,6 +19,7 @@
 
 #include "platform/testing/posix/process.h"
 #include "tests/e2e/dialog_screens.h"
+#include "tests/e2e/keyecho_pane.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace e2e {
@@ -80,13 +81,19 @@ class WineConsoleTest : public TmuxTest {
   void Start(const std::string& args,
              const std::vector<std::string>& steps = {},
              const std::string& launcher = "") {
+    Run("recdrop.exe", args, steps, launcher);
+  }
+  // The same for another program of the build.
+  void Run(const std::string& program, const std::string& args,
+           const std::vector<std::string>& steps,
+           const std::string& launcher = "") {
     std::string command = launcher + "wine ";
     if (!steps.empty()) {
       command += "'" + Exe("platform/console_feed.exe") + "'";
       for (const std::string& step : steps) command += " '" + step + "'";
       command += " -- ";
     }
-    command += "'" + Exe("recdrop.exe") + "' " + args;
+    command += "'" + Exe(program) + "' " + args;
     ASSERT_TRUE(tmux.Start("cd " + tmux.dir.path() + " && " + command +
                            "; echo rc=$?; exec sleep 600"));
   }
@@ -96,7 +103,8 @@ class WineConsoleTest : public TmuxTest {
     ProcessOptions options;
     options.input_pipe = true;
     ASSERT_TRUE(holder.Start(
-        "wine", {Exe("platform/lock_holder.exe"), WindowsName(Data()), "0", "0"},
+        "wine",
+        {Exe("platform/lock_holder.exe"), WindowsName(Data()), "0", "0"},
         options));
     std::string line;
     ASSERT_TRUE(holder.ReadLine(&line, 20000));
@@ -132,6 +140,57 @@ TEST_F(WineConsoleTest, LinesOfARunFromTheTopOfTheConsole) {
       << Dump(tmux.Screen());
   EXPECT_TRUE(ReadFile(Data()) ==
               Records(1, 4) + Records(6, 8) + Records(10, 20));
+}
+
+// Keys as the Windows console gives them: written into its input as key
+// events with their scan codes and control-key state, and typed on the
+// pane's terminal, which wine's console turns into key events (it reports
+// no Num Lock from a terminal, and knows no Home from tmux).
+TEST_F(WineConsoleTest, KeysOfTheConsoleInput) {
+  // Virtual key, scan code, character, control-key state.
+  const std::vector<std::pair<std::string, std::string>> written = {
+      {"key=49,17,9,8", "key 1709 04"},     // Ctrl+I, not Tab
+      {"key=41,1e,105,9", "key 1EA5 0C"},   // AltGr+A: ą
+      {"key=5a,2c,17b,19", "key 2CBD 0F"},  // AltGr+Shift+Z: Ż
+      {"key=41,1e,61,22", "key 1E00 28"},   // Alt+A, Num Lock on
+      {"key=41,1e,41,32", "key 1E00 2B"},   // Alt+Shift+A, Num Lock on
+      {"key=41,1e,41,a2", "key 1E00 68"},   // Alt+A, Num Lock, Caps Lock
+      {"key=67,47,37,20", "key 4737 20"},   // 7 of the number pad
+      {"key=2d,52,0,30", "key 5200 23"},    // Shift+0 of the pad: Insert
+  };
+  std::vector<std::string> steps = {"wait=Ctrl+C"};
+  for (const auto& w : written) steps.push_back(w.first);
+  Run("keyecho.exe", "", steps);
+  Keyecho echo(tmux);
+  for (const auto& w : written)
+    ASSERT_EQ(echo.Next(), w.second) << w.first << "\n" << Dump(tmux.Screen());
+
+  using T = Typed;
+  const std::vector<Typed> typed = {
+      {T::kName, "n", {"key 316E 00"}},
+      {T::kName, "N", {"key 314E 03"}},
+      {T::kName, "Space", {"key 3920 00"}},
+      {T::kName, "Enter", {"key 1C0D 00"}},
+      {T::kName, "Escape", {"key 011B 00"}},
+      {T::kName, "Tab", {"key 0F09 00"}},
+      {T::kName, "BTab", {"key 0F00 03"}},
+      {T::kName, "BSpace", {"key 0E08 00"}},
+      {T::kName, "C-q", {"key 1011 04"}},
+      {T::kName, "M-a", {"key 1E00 08"}},
+      {T::kName, "M-A", {"key 1E00 0B"}},
+      {T::kName, "Up", {"key 4800 00"}},
+      {T::kName, "F1", {"key 3B00 00"}},
+      {T::kName, "F12", {"key 8600 00"}},
+      {T::kName, "C-Left", {"key 7300 04"}},
+      {T::kName, "DC", {"key 5300 00"}},
+      {T::kName, "IC", {"key 5200 00"}},
+      {T::kName, "PPage", {"key 4900 00"}},
+  };
+  for (const Typed& t : typed) {
+    echo.Type(t);
+    for (const std::string& want : t.entries)
+      ASSERT_EQ(echo.Next(), want) << t.input << "\n" << Dump(tmux.Screen());
+  }
 }
 
 TEST_F(WineConsoleTest, LinesScrollTheConsoleWhenTheyPassItsLastRow) {
@@ -222,19 +281,19 @@ TEST_P(WineMouseTest, DeclinesTheQuestion) {
 }
 
 // 0-based cells: "Nie" at column 46, row 14; the top-left cells.
-INSTANTIATE_TEST_SUITE_P(
-    WineMouse, WineMouseTest,
-    ::testing::Values(
-        // The first click on "Nie" focuses it, the second presses it.
-        // Mouse entries queued together give one event: the second click
-        // waits for the focus.
-        Clicks{"TwoLeftClicksOnNie",
-               {"click=46,14", "wait=\u00BB  Nie  \u00AB", "click=46,14"}},
-        Clicks{"RightClickAnywhere", {"click=4,21,2"}},
-        Clicks{"LeftClickTopLeft", {"click=1,0"}}),
-    [](const ::testing::TestParamInfo<Clicks>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(WineMouse, WineMouseTest,
+                         ::testing::Values(
+                             // The first click on "Nie" focuses it, the second
+                             // presses it. Mouse entries queued together give
+                             // one event: the second click waits for the focus.
+                             Clicks{"TwoLeftClicksOnNie",
+                                    {"click=46,14", "wait=\u00BB  Nie  \u00AB",
+                                     "click=46,14"}},
+                             Clicks{"RightClickAnywhere", {"click=4,21,2"}},
+                             Clicks{"LeftClickTopLeft", {"click=1,0"}}),
+                         [](const ::testing::TestParamInfo<Clicks>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WineConsoleTest, MouseFocusesAButtonAtItsPlace) {
   WriteData(Records(1, 20));
