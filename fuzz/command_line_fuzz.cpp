@@ -42,14 +42,21 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// held_record: another station holds a lock on that record (0-based) all
+// the while; -1: nobody does.
 Outcome Run(const std::string& file, std::vector<std::string> args,
-            RemovalMode mode) {
+            RemovalMode mode, int held_record) {
   platform::testing::FakeHost host;
   host.console.SetDisplay(false);
   platform::testing::MemoryVfs vfs;
   vfs.AddFolder("/qz");
   vfs.SetCurrentDir("/qz");
   vfs.SetFile(kData, file);
+  platform::File* other = nullptr;
+  if (held_record >= 0) {
+    vfs.Open(kData, platform::kAccessReadWrite, platform::kShareValueDenyNone, &other);
+    vfs.Lock(other, static_cast<uint32_t>(held_record) * kRecordSize, kRecordSize, true);
+  }
   platform::Vfs* prev = platform::SetVfs(&vfs);
 
   args.insert(args.begin(), "recdrop");
@@ -80,7 +87,9 @@ bool LongRange(const std::vector<std::string>& args) {
 // Input: the record count (low 5 bits) and the bytes of a partial record
 // (top 3 bits: 0, 1, 512 or 1023 of them, or none), then the arguments after
 // the file name, separated by NUL bytes. When the first argument starts with
-// "@", it takes the file name's place.
+// "@", it takes the file name's place. When it starts with "#" and a digit
+// d, another station holds record d + 1 locked (and the argument is
+// dropped).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int records = data[0] & 31;
@@ -97,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (size > 1 && args.size() < 12) args.push_back(word);
+  int held = -1;
+  if (!args.empty() && args[0].size() >= 2 && args[0][0] == '#' &&
+      args[0][1] >= '0' && args[0][1] <= '9') {
+    held = args[0][1] - '0';
+    args.erase(args.begin());
+  }
   if (!args.empty() && !args[0].empty() && args[0][0] == '@')
     args[0].erase(0, 1);
   else
@@ -104,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (LongRange(args)) return 0;
 
   const std::string file = DataFile(records, extra);
-  const Outcome one_pass = Run(file, args, RemovalMode::kOnePass);
-  const Outcome one_at_a_time = Run(file, args, RemovalMode::kOneAtATime);
+  const Outcome one_pass = Run(file, args, RemovalMode::kOnePass, held);
+  const Outcome one_at_a_time = Run(file, args, RemovalMode::kOneAtATime, held);
 
   Check(one_pass == one_at_a_time);
   const int code = one_pass.exit_code;
