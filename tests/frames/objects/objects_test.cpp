@@ -8,7 +8,7 @@
 #include "frames/area.h"
 #include "frames/frame.h"
 #include "frames/objects/list.h"
-#include "tests/frames/no_blocks.h"
+#include "tests/frames/objects/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {

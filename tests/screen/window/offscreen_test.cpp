@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/frames/no_blocks.h"
+#include "tests/frames/objects/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "screen/window/window.h"
-#include "tests/frames/no_blocks.h"
+#include "tests/frames/objects/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {

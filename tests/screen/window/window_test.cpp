@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frames/mouse.h"
-#include "tests/frames/no_blocks.h"
+#include "tests/frames/objects/no_blocks.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {
