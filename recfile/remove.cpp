@@ -10,11 +10,12 @@
 #include "recfile/recfile.h"
 #include "recfile/reports.h"
 
-// 1 MiB: on a local disk the size hardly matters (from 64 KiB to 1 MiB a
-// removal near the start of a 100 MB file takes the same time, most of it
-// the flush); on a shared drive every request is a round trip, and 1 MiB
-// makes 16 times fewer than 64 KiB.
-int32_t MoveBufferSize = 1024 * 1024;
+// 64 KiB, by measurement: removing record 1 or records 1 to 1000 of a
+// 100 MB file takes the same time with any size from 64 KiB to 1 MiB (most
+// of it the flush), but from 128 KiB on the range costs twice the CPU time
+// in copying, as the buffer no longer stays in the processor's cache.
+// 64 KiB still makes 64 times fewer requests than one per record.
+int32_t MoveBufferSize = 64 * 1024;
 
 namespace {
 

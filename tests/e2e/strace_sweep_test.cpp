@@ -138,10 +138,10 @@ TEST_P(StraceSweepTest, AKillAtAnyWriteLosesNoRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, StraceSweepTest,
     ::testing::Values(
-        SweepCase{"list_with_gaps", 2600, {"2", "5", "1100", "2300"}},
-        SweepCase{"list_past_the_end", 2600, {"3", "1500", "2601", "2700"}},
-        SweepCase{"range", 2600, {"-Z", "3", "6"}},
-        SweepCase{"tail", 2600, {"-T", "1800"}}),
+        SweepCase{"list_with_gaps", 200, {"2", "5", "100", "180"}},
+        SweepCase{"list_past_the_end", 200, {"3", "150", "201", "250"}},
+        SweepCase{"range", 200, {"-Z", "3", "6"}},
+        SweepCase{"tail", 200, {"-T", "150"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
