@@ -25,6 +25,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ TerminalReturn g_return;
 char g_lines[1 << 18];
 size_t g_lines_len = 0;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
+volatile sig_atomic_t g_resized = 0;  // the terminal's size changed
 
 // False when the bytes could not all be written. A non-blocking fd that
 // takes no more waits for room; with let_through, with those signals
@@ -175,6 +177,8 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
+void OnResize(int) { g_resized = 1; }
+
 void ReturnTerminalAtExit() {
   SignalGuard guard;
   ReturnTerminal();
@@ -204,6 +208,18 @@ class TerminalSink : public ByteSink {
       WriteAll(g_return.out_fd, bytes.data(), bytes.size(), &guard.Before());
   }
 };
+
+void TerminalSize(int* cols, int* rows) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+      ws.ws_row > 0) {
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
+  } else {
+    *cols = 80;
+    *rows = 25;
+  }
+}
 
 class TermConsole : public VtConsole {
  public:
@@ -246,12 +262,22 @@ class TermConsole : public VtConsole {
 
  private:
   // After a stop: the terminal shows what the shell left; show ours again.
+  // A new size: the screen again from the top-left, clipped to it.
   void Resume() {
+    if (g_resized) {
+      g_resized = 0;
+      int cols, rows;
+      TerminalSize(&cols, &rows);
+      g_resumed = 0;
+      writer().Resize(cols, rows);
+      KeepReturnBytes();
+    }
     if (!g_resumed) return;
     g_resumed = 0;
     writer().Repaint();
   }
   void HangUp();
+  int UsedRows();
   // Keeps the bytes the handlers write up to date (the cursor moved).
   void KeepReturnBytes();
 
@@ -281,12 +307,51 @@ void TermConsole::TakeOver() {
     g_return.tty_fd = tty_fd_;
   }
   TakeModes();
-  Start();
+  Start(UsedRows());
   KeepReturnBytes();
   std::atexit(ReturnTerminalAtExit);
   SetConsoleReturn(ReturnTerminalAtExit);
   for (int sig : kEndSignals) Catch(sig, OnEndSignal, SA_RESETHAND);
   Catch(SIGTSTP, OnStop, 0);
+  Catch(SIGWINCH, OnResize, SA_RESTART);
+}
+
+// The rows from the top that hold the user's output: the terminal is asked
+// where its cursor stands (a row with the cursor past its start counts).
+// A terminal that does not answer within a short wait counts as full (-1).
+// Keys typed meanwhile are kept.
+int TermConsole::UsedRows() {
+  constexpr int kAnswerWaitMs = 250;
+  const char ask[] = "\x1b[6n";
+  if (!WriteAll(g_return.out_fd, ask, sizeof ask - 1)) return -1;
+  std::string got;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const size_t at = got.find("\x1b[");
+    if (at != std::string::npos) {
+      int row = 0, col = 0, used = 0;
+      if (std::sscanf(got.c_str() + at, "\x1b[%d;%dR%n", &row, &col, &used) ==
+              2 &&
+          used > 0) {
+        got.erase(at, static_cast<size_t>(used));
+        if (!got.empty()) FeedInput(got);
+        return col > 1 ? row : row - 1;
+      }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited = (now.tv_sec - start.tv_sec) * 1000 +
+                        (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= kAnswerWaitMs) break;
+    pollfd pfd{tty_fd_, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(kAnswerWaitMs - waited)) <= 0) continue;
+    char buf[64];
+    const ssize_t n = read(tty_fd_, buf, sizeof buf);
+    if (n > 0) got.append(buf, static_cast<size_t>(n));
+  }
+  if (!got.empty()) FeedInput(got);
+  return -1;
 }
 
 void TermConsole::KeepReturnBytes() {
@@ -341,17 +406,6 @@ void TermConsole::HangUp() {
   _exit(128 + SIGHUP);
 }
 
-void TerminalSize(int* cols, int* rows) {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
-      ws.ws_row > 0) {
-    *cols = ws.ws_col;
-    *rows = ws.ws_row;
-  } else {
-    *cols = 80;
-    *rows = 25;
-  }
-}
 
 bool ReadWholeFile(const std::string& name, std::string* out) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -22,7 +22,7 @@ class VtConsole : public Console {
   VtConsole(int cols, int rows, ByteSink* sink);
 
   // Takes the terminal over (VtWriter::Start).
-  void Start() { writer_.Start(); }
+  void Start(int used_rows = -1) { writer_.Start(used_rows); }
   // Bytes typed on the terminal, in the order they came.
   void FeedInput(std::string_view bytes);
   // The bytes of each character on this terminal (VtWriter::SetGlyphs).

@@ -77,6 +77,8 @@ uint16_t NormalShapeFor(int rows) {
 VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
     : cols_(cols),
       rows_(rows),
+      term_cols_(cols),
+      term_rows_(rows),
       sink_(sink),
       shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}),
       shape_(NormalShapeFor(rows)) {
@@ -88,10 +90,11 @@ void VtWriter::SetGlyphs(const std::array<std::string, 256>& glyphs) {
   glyphs_ = glyphs;
 }
 
-void VtWriter::Start() {
+void VtWriter::Start(int used_rows) {
   std::string out;
-  AppendCup(out, 0, rows_ - 1);
-  out.append(static_cast<size_t>(rows_), '\n');
+  const int push = used_rows < 0 ? term_rows_ : std::min(used_rows, term_rows_);
+  AppendCup(out, 0, term_rows_ - 1);
+  out.append(static_cast<size_t>(push), '\n');
   AppendSgr(out, 0x07);
   out += "\x1b[2J\x1b[H";
   out += kMouseOn;
@@ -121,18 +124,24 @@ void VtWriter::Push(int offset, int count, const Cell* cells) {
 // line feed, the one of blank cells.
 void VtWriter::ScrollUp(int rows) {
   if (rows <= 0) return;
-  AppendCup(held_, 0, rows_ - 1);
+  AppendCup(held_, 0, term_rows_ - 1);
   if (term_.attr != 0x07) {
     AppendSgr(held_, 0x07);
     term_.attr = 0x07;
   }
   held_.append(static_cast<size_t>(rows), '\n');
   term_.col = 0;
-  term_.row = rows_ - 1;
+  term_.row = term_rows_ - 1;
   const auto width = static_cast<std::ptrdiff_t>(cols_);
   const auto moved = std::min<std::ptrdiff_t>(rows, rows_) * width;
   std::copy(shown_.begin() + moved, shown_.end(), shown_.begin());
   std::fill(shown_.end() - moved, shown_.end(), Cell{' ', 0x07});
+  // On a terminal lower than the screen, the rows that came in at its
+  // bottom are blank too, as far as it shows them.
+  const int shown_rows = std::min(term_rows_, rows_);
+  const int shown_cols = std::min(term_cols_, cols_);
+  for (int row = std::max(shown_rows - rows, 0); row < shown_rows; ++row)
+    std::fill_n(shown_.begin() + row * width, shown_cols, Cell{' ', 0x07});
 }
 
 void VtWriter::SetCursorPos(int col, int row) {
@@ -155,9 +164,17 @@ void VtWriter::Bell() {
   Send(out);
 }
 
+void VtWriter::Resize(int term_cols, int term_rows) {
+  term_cols_ = std::max(term_cols, 1);
+  term_rows_ = std::max(term_rows, 1);
+  Repaint();
+}
+
 void VtWriter::Repaint() {
   term_ = TermState{};
   std::string out = kMouseOn;
+  out += "\x1b[0m\x1b[2J";
+  term_.attr = kDefaultAttr;
   AppendCells(out, 0, cols_ * rows_, shown_.data(), true);
   AppendCursor(out);
   Send(out);
@@ -166,7 +183,8 @@ void VtWriter::Repaint() {
 std::string VtWriter::RestoreBytes() const {
   std::string out = kMouseOff;
   out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  AppendCup(out, cursor_col_, cursor_row_);
+  AppendCup(out, std::min(cursor_col_, term_cols_ - 1),
+            std::min(cursor_row_, term_rows_ - 1));
   return out;
 }
 
@@ -176,9 +194,9 @@ std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
   out += "\x1b[0m\x1b[H\x1b[2J";
   int attr = kDefaultAttr;
   const Cell blank{' ', kDefaultAttr};
-  for (int row = 0; row < std::min(rows, rows_); ++row) {
+  for (int row = 0; row < std::min({rows, rows_, term_rows_}); ++row) {
     const Cell* line = lines + static_cast<std::ptrdiff_t>(row) * cols;
-    int end = std::min(cols, cols_);
+    int end = std::min({cols, cols_, term_cols_});
     while (end > 0 && line[end - 1] == blank) --end;
     if (end == 0) continue;
     AppendCup(out, 0, row);
@@ -191,8 +209,8 @@ std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
     }
   }
   out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  AppendCup(out, cursor_col < cols_ ? cursor_col : 0,
-            std::min(cursor_row, rows_ - 1));
+  AppendCup(out, cursor_col < term_cols_ ? cursor_col : 0,
+            std::min(cursor_row, term_rows_ - 1));
   if (cursor_col > 0) out += "\r\n";
   return out;
 }
@@ -205,6 +223,12 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
     if (!force && shown_[pos] == c) continue;
     const int col = pos % cols_;
     const int row = pos / cols_;
+    // What the terminal is too small for is kept, not sent: a larger
+    // terminal gets it with the repaint.
+    if (col >= term_cols_ || row >= term_rows_) {
+      shown_[pos] = c;
+      continue;
+    }
     if (term_.col != col || term_.row != row) AppendMoveTo(out, col, row);
     if (term_.attr != c.attr) {
       AppendSgr(out, c.attr);
@@ -214,7 +238,7 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
     shown_[pos] = c;
     // After the last column the terminal waits to wrap; where its cursor
     // then is depends on the terminal, so the next cell moves it.
-    if (col + 1 < cols_) {
+    if (col + 1 < std::min(cols_, term_cols_)) {
       term_.col = col + 1;
       term_.row = row;
     } else {

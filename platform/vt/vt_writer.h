@@ -65,11 +65,12 @@ class VtWriter {
   void SetGlyphs(const std::array<std::string, 256>& glyphs);
 
   // Takes the terminal over: scrolls what it showed into its scroll-back
-  // (one line feed per row from the bottom row), erases the screen in grey on
+  // (one line feed per row from the bottom row, or per used row when the
+  // caller knows how many rows from the top hold something), erases the screen in grey on
   // black, homes the cursor and gives it the normal shape, and switches
   // mouse reporting on (presses and releases, SGR form). Afterwards the
   // terminal shows spaces in 0x07 with the cursor at 0,0.
-  void Start();
+  void Start(int used_rows = -1);
 
   // Shows count cells from linear offset (row * Cols() + col). Cells outside
   // the screen are dropped. A push never scrolls the terminal, whatever the
@@ -96,6 +97,12 @@ class VtWriter {
   void Bell();
   // Sends cursor changes not sent yet.
   void Flush();
+
+  // The terminal has a new size: the screen (whose size stays) is shown
+  // again from its top-left corner, as much of it as fits.
+  void Resize(int term_cols, int term_rows);
+  int TermCols() const { return term_cols_; }
+  int TermRows() const { return term_rows_; }
 
   // Sends the whole screen and the cursor again and switches mouse
   // reporting on, assuming nothing about what the terminal shows (after
@@ -138,7 +145,8 @@ class VtWriter {
   // Sends what is held back and out in one write.
   void Send(const std::string& out);
 
-  int cols_, rows_;
+  int cols_, rows_;            // the screen's cells, as pushed
+  int term_cols_, term_rows_;  // the terminal's size now
   ByteSink* sink_;
   std::string held_;  // scroll bytes waiting for the push that follows them
   std::vector<Cell> shown_;

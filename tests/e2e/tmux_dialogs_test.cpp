@@ -233,6 +233,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingTest,
                                                   {"Terminated", "rc=143"}}),
                          [](const auto& info) { return info.param.name; });
 
+// The screen as a terminal of cols x rows shows it: the program's screen
+// from the top-left, as much as fits.
+std::vector<std::string> Clipped(const std::vector<std::string>& screen,
+                                 int cols, int rows) {
+  std::vector<std::string> out;
+  for (int row = 0; row < rows; ++row) {
+    std::string cells =
+        platform::Utf8ToCp852(row < static_cast<int>(screen.size()) ? screen[row] : "");
+    if (static_cast<int>(cells.size()) > cols) cells.resize(cols);
+    out.push_back(Trimmed(platform::Cp852ToUtf8(cells)));
+  }
+  return out;
+}
+
+// The terminal resized while the question waits: smaller, it shows what
+// fits of the program's screen; larger, all of it at the top-left; the
+// answer and the lines after it land where they belong.
+TEST_F(RecdropDialogTest, AResizedTerminalShowsTheProgramsScreenFromTheTopLeft) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  struct Size {
+    int cols, rows;
+  };
+  for (const Size size : {Size{60, 20}, Size{100, 30}, Size{80, 25}}) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    tmux.Run({"resize-window", "-t", "t", "-x", std::to_string(size.cols),
+              "-y", std::to_string(size.rows)});
+    ASSERT_TRUE(WaitFor([&] {
+      const auto shown = Lines(
+          tmux.Run({"capture-pane", "-p", "-t", "t"}).out, size.rows);
+      // The clock is cut off where the terminal is narrower than 80.
+      const std::string clock = ClockOf(Clipped(shown, 80, 25));
+      return (!clock.empty() || size.cols < 80) &&
+             shown == Clipped(QuestionScreen(lines, clock, 0), size.cols,
+                              size.rows);
+    })) << Dump(Lines(tmux.Run({"capture-pane", "-p", "-t", "t"}).out, -1));
+  }
+  tmux.Keys("n");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+}
+
 // A terminal that goes away while the question waits, the hang-up kept from
 // the program by the shell around it: the program ends as a hang-up ends it
 // instead of waiting for good.

@@ -347,13 +347,52 @@ TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   writer.Repaint();
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
-  EXPECT_EQ(out.substr(0, 26), "\x1b[?1000h\x1b[?1006h\x1b[1;1H\x1b[0m");
+  // Mouse reporting on, the screen cleared in the default colours, then
+  // every cell from the top-left.
+  EXPECT_EQ(out.substr(0, 30),
+            "\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[2J\x1b[1;1H");
   EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0m"), std::string::npos);
   EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
   EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
   sink.writes.clear();
   Push(0, 1, Cells("abc", 0x1F));
   EXPECT_TRUE(sink.writes.empty());
+}
+
+TEST(VtWriterResize, TheScreenStaysAndShowsFromTheTopLeftClipped) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.Start();
+  writer.SetCursorShape(kCursorHidden);
+  writer.Push(0, 30, Cells("aaaaaaaaaabbbbbbbbbbcccccccccc", 0x07).data());
+  sink.writes.clear();
+  // Smaller: 4 x 2 of the screen are shown, nothing beyond.
+  writer.Resize(4, 2);
+  EXPECT_EQ(writer.Cols(), 10);
+  EXPECT_EQ(writer.Rows(), 3);
+  const std::string small = sink.All();
+  EXPECT_EQ(CountOf(small, "a"), 4u);
+  EXPECT_EQ(CountOf(small, "b"), 4u);
+  EXPECT_EQ(CountOf(small, "c"), 0u);
+  // A cell beyond the terminal is not sent, and a scroll feeds lines at
+  // the terminal's own bottom row.
+  sink.writes.clear();
+  writer.Push(25, 1, Cells("X", 0x07).data());
+  EXPECT_TRUE(sink.writes.empty());
+  writer.ScrollUp(1);
+  writer.Push(0, 1, Cells("b", 0x07).data());
+  EXPECT_EQ(sink.All().substr(0, 7), "\x1b[2;1H\n");
+  // Larger again: the whole screen, the cells it did not show included.
+  sink.writes.clear();
+  writer.Resize(20, 5);
+  EXPECT_NE(sink.All().find("X"), std::string::npos);
+}
+
+TEST(VtWriterStart, PushesOnlyTheUsedRowsIntoTheScrollBack) {
+  RecordingSink sink;
+  VtWriter writer(10, 5, &sink);
+  writer.Start(2);
+  EXPECT_EQ(sink.All().substr(0, 9), "\x1b[5;1H\n\n\x1b");
 }
 
 TEST_F(WriterTest, BellIsTheBellCharacter) {
