@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/host.h"
 #include "platform/win32/win32_cells.h"
 #include "platform/win32/win32_ending.h"
 #include "platform/win32/win32_keys.h"
@@ -34,10 +35,10 @@ bool Win32Console::Start() {
   rows_ = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 0);
   buffer_cols_ = info.dwSize.X;
   buffer_rows_ = info.dwSize.Y;
-  cursor_col_ = std::clamp(info.dwCursorPosition.X - left_, 0,
-                           std::max(cols_ - 1, 0));
-  cursor_row_ = std::clamp(info.dwCursorPosition.Y - top_, 0,
-                           std::max(rows_ - 1, 0));
+  cursor_col_ =
+      std::clamp(info.dwCursorPosition.X - left_, 0, std::max(cols_ - 1, 0));
+  cursor_row_ =
+      std::clamp(info.dwCursorPosition.Y - top_, 0, std::max(rows_ - 1, 0));
 
   shown_.assign(static_cast<size_t>(cols_) * rows_, Cell{' ', 0x07});
   const int rows_per_call = std::max(kCellsPerCall / std::max(cols_, 1), 1);
@@ -75,9 +76,41 @@ bool Win32Console::Start() {
   return true;
 }
 
+void Win32Console::SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                                        int cursor_col, int cursor_row) {
+  ConsoleWriteGuard guard;
+  if (cells == nullptr || cols <= 0 || rows <= 0) {
+    lines_.clear();
+    return;
+  }
+  lines_.assign(cells, cells + static_cast<size_t>(cols) * rows);
+  lines_cols_ = cols;
+  lines_cursor_col_ = cursor_col;
+  lines_cursor_row_ = cursor_row;
+}
+
 void Win32Console::Restore() {
   ConsoleWriteGuard guard;
   if (!started_) return;
+  if (!lines_.empty()) {
+    // The lines where they stand, cut to the window; the cursor at the
+    // start of the line after its own (at it, when it starts a line).
+    const int rows = static_cast<int>(lines_.size()) / lines_cols_;
+    for (int row = 0; row < std::min(rows, rows_); ++row)
+      std::copy_n(lines_.begin() + static_cast<long>(row) * lines_cols_,
+                  std::min(lines_cols_, cols_),
+                  shown_.begin() + static_cast<long>(row) * cols_);
+    lines_.clear();
+    WriteRows(0, rows_ - 1);
+    int row = std::max(lines_cursor_row_, 0) + (lines_cursor_col_ > 0 ? 1 : 0);
+    if (row >= rows_) {
+      ScrollUp(row - rows_ + 1);
+      row = rows_ - 1;
+    }
+    cursor_col_ = 0;
+    cursor_row_ = row;
+    PlaceCursor();
+  }
   started_ = false;
   if (have_in_mode_) SetConsoleMode(in_, saved_in_mode_);
   if (have_out_mode_) SetConsoleMode(out_, saved_out_mode_);
@@ -197,10 +230,9 @@ void Win32Console::ReadInput() {
       const INPUT_RECORD& r = records[i];
       if (r.EventType == KEY_EVENT) {
         const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-        const ConsoleKeyEvent e{k.bKeyDown != 0, k.wVirtualKeyCode,
-                                k.wVirtualScanCode,
-                                static_cast<char16_t>(k.uChar.UnicodeChar),
-                                k.dwControlKeyState};
+        const ConsoleKeyEvent e{
+            k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
+            static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState};
         KeyEntry key;
         if (KeyFromEvent(e, &key)) {
           for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n)
@@ -292,6 +324,7 @@ Console* TakeStdoutConsole() {
   }
   g_taken = console;
   SetConsoleRestore(RestoreTaken);
+  SetConsoleReturn(RestoreTaken);
   InstallEndingHandler();
   std::atexit(RestoreTaken);
   std::signal(SIGABRT, RestoreOnAbort);

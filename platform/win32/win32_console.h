@@ -8,7 +8,10 @@
 // While the program runs, the console input reports the mouse and has
 // quick-edit off (a click selects no text); the input and output modes and
 // the cursor's look are put back on every way out: the end of main, exit,
-// the console control handler (win32_ending.h), an abort and a crash.
+// a fatal error, the console control handler (win32_ending.h), an abort
+// and a crash. A way out while windows are open shows the console lines
+// under them again first, with the cursor at the start of the line after
+// them.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +32,8 @@ class Win32Console : public Console {
   // Reads the window, its cells, the cursor and the modes, and sets the
   // input mode. False when out is no console screen buffer.
   bool Start();
-  // Puts the modes and the cursor's look back as Start found them; later
+  // Shows the console lines under the windows when windows are open, then
+  // puts the modes and the cursor's look back as Start found them; later
   // calls do nothing until the next Start.
   void Restore();
 
@@ -39,6 +43,8 @@ class Win32Console : public Console {
   void ReadCells(Cell* out) override;
   void PushCells(int offset, int count, const Cell* cells) override;
   void ScrollUp(int rows) override;
+  void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                            int cursor_col, int cursor_row) override;
   void SetCursorPos(int col, int row) override;
   void GetCursorPos(int* col, int* row) const override;
   void SetCursorShape(uint16_t code) override;
@@ -78,6 +84,11 @@ class Win32Console : public Console {
   int cursor_col_ = 0, cursor_row_ = 0;
   uint16_t shape_ = 0x0607;
   int cursor_percent_ = 25;
+  // The console lines under open windows (empty when none are open), their
+  // width, and the cursor of the console text.
+  std::vector<Cell> lines_;
+  int lines_cols_ = 0;
+  int lines_cursor_col_ = 0, lines_cursor_row_ = 0;
   std::deque<KeyEntry> keys_;
   std::deque<MouseEntry> mice_;
 

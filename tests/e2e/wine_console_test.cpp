@@ -333,7 +333,8 @@ TEST_F(WineConsoleTest, CtrlCDuringRemovalsLeavesTheFileWhole) {
 }
 
 // Ctrl+C while the question waits (nothing has moved) ends the program at
-// once, with the cursor the dialog hid shown again; the file is as it was.
+// once: the box goes, the lines under it come back with the cursor after
+// them, shown again; the file is as it was.
 TEST_F(WineConsoleTest, CtrlCAtTheQuestionEndsTheProgramAtOnce) {
   const std::string original = Records(1, 20);
   WriteData(original);
@@ -343,9 +344,9 @@ TEST_F(WineConsoleTest, CtrlCAtTheQuestionEndsTheProgramAtOnce) {
       << Dump(tmux.Screen());
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "0");
   tmux.Keys("C-c");
-  ASSERT_TRUE(WaitFor([&] {
-    return tmux.ScreenHas("rc=" + std::to_string(PosixCode(kInterrupted)));
-  })) << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5",
+                            "rc=" + std::to_string(PosixCode(kInterrupted))}))
+      << Dump(tmux.Screen());
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
   EXPECT_TRUE(ReadFile(Data()) == original);
 }

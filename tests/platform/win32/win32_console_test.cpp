@@ -29,8 +29,8 @@ class Win32ConsoleTest : public ::testing::Test {
   // top row is row top of the buffer.
   void MakeBuffer(int top) {
     out = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
     SMALL_RECT small{0, 0, kCols - 1, kRows - 1};
     ASSERT_TRUE(SetConsoleWindowInfo(out, TRUE, &small));
@@ -43,8 +43,8 @@ class Win32ConsoleTest : public ::testing::Test {
     FillConsoleOutputAttribute(out, 0x07, kCols * kBufferRows, COORD{0, 0},
                                &done);
     in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
     ASSERT_NE(in, INVALID_HANDLE_VALUE);
     FlushConsoleInputBuffer(in);
   }
@@ -60,8 +60,7 @@ class Win32ConsoleTest : public ::testing::Test {
       cells[i].Char.UnicodeChar = static_cast<WCHAR>(text[i]);
       cells[i].Attributes = attr;
     }
-    SMALL_RECT rect{S(x), S(y), S(x + static_cast<int>(text.size()) - 1),
-                    S(y)};
+    SMALL_RECT rect{S(x), S(y), S(x + static_cast<int>(text.size()) - 1), S(y)};
     ASSERT_TRUE(WriteConsoleOutputW(out, cells.data(),
                                     COORD{S(static_cast<int>(text.size())), 1},
                                     COORD{0, 0}, &rect));
@@ -296,8 +295,7 @@ TEST_F(Win32ConsoleTest, KeysAndMousePressesFromTheConsoleInput) {
               Key(false, VK_CONTROL, 0x1D, 0, 0),
               Mouse(13, 105, FROM_LEFT_1ST_BUTTON_PRESSED, 0),
               Mouse(14, 105, FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED),
-              Mouse(14, 105, 0, 0),
-              Key(true, VK_F1, 0x3B, 0, NUMLOCK_ON)});
+              Mouse(14, 105, 0, 0), Key(true, VK_F1, 0x3B, 0, NUMLOCK_ON)});
   EXPECT_TRUE(con.KeyWaiting());
   ASSERT_TRUE(con.PollKey(&key));
   EXPECT_EQ(key.word, 0x1709);
@@ -360,10 +358,71 @@ TEST_F(Win32ConsoleTest, ModesWhileTheConsoleIsTakenAndAfter) {
   EXPECT_EQ(mode, static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
 }
 
+// A way out while windows are open: the console lines under the windows
+// come back, and the cursor goes to the start of the line after the
+// console text's cursor, the window scrolling when that is past its end.
+TEST_F(Win32ConsoleTest, AWayOutInsideWindowsShowsTheLinesUnderThem) {
+  if (RanInAConsoleOfItsOwn()) return;
+  struct Case {
+    int cursor_col, cursor_row;
+    int top_after, cursor_after;  // window top, cursor row in the window
+  };
+  const Case cases[] = {
+      {5, 2, 100, 3},                  // after "Nr :5": the next line
+      {0, 3, 100, 3},                  // at the start of a line: there
+      {7, kRows - 1, 101, kRows - 1},  // on the last row: one more row
+  };
+  for (const Case& c : cases) {
+    MakeBuffer(100);
+    Win32Console con(out, in);
+    ASSERT_TRUE(con.Start());
+    std::vector<Cell> lines;
+    for (int r = 0; r < kRows; ++r) {
+      const std::vector<Cell> row = Row("line " + std::to_string(r), 0x07);
+      lines.insert(lines.end(), row.begin(), row.end());
+    }
+    con.PushCells(0, kCols * kRows, lines.data());
+    con.SetLinesUnderWindows(lines.data(), kCols, kRows, c.cursor_col,
+                             c.cursor_row);
+    // A window over the lines.
+    for (int r = 8; r <= 16; ++r) {
+      const std::vector<Cell> box = Row(std::string(40, '\xB0'), 0x1F);
+      con.PushCells(r * kCols, kCols, box.data());
+    }
+    con.Restore();
+    EXPECT_EQ(Info().srWindow.Top, c.top_after);
+    EXPECT_EQ(TextAt(112), u"line 12");
+    EXPECT_EQ(RowAt(108)[0], (ConsoleChar{u'l', 0x07}));
+    EXPECT_EQ(Info().dwCursorPosition.X, 0);
+    EXPECT_EQ(Info().dwCursorPosition.Y, c.top_after + c.cursor_after);
+    CloseHandle(out);
+    CloseHandle(in);
+    out = in = nullptr;
+  }
+}
+
+TEST_F(Win32ConsoleTest, AWayOutAfterTheWindowsLeavesTheScreen) {
+  if (RanInAConsoleOfItsOwn()) return;
+  MakeBuffer(100);
+  Win32Console con(out, in);
+  ASSERT_TRUE(con.Start());
+  const std::vector<Cell> lines = Row("Nr :5", 0x07);
+  con.PushCells(0, kCols, lines.data());
+  con.SetLinesUnderWindows(lines.data(), kCols, 1, 5, 0);
+  con.SetLinesUnderWindows(nullptr, kCols, 1, 5, 0);
+  const std::vector<Cell> later = Row("Nr :5 FALSE", 0x07);
+  con.PushCells(0, kCols, later.data());
+  con.SetCursorPos(11, 0);
+  con.Restore();
+  EXPECT_EQ(TextAt(100), u"Nr :5 FALSE");
+  EXPECT_EQ(Info().dwCursorPosition.X, 11);
+  EXPECT_EQ(Info().dwCursorPosition.Y, 100);
+}
+
 TEST_F(Win32ConsoleTest, NoConsoleScreenBufferNoConsole) {
   if (RanInAConsoleOfItsOwn()) return;
-  HANDLE file = CreateFileW(L"NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE file =
+      CreateFileW(L"NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   Win32Console con(file, file);
   EXPECT_FALSE(con.Start());
   CloseHandle(file);
