@@ -90,14 +90,20 @@ struct ScreenImage {
   std::vector<Cell> cells;
 };
 
+// Fills a console with letters that change with the column and row and
+// attributes that change with the row, so that a cell a dialog should have
+// put back and did not shows.
+inline void PaintPattern(platform::testing::FakeConsole& con) {
+  for (int row = 0; row < con.Rows(); ++row)
+    for (int col = 0; col < con.Cols(); ++col)
+      con.Put(col, row, Cell{static_cast<uint8_t>('a' + (col + row) % 26),
+                             static_cast<uint8_t>(0x10 + row % 8)});
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
-    for (int row = 0; row < 25; ++row)
-      for (int col = 0; col < 80; ++col)
-        host.console.Put(col, row,
-                         Cell{static_cast<uint8_t>('a' + (col + row) % 26),
-                              static_cast<uint8_t>(0x10 + row % 8)});
+    PaintPattern(host.console);
     state.StartUp();
   }
 

@@ -196,10 +196,7 @@ TEST(MessageBoxSizes, BoxInTheMiddleClockTopRightStatusLineAtTheBottom) {
     platform::testing::FakeHost host(c.cols, c.rows);
     LibraryState state;
     platform::testing::FakeConsole& con = host.console;
-    for (int row = 0; row < c.rows; ++row)
-      for (int col = 0; col < c.cols; ++col)
-        con.Put(col, row, Cell{static_cast<uint8_t>('a' + (col + row) % 26),
-                               static_cast<uint8_t>(0x10 + row % 8)});
+    PaintPattern(con);
     state.StartUp();
     std::vector<Cell> before;
     for (int row = 0; row < c.rows; ++row)
