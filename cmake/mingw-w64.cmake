@@ -20,8 +20,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Programs built here run under wine (CTest, test discovery).
-find_program(RD_WINE wine)
-if(RD_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RD_WINE})
-endif()
+# The tests of this build run under wine (tests/CMakeLists.txt).

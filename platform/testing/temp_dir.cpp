@@ -35,6 +35,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string TempDir::Path(std::string_view name) const {
   return path_ + static_cast<char>(std::filesystem::path::preferred_separator) +
          std::string(name);

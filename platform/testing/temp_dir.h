@@ -1,6 +1,7 @@
 // A temporary directory for tests, on any host.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A name as the seam has it (UTF-8) as a path of the standard library, on
+// every host (a std::string path means the ANSI code page on Windows).
+std::filesystem::path PathOf(std::string_view utf8);
 
 }  // namespace platform::testing

@@ -55,14 +55,25 @@ class Cp852LineSink : public ByteSink {
   bool failed_ = false;
 };
 
+// Whether two handles are the same file (standard output and error sent
+// to one file or pipe).
+bool SameFile(HANDLE a, HANDLE b) {
+  if (a == b) return true;
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return GetFileInformationByHandle(a, &ia) &&
+         GetFileInformationByHandle(b, &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 Console& MakeHostConsole() {
   // Never destroyed: exit handlers may still write through it.
   if (Console* console = TakeStdoutConsole()) return *console;
-  // Reports go to standard error in the same form. Simple for now: a
-  // report never starts a line of its own after an open line of console
-  // text (telling whether both handles reach the same file is left out).
-  return *new PlainConsole(new Cp852LineSink(GetStdHandle(STD_OUTPUT_HANDLE)),
-                           new Cp852LineSink(GetStdHandle(STD_ERROR_HANDLE)));
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  return *new PlainConsole(new Cp852LineSink(out), new Cp852LineSink(err),
+                           SameFile(out, err));
 }
 
 }  // namespace

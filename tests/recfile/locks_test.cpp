@@ -50,7 +50,11 @@ TEST_F(LocksTest, RangesAreTheRecordOrTheFirst2147483647Bytes) {
        }) {
     ASSERT_TRUE(other->Lock(c.competitor_byte, 1)) << c.what;
     EXPECT_EQ(c.lock(file), c.granted) << c.what;
-    ASSERT_TRUE(file.UnlockAll());
+    // An unlock names a range that is locked (Windows refuses any other).
+    if (c.granted) {
+      ASSERT_TRUE(c.lock == +whole ? file.UnlockAll() : file.UnlockRecord(3))
+          << c.what;
+    }
     other->Unlock(c.competitor_byte, 1);
   }
 }
@@ -104,6 +108,8 @@ TEST_F(LocksTest, WaitAskAsksAfterEverySeries) {
       EXPECT_EQ(call.text, kQuestion);
       EXPECT_EQ(call.flags, kQuestionFlags);
     }
+    // A lock held is taken again by nobody, not even its holder, on Windows.
+    other->UnlockWholeFile();
   }
 }
 
@@ -226,9 +232,17 @@ TEST_F(LocksTest, LocalModeDropsNetworkModeAndShares) {
     EXPECT_EQ(share, 0);
   RecordFile local;
   local.Init(Path(), kSize);
+#ifdef _WIN32
+  // Share value 0 shares nothing, and the fixture has the file open.
+  EXPECT_FALSE(local.Open());
+  EXPECT_EQ(local.lastError, platform::kErrSharingViolation);
+  EXPECT_EQ(vfs.last_share, platform::kShareValueCompat);
+#else
+  // Without share modes the value changes nothing.
   ASSERT_TRUE(local.Open());
   EXPECT_EQ(vfs.last_share, platform::kShareValueCompat);
   EXPECT_TRUE(local.Close());
+#endif
 }
 
 // An unlock that keeps failing asks the same question; declining leaves

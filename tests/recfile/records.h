@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
+
 namespace recfile_test {
 
 constexpr int kSize = 1024;
@@ -26,13 +28,14 @@ inline std::string RecordBytes(int id, int size = kSize) {
 
 // A file of records 0 .. count-1 followed by `extra` bytes of 'x'.
 inline void WriteRecords(const std::string& path, int count, int extra = 0) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::testing::PathOf(path),
+                    std::ios::binary | std::ios::trunc);
   for (int id = 0; id < count; ++id) out << RecordBytes(id);
   out << std::string(static_cast<size_t>(extra), 'x');
 }
 
 inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::testing::PathOf(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

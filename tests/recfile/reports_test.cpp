@@ -44,17 +44,24 @@ TEST_F(CriticalReportTest, ACountThatCannotBeReadIsShownAndEndsTheProgram) {
       ASSERT_TRUE(f.Open());
     }
     vfs.FailLength(c.length_fault);
-    // "Błąd krytyczny" / "FileSize(name)" / "IoResult #code" / "DosError #0"
-    const std::string text = "\x03" "B\x88\xA5" "d krytyczny\r\x03" "FileSize(" +
-                             f.fileName.Str() + ")\r\x03IoResult #" +
-                             std::to_string(c.shown_code) +
-                             "\r\x03" "DosError #0";
+    // "Błąd krytyczny" / "FileSize(name)" / "IoResult #code" / "DosError #0".
+    // Where a death test runs in a new process (Windows), the name is that
+    // process's own temporary folder: any name is taken there.
+    const std::string before = "\x03" "B\x88\xA5" "d krytyczny\r\x03" "FileSize(";
+    const std::string after = ")\r\x03IoResult #" + std::to_string(c.shown_code) +
+                              "\r\x03" "DosError #0";
+#ifdef _WIN32
+    const std::string name = "\\w*";
+#else
+    const std::string name = Hex(f.fileName.View());
+#endif
     EXPECT_EXIT(
         {
           SetMessageBoxHandler(&PrintBox);
           f.RecordCount();
         },
-        testing::ExitedWithCode(kCriticalExitCode), "box 0401 " + Hex(text))
+        testing::ExitedWithCode(kCriticalExitCode),
+        "box 0401 " + Hex(before) + name + Hex(after))
         << c.shown_code;
     vfs.ClearFaults();
     if (c.open) {

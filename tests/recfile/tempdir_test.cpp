@@ -59,7 +59,7 @@ TEST_F(TempDirTest, TheFirstVariableNamingAFolderWins) {
 }
 
 TEST_F(TempDirTest, LongNamesKeepTheirFirst116Characters) {
-  std::string deep = dir.path() + "/";
+  std::string deep = dir.Path("");
   deep += std::string(130 - deep.size(), 'd');
   ASSERT_EQ(deep.size(), 130u);
   std::filesystem::create_directory(deep);
@@ -79,7 +79,7 @@ TEST_F(TempDirTest, LongNamesKeepTheirFirst116Characters) {
 
 TEST_F(TempDirTest, ValuesAreKeptInCodePage852) {
   const std::string folder = Path("tymczasowe-\xC5\xBC");  // "tymczasowe-ż"
-  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(platform::testing::PathOf(folder));
   host.env.Set("qzTEMP", folder);
   const ShortStr value = EnvDirectory("qztemp");
   EXPECT_EQ(value, platform::HostToCp852(folder));

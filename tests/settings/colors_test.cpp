@@ -114,12 +114,18 @@ TEST_F(ColorsFileTest, DirectoryOfThatNameLeavesBuiltIn) {
 // Only a regular file is read (a FIFO of that name: see the end-to-end
 // tests, where a start-up that waits can be given a time limit).
 TEST_F(ColorsFileTest, DeviceOfThatNameLeavesBuiltIn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no links to devices on this host";
+#endif
   std::filesystem::create_symlink("/dev/urandom", ColorsPath());
   InitColors();
   EXPECT_EQ(Scheme(), kBuiltIn);
 }
 
 TEST_F(ColorsFileTest, LinkToARegularFileIsRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need rights a Windows user rarely has";
+#endif
   WriteBytes(dir_.Path("scheme"), kEleven1F);
   std::filesystem::create_symlink(dir_.Path("scheme"), ColorsPath());
   InitColors();

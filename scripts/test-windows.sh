@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Windows program and its tests at build-win/ with mingw-w64 and
+# runs them under wine: the unit tests cross-built, and recdrop.exe end to
+# end on real files. The tests have a wine prefix of their own in the build
+# folder and one wine server for the whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+jobs=${RD_JOBS:-$(nproc)}
+
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+export WINEPREFIX=$PWD/build-win/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+# One persistent server makes each program start quickly. The prefix is
+# made, and wine's own services started, here and not by the first test
+# program: they would keep that test's output open, and CTest waiting.
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+wine wineboot </dev/null >/dev/null 2>&1 || true
+
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 600
+echo "test-windows: $(($(date +%s) - start)) s"

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# recdrop.exe end to end under wine, on real files in a temporary folder.
+#
+#   bash tests/e2e/windows_run_test.sh BUILD_WIN WINE_RUN [LINUX_RECDROP]
+#
+# Each case runs the Windows program and, on a copy of the same files, the
+# Linux one. With its output redirected the Windows program writes the
+# lines the Linux one writes, as code page 852 bytes with CR LF line ends;
+# both leave the same records and end with the same code, which the table
+# gives too. A second Windows process (lock_holder.exe) holds the data file
+# for the cases of other stations: sharing nothing, or locking it whole.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+wine_run=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+linux=${3:-$build/../build/recdrop}
+exe=$build/recdrop.exe
+holder=$build/platform/lock_holder.exe
+for f in "$exe" "$holder" "$linux"; do
+  [ -x "$f" ] || { echo "missing: $f"; exit 1; }
+done
+# Arguments reach wine as UTF-8.
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+holder_pid=
+trap '[ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+# A data file of n records of 1024 bytes, each "record <k>" padded with
+# spaces.
+records() {
+  local k
+  for ((k = 1; k <= $2; k++)); do printf '%-1024s' "record $k"; done >"$1"
+}
+
+# The Linux program's lines as the Windows program writes them.
+as_windows() { iconv -f UTF-8 -t CP852 | sed 's/$/\r/'; }
+
+# run NAME RECORDS WANT_RC WANT_LEFT ARGS...: ARGS name the data file as
+# "data.dat" unless the case makes its own files.
+run() {
+  local name=$1 n=$2 want_rc=$3 want_left=$4
+  shift 4
+  local dir=$work/$name
+  mkdir -p "$dir/win" "$dir/lin"
+  records "$dir/win/data.dat" "$n"
+  cp "$dir/win/data.dat" "$dir/lin/data.dat"
+  (cd "$dir/win" && "$wine_run" "$exe" "$@" >../win.out 2>../win.err)
+  local win_rc=$?
+  (cd "$dir/lin" && "$linux" "$@" >../lin.out 2>../lin.err </dev/null)
+  local lin_rc=$?
+  [ "$win_rc" = "$want_rc" ] || fail "$name: exit code $win_rc, not $want_rc"
+  [ "$lin_rc" = "$win_rc" ] || fail "$name: exit code $win_rc, Linux $lin_rc"
+  if ! as_windows <"$dir/lin.out" | cmp -s - "$dir/win.out"; then
+    fail "$name: output differs from the Linux program's"
+    diff <(as_windows <"$dir/lin.out" | od -c) <(od -c "$dir/win.out") | head -20
+  fi
+  cmp -s "$dir/win/data.dat" "$dir/lin/data.dat" ||
+    fail "$name: records left differ from the Linux program's"
+  local left=$(($(stat -c %s "$dir/win/data.dat") / 1024))
+  [ "$left" = "$want_left" ] || fail "$name: $left records left, not $want_left"
+}
+
+# name             records rc left  arguments
+run usage               5   1   5
+run one-argument        5   1   5   data.dat
+run question-mark       5   1   5   data?.dat 1
+run missing-file        5   1   5   nothing.dat 1
+run list               10   0   7   data.dat 2 5 10
+run list-beyond-end     3   0   3   data.dat 4
+run list-bad-number     5   0   5   data.dat x
+run tail                9   0   2   data.dat -T 3
+run tail-lowercase      9   0   3   data.dat -t 4
+run range              10   0   7   data.dat -Z 2 4
+run range-from-zero     5   0   5   data.dat -Z 0 1
+run range-missing-end   5   1   5   data.dat -Z 2
+run help                1   0   1   --help
+[ "$failed" = 0 ] || exit 1
+
+# Absolute checks of what the comparison cannot see: the bytes of a Polish
+# letter (code page 852), the line ends and a result.
+out=$work/list/win.out
+LC_ALL=C grep -q $'Nr :2 TRUE\r$' "$out" || fail "list: no 'Nr :2 TRUE' CR LF line"
+LC_ALL=C grep -q $'^Koniec usuwania\r$' "$out" || fail "list: no closing line"
+LC_ALL=C grep -c $'\r$' "$out" | grep -qx "$(wc -l <"$out")" || fail "list: a line without CR"
+LC_ALL=C grep -q $'kt\xA2rych' "$work/usage/win.out" || fail "usage: 'ó' is not 0xA2"
+[ "$(head -c 10 "$work/list/win/data.dat")" = "record 1  " ] ||
+  fail "list: record 1 is not first"
+
+# A name with Polish letters opens under its own name and is shown in code
+# page 852; a letter the code page lacks is shown as '?'.
+named() {  # NAME SHOWN: the file's name, and its bytes on the line
+  local dir=$work/names/$1
+  mkdir -p "$dir"
+  records "$dir/$1" 3
+  (cd "$dir" && "$wine_run" "$exe" "$1" 1 >out 2>err)
+  local rc=$?
+  [ "$rc" = 0 ] || fail "$1: exit code $rc"
+  [ "$(stat -c %s "$dir/$1")" = 2048 ] || fail "$1: not one record less"
+  LC_ALL=C grep -q "^Usuwanie danych z pliku $2"$'\r$' "$dir/out" ||
+    fail "$1: the name is not shown as '$2'"
+}
+named 'żółw.dat' $'\xBE\xA2\x88w.dat'
+named 'zł€ty.dat' $'z\x88?ty.dat'
+
+# Another station holds the file. The helper says "held" once it does; the
+# run starts only then.
+hold() {  # MODE HOLD_MS FILE
+  rm -f "$work/holder.out"
+  "$wine_run" "$holder" "$3" "$1" "$2" >"$work/holder.out" 2>&1 &
+  holder_pid=$!
+  local i
+  for ((i = 0; i < 600; i++)); do
+    LC_ALL=C grep -q '^held' "$work/holder.out" 2>/dev/null && return 0
+    LC_ALL=C grep -q '^refused' "$work/holder.out" 2>/dev/null && break
+    sleep 0.05
+  done
+  fail "lock_holder $1 did not hold $3"
+  return 1
+}
+
+held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
+  local name=$1 mode=$2 hold_ms=$3 want_rc=$4 want_line=$5 want_left=$6
+  local dir=$work/$name
+  mkdir -p "$dir"
+  records "$dir/data.dat" 5
+  hold "$mode" "$hold_ms" "$dir/data.dat" || return
+  local t0=$(date +%s%N)
+  (cd "$dir" && "$wine_run" "$exe" data.dat 2 >out 2>err)
+  local rc=$? ms=$((($(date +%s%N) - t0) / 1000000))
+  wait "$holder_pid" 2>/dev/null
+  holder_pid=
+  [ "$rc" = "$want_rc" ] || fail "$name: exit code $rc, not $want_rc"
+  LC_ALL=C grep -q "$want_line" "$dir/out" || fail "$name: no line '$want_line'"
+  local left=$(($(stat -c %s "$dir/data.dat") / 1024))
+  [ "$left" = "$want_left" ] || fail "$name: $left records left, not $want_left"
+  echo "$name: exit $rc after $ms ms"
+}
+
+# name                mode  hold_ms rc line                         left
+held_case share-nothing  share 2500   1  $'^Wywolanie:\r$'              5
+held_case locked-whole   lock  2500   0  $'^Nr :2 FALSE\r$'             5
+held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
+# The refused lock left the records as they were.
+cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
+  fail "locked-whole: the file changed"
+
+[ "$failed" = 0 ] && echo "all cases as expected"
+exit "$failed"
