@@ -23,4 +23,10 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 600
+# The Windows console in a tmux pane: tests of the Linux build (build/)
+# that run this build's programs under wine.
+if [ -f build/CTestTestfile.cmake ]; then
+  RD_WIN_BUILD=$PWD/build-win ctest --test-dir build --output-on-failure \
+    -j "$jobs" --timeout 600 -R '^Wine'
+fi
 echo "test-windows: $(($(date +%s) - start)) s"

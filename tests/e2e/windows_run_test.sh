@@ -107,15 +107,18 @@ named() {  # NAME SHOWN: the file's name, and its bytes on the line
 named 'żółw.dat' $'\xBE\xA2\x88w.dat'
 named 'zł€ty.dat' $'z\x88?ty.dat'
 
-# Another station holds the file. The helper says "held" once it does; the
-# run starts only then.
-hold() {  # MODE HOLD_MS FILE
+# Another station holds the file. The helper says "locked" once it does;
+# the run starts only then.
+hold() {  # MODE HOLD_MS FILE; MODE "share", or "lock" for the whole file
   rm -f "$work/holder.out"
-  "$wine_run" "$holder" "$3" "$1" "$2" >"$work/holder.out" 2>&1 &
+  local how=share
+  [ "$1" = lock ] && how="0 0"
+  # shellcheck disable=SC2086
+  "$wine_run" "$holder" "$3" $how "$2" >"$work/holder.out" 2>&1 </dev/null &
   holder_pid=$!
   local i
   for ((i = 0; i < 600; i++)); do
-    LC_ALL=C grep -q '^held' "$work/holder.out" 2>/dev/null && return 0
+    LC_ALL=C grep -q '^locked' "$work/holder.out" 2>/dev/null && return 0
     LC_ALL=C grep -q '^refused' "$work/holder.out" 2>/dev/null && break
     sleep 0.05
   done
@@ -141,7 +144,7 @@ held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
   echo "$name: exit $rc after $ms ms"
 }
 
-# name                mode  hold_ms rc line                         left
+# name                 mode  hold_ms rc line                        left
 held_case share-nothing  share 2500   1  $'^Wywolanie:\r$'              5
 held_case locked-whole   lock  2500   0  $'^Nr :2 FALSE\r$'             5
 held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4

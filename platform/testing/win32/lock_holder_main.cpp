@@ -1,18 +1,17 @@
-// lock_holder FILE share|lock HOLD_MS
+// lock_holder FILE OFFSET LENGTH [HOLD_MS]
+// lock_holder FILE share [HOLD_MS]
 //
 // The second process of the Windows tests. Opens FILE for reading and
-// writing and then
-//   share: keeps it open sharing nothing, so that every other open of it
-//          meets a sharing violation;
-//   lock:  keeps it open sharing everything and holds an exclusive
-//          LockFileEx lock on the whole file (every offset a 32-bit lock
-//          can name).
-// Prints "held" once it holds the file, then lets go after HOLD_MS
-// milliseconds (a negative value: only when it is ended) and prints
-// "released".
+// writing and either holds an exclusive LockFileEx lock on LENGTH bytes
+// from OFFSET (LENGTH 0: every byte a 32-bit lock can name), sharing the
+// file with everyone, or ("share") keeps it open sharing nothing, so that
+// every other open of it meets a sharing violation. Prints "locked" once it
+// holds the file, then lets go after HOLD_MS milliseconds or, without
+// HOLD_MS (or with a negative one), when its standard input reaches its
+// end; prints "released".
 //
-// Exit code: 0 held and let go, 1 the open or the lock was refused,
-// 2 bad arguments.
+// Exit code: 0 held and let go, 1 the open or the lock was refused
+// (prints "refused"), 2 bad arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,8 +25,16 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
 int Usage() {
-  std::fprintf(stderr, "usage: lock_holder FILE share|lock HOLD_MS\n");
+  std::fprintf(stderr,
+               "usage: lock_holder FILE OFFSET LENGTH [HOLD_MS]\n"
+               "       lock_holder FILE share [HOLD_MS]\n");
   return kExitUsage;
+}
+
+bool ReadNumber(const char* text, long long* value) {
+  char* end = nullptr;
+  *value = std::strtoll(text, &end, 10);
+  return end != text && *end == '\0';
 }
 
 void Say(const char* line) {
@@ -35,15 +42,30 @@ void Say(const char* line) {
   std::fflush(stdout);
 }
 
+// Returns when standard input has reached its end.
+void WaitForEndOfInput() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  char buf[256];
+  DWORD got = 0;
+  while (in != nullptr && in != INVALID_HANDLE_VALUE &&
+         ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
+  if (argc < 3) return Usage();
   const bool share = std::strcmp(argv[2], "share") == 0;
-  if (!share && std::strcmp(argv[2], "lock") != 0) return Usage();
-  char* end = nullptr;
-  const long hold_ms = std::strtol(argv[3], &end, 10);
-  if (end == argv[3] || *end != '\0') return Usage();
+  const int first_optional = share ? 3 : 4;
+  if (argc < first_optional || argc > first_optional + 1) return Usage();
+  long long offset = 0, length = 0, hold_ms = -1;
+  if (!share && (!ReadNumber(argv[2], &offset) ||
+                 !ReadNumber(argv[3], &length) || offset < 0 || length < 0 ||
+                 offset > 0xFFFFFFFFll || length > 0xFFFFFFFFll))
+    return Usage();
+  if (argc > first_optional && !ReadNumber(argv[first_optional], &hold_ms))
+    return Usage();
 
   const DWORD others = share ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
   const HANDLE file =
@@ -55,17 +77,22 @@ int main(int argc, char** argv) {
     Say("refused");
     return kExitRefused;
   }
-  OVERLAPPED whole{};
-  if (!share && !LockFileEx(file,
-                            LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                            0, MAXDWORD, 0, &whole)) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  const DWORD bytes = length == 0 ? MAXDWORD : static_cast<DWORD>(length);
+  if (!share &&
+      !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                  bytes, 0, &at)) {
     Say("refused");
     CloseHandle(file);
     return kExitRefused;
   }
-  Say("held");
-  Sleep(hold_ms < 0 ? INFINITE : static_cast<DWORD>(hold_ms));
-  if (!share) UnlockFileEx(file, 0, MAXDWORD, 0, &whole);
+  Say("locked");
+  if (hold_ms < 0)
+    WaitForEndOfInput();
+  else
+    Sleep(static_cast<DWORD>(hold_ms));
+  if (!share) UnlockFileEx(file, 0, bytes, 0, &at);
   CloseHandle(file);
   Say("released");
   return kExitReleased;
