@@ -93,6 +93,27 @@ constexpr PolishKey kPolishKeys[] = {
     {0xAB, 0x2D, false}, {0x8D, 0x2D, true},  // ź Ź
 };
 
+// The key word of a scan code alone (shift false) or with Shift.
+constexpr uint16_t WordOf(uint8_t scan, bool shift) {
+  for (const PcKey& k : kPcKeys)
+    if (k.scan == scan) return shift ? k.shift : k.plain;
+  return 0;
+}
+
+// The names of pc_keys.h say what the table says.
+static_assert(WordOf(kScanEsc, false) == kKeyEsc);
+static_assert(WordOf(kScanEnter, false) == kKeyEnter);
+static_assert(WordOf(0x39, false) == kKeySpace);
+static_assert(WordOf(kScanTab, false) == kKeyTab);
+static_assert(WordOf(kScanTab, true) == kKeyShiftTab);
+static_assert(WordOf(kScanBackspace, false) == kKeyBackspace);
+static_assert(WordOf(0x48, false) == kKeyUp);
+static_assert(WordOf(0x50, false) == kKeyDown);
+static_assert(WordOf(0x4B, false) == kKeyLeft);
+static_assert(WordOf(0x4D, false) == kKeyRight);
+static_assert(WordOf(0x52, false) == kKeyInsert);
+static_assert(WordOf(kScanF1, false) == kKeyF1);
+
 }  // namespace
 
 std::span<const PcKey> PcKeys() { return kPcKeys; }

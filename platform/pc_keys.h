@@ -28,6 +28,21 @@ constexpr uint8_t kScanTab = 0x0F;
 constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanF1 = 0x3B;
 
+// Key words of keys that code names on their own (scan code * 256 +
+// character, as the table gives them).
+constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint16_t kKeySpace = 0x3920;
+constexpr uint16_t kKeyTab = 0x0F09;
+constexpr uint16_t kKeyShiftTab = 0x0F00;
+constexpr uint16_t kKeyBackspace = 0x0E08;
+constexpr uint16_t kKeyUp = 0x4800;
+constexpr uint16_t kKeyDown = 0x5000;
+constexpr uint16_t kKeyLeft = 0x4B00;
+constexpr uint16_t kKeyRight = 0x4D00;
+constexpr uint16_t kKeyInsert = 0x5200;
+constexpr uint16_t kKeyF1 = 0x3B00;
+
 // The key words of a PC keyboard's key: alone, with Shift, with Ctrl (0
 // where the combination gives nothing) and with Alt.
 struct PcKey {

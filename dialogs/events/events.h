@@ -14,6 +14,7 @@
 
 #include "frames/objects/rect.h"
 #include "frames/objects/shortstr.h"
+#include "platform/pc_keys.h"
 #include "screen/screen.h"
 
 struct Event;
@@ -45,18 +46,19 @@ constexpr uint16_t ButtonRight = 2;
 constexpr uint16_t ButtonBoth = 3;
 constexpr uint16_t ButtonMiddle = 4;
 
-// Key words the dialogs look at (scan code * 256 + character).
-constexpr uint16_t KeyEsc = 0x011B;
-constexpr uint16_t KeyEnter = 0x1C0D;
-constexpr uint16_t KeySpace = 0x3920;
-constexpr uint16_t KeyTab = 0x0F09;
-constexpr uint16_t KeyShiftTab = 0x0F00;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyInsert = 0x5200;
-constexpr uint16_t KeyF1 = 0x3B00;
+// Key words the dialogs look at (scan code * 256 + character), from the
+// PC key table.
+constexpr uint16_t KeyEsc = platform::kKeyEsc;
+constexpr uint16_t KeyEnter = platform::kKeyEnter;
+constexpr uint16_t KeySpace = platform::kKeySpace;
+constexpr uint16_t KeyTab = platform::kKeyTab;
+constexpr uint16_t KeyShiftTab = platform::kKeyShiftTab;
+constexpr uint16_t KeyUp = platform::kKeyUp;
+constexpr uint16_t KeyDown = platform::kKeyDown;
+constexpr uint16_t KeyLeft = platform::kKeyLeft;
+constexpr uint16_t KeyRight = platform::kKeyRight;
+constexpr uint16_t KeyInsert = platform::kKeyInsert;
+constexpr uint16_t KeyF1 = platform::kKeyF1;
 
 // One input record of 16 bytes. The fields after What overlay each other
 // by kind, and a kind sets only its own: whatever it leaves alone keeps the

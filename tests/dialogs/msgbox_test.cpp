@@ -4,6 +4,7 @@
 
 #include "dialogs/controls/commands.h"
 #include "dialogs/msgbox.h"
+#include "platform/pc_keys.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 namespace dialogs_test {
@@ -111,7 +112,7 @@ TEST_F(MessageBoxTest, Answers) {
 
 TEST_F(MessageBoxTest, KeysTypedBeforeTheBoxAreDiscarded) {
   Key(KeyN, 0);
-  Key(0x3B00, 0);  // F1: a key without a character
+  Key(platform::kKeyF1, 0);  // F1: a key without a character
   Key(KeyEnter, 0);
   Key(KeyEsc, 100);
   EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdCancel);
@@ -237,7 +238,7 @@ TEST_F(MessageBoxTest, ButtonRows) {
       {0x0400, {{15, "   OK    "}}},
       {0x0900, {{7, "   Tak   "}, {23, " Porzu\x86  "}}},
       {0x0E00, {{3, "   Nie   "}, {15, "   OK    "}, {27, " Porzu\x86  "}}},
-      {0x0F00,
+      {platform::kKeyShiftTab,
        {{0, "   Tak   "}, {9, "   Nie   "}, {18, "   OK    "}, {27, " Porzu\x86  "}}},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "screen/screen.h"
 #include "tests/recfile/engine_fixture.h"
 
@@ -127,8 +128,8 @@ TEST_F(LocksTest, WaitNoneTriesThirtyTimesWithoutPause) {
 TEST_F(LocksTest, WaitQueueWaitsUntilTheLockIsFree) {
   ScriptedBoxes boxes;
   ASSERT_TRUE(other->LockWholeFile());
-  host.console.QueueKey(0x1C0D, 0x20, 300);
-  host.console.QueueKey(0x3920, 0x20, 4000);
+  host.console.QueueKey(platform::kKeyEnter, 0x20, 300);
+  host.console.QueueKey(platform::kKeySpace, 0x20, 4000);
   host.clock.on_sleep = [&](int64_t now) {
     if (now == 5000) other->UnlockWholeFile();
   };
@@ -190,7 +191,7 @@ TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
 }
 
 TEST_F(LocksTest, KeysWaitingAfterAnyRetryAreDiscarded) {
-  host.console.QueueKey(0x1C0D);
+  host.console.QueueKey(platform::kKeyEnter);
   host.console.QueueKey(0x316E);
   EXPECT_TRUE(file.RetryWithWait(NetLockRecord, WaitNone, 4));
   EXPECT_TRUE(file.locked);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "tests/screen/fake_screen.h"
 
 namespace {
@@ -319,7 +320,7 @@ TEST(Attributes, ForcedScreenKindChoosesColourOrMono) {
 
 TEST(Keyboard, KeyWithoutCharacterGivesZeroThenItsScanCode) {
   FakeScreen s;
-  s.con.QueueKey(0x4800);  // cursor up
+  s.con.QueueKey(platform::kKeyUp);  // cursor up
   s.con.QueueKey(0x1E61);  // 'a'
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 0);
@@ -332,7 +333,7 @@ TEST(Keyboard, KeyWithoutCharacterGivesZeroThenItsScanCode) {
 
 TEST(Keyboard, ReadKeyWaitsForALateKey) {
   FakeScreen s;
-  s.con.QueueKey(0x1C0D, 0x20, 500);
+  s.con.QueueKey(platform::kKeyEnter, 0x20, 500);
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(ReadKey(), 0x0D);
   EXPECT_GE(s.host.clock.NowMs(), 500);

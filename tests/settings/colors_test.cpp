@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,7 @@ Table Scheme() {
 }
 
 void WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
+  std::ofstream(platform::testing::PathOf(name), std::ios::binary) << bytes;
 }
 
 // The real file system, a fresh program directory, and the built-in table
@@ -144,10 +145,14 @@ TEST_F(ColorsFileTest, ShortFileReadsAsBuiltIn) {
 // 40 Polish letters are 40 characters of the directory's limit but 80
 // bytes: the directory must stay whole.
 TEST_F(ColorsFileTest, DirectoryWithPolishLettersIsKeptWhole) {
+  // As many as the 80 characters of the folder's name leave beside the
+  // temporary folder's own name, at most 40: more bytes than 80 in UTF-8.
+  const size_t letters = std::min<size_t>(40, 78 - dir_.path().size());
   std::string name;
-  for (int i = 0; i < 40; ++i) name += "\xC4\x85";  // ą
+  for (size_t i = 0; i < letters; ++i) name += "\xC4\x85";  // ą
   const std::string dir = dir_.Path(name) + "/";
-  std::filesystem::create_directory(dir);
+  ASSERT_GT(dir.size(), 80u);
+  std::filesystem::create_directory(platform::testing::PathOf(dir));
   WriteBytes(dir + "kolory.qz", kEleven1F);
   ProgramDir = ProgramDirOf(dir + "recdrop");
   ASSERT_EQ(ProgramDir.Str(), dir);

@@ -27,12 +27,12 @@ TEST_F(EventsTest, KeysAreTranslated) {
   };
   const Case cases[] = {
       {"plain letter", KeyWord(0x1E, 'a'), 0x20, 0, 'a', 0x1E61},
-      {"F1", 0x3B00, 0x20, 1, ' ', 0x3B00},
-      {"Ctrl+I as Insert", 0x1709, 0x24, 1, ' ', 0x5200},
-      {"Ctrl+Q as Esc", 0x1011, 0x24, 0, 0x1B, 0x011B},
-      {"Shift+Insert with Num Lock", 0x5200, 0x23, 1, ' ', 0x0500},
-      {"Shift+Insert without Num Lock", 0x5200, 0x03, 1, ' ', 0x5200},
-      {"Insert with Num Lock", 0x5200, 0x20, 1, ' ', 0x5200},
+      {"F1", platform::kKeyF1, 0x20, 1, ' ', platform::kKeyF1},
+      {"Ctrl+I as Insert", 0x1709, 0x24, 1, ' ', platform::kKeyInsert},
+      {"Ctrl+Q as Esc", 0x1011, 0x24, 0, 0x1B, platform::kKeyEsc},
+      {"Shift+Insert with Num Lock", platform::kKeyInsert, 0x23, 1, ' ', 0x0500},
+      {"Shift+Insert without Num Lock", platform::kKeyInsert, 0x03, 1, ' ', platform::kKeyInsert},
+      {"Insert with Num Lock", platform::kKeyInsert, 0x20, 1, ' ', platform::kKeyInsert},
       {"Alt+Shift+A, Num Lock on", 0x1E00, 0x2B, 0, 0xA4, 0x1E00},
       {"Alt+Shift+A, Num Lock off", 0x1E00, 0x0B, 0, 0xA5, 0x1E00},
       {"Alt+A, Caps and Num Lock on", 0x1E00, 0x68, 0, 0xA4, 0x1E00},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "platform/testing/fake_host.h"
 #include "platform/testing/string_sink.h"
 #include "platform/vt/vt_console.h"
@@ -71,7 +72,7 @@ TEST_F(TermConsoleTest, KeysAreTimedWithTheInstalledClock) {
   clock.Advance(VtKeyDecoder::kEscWaitMs);
   EXPECT_TRUE(con.KeyWaiting());
   ASSERT_TRUE(con.PollKey(&k));
-  EXPECT_EQ(k.word, 0x011B);
+  EXPECT_EQ(k.word, kKeyEsc);
   EXPECT_FALSE(con.PollKey(&k));
 }
 
