@@ -17,7 +17,7 @@ export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
 # One persistent server makes each program start quickly. The prefix is
 # made, and wine's own services started, here and not by the first test
 # program: they would keep that test's output open, and CTest waiting.
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # 2: one runs already
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot </dev/null >/dev/null 2>&1 || true
 

@@ -42,9 +42,9 @@ int PosixCode(uint32_t code) { return static_cast<int>(code & 0xFF); }
 // The exit code of a program ended by Ctrl+C.
 constexpr uint32_t kInterrupted = 0xC000013A;
 
-// Records of a long removal: its block reads, each held back 100 ms
-// (SlowReads), keep the wait window up for about two seconds.
-constexpr int kLongFileRecords = 20000;
+// Records of a long removal: its block reads (64 records each), each held
+// back 100 ms (SlowReads), keep the wait window up for about two seconds.
+constexpr int kLongFileRecords = 20 * 64;
 
 bool HaveStrace() {
   return platform::testing::RunProcess("strace", {"-V"}).exit_code == 0;
