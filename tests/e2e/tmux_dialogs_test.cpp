@@ -233,6 +233,59 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingTest,
                                                   {"Terminated", "rc=143"}}),
                          [](const auto& info) { return info.param.name; });
 
+// Keys and clicks typed while the program tries the blocked file, before
+// the question opens: none of them answers it; it waits for its own answer.
+struct Early {
+  const char* name;
+  bool bytes;  // raw bytes, else a tmux key name
+  std::string input;
+};
+
+void PrintTo(const Early& e, std::ostream* os) { *os << e.name; }
+
+class EarlyInputTest : public RecdropDialogTest,
+                       public ::testing::WithParamInterface<Early> {};
+
+TEST_P(EarlyInputTest, DuringTheTriesAnswersNothing) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Nr :5"); }))
+      << Dump(tmux.Screen());
+  const Early& e = GetParam();
+  if (e.bytes)
+    tmux.Bytes(e.input);
+  else
+    tmux.Keys(e.input);
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  // Still there a clock tick later, then answered by its own key.
+  const std::string first = ClockOf(tmux.Screen());
+  ASSERT_TRUE(WaitFor([&] {
+    const auto shown = tmux.Screen();
+    const std::string clock = ClockOf(shown);
+    return !clock.empty() && clock != first &&
+           shown == QuestionScreen(lines, clock, 0);
+  })) << Dump(tmux.Screen());
+  tmux.Keys("n");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+}
+
+// Two SGR reports of a left press and release on "Tak" (column 30, row 15).
+const std::string kDoubleClickOnTak =
+    "\x1b[<0;30;15M\x1b[<0;30;15m\x1b[<0;30;15M\x1b[<0;30;15m";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EarlyInputTest,
+    ::testing::Values(Early{"Esc", false, "Escape"}, Early{"n", false, "n"},
+                      Early{"Enter", false, "Enter"},
+                      Early{"CtrlQ", false, "C-q"},
+                      Early{"RightClick", true, "\x1b[<2;5;5M\x1b[<2;5;5m"},
+                      Early{"DoubleClick", true, kDoubleClickOnTak}),
+    [](const auto& info) { return info.param.name; });
+
 // The screen as a terminal of cols x rows shows it: the program's screen
 // from the top-left, as much as fits.
 std::vector<std::string> Clipped(const std::vector<std::string>& screen,

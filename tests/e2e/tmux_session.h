@@ -128,7 +128,7 @@ class Tmux {
     // otherwise.
     std::ofstream(conf_) << "set -g status off\n"
                             "set -g remain-on-exit on\n"
-                            "set -g history-limit 100\n"
+                            "set -g history-limit 1000\n"
                             "set-environment -g LC_ALL C.UTF-8\n";
   }
   ~Tmux() { Tmux::Run({"kill-server"}); }

@@ -295,6 +295,42 @@ TEST_F(TmuxTest, LinesThatScrollOffTheScreenStayInTheScrollBack) {
   EXPECT_EQ(std::vector<std::string>(banner, lines.end()), want) << Dump(lines);
 }
 
+// A terminal taller than the program's largest screen: every line of a long
+// run reaches the scrollback, once.
+TEST_F(TmuxTest, OnA240RowTerminalEveryLineReachesTheScrollBack) {
+  Tmux tmux;
+  const std::string d = tmux.dir.path();
+  {
+    std::ofstream file(d + "/2019W417.3", std::ios::binary);
+    for (int n = 1; n <= 600; ++n) file << std::string(1024, 'r');
+  }
+  // 297 numbers: 300 lines with the banner, the file's and the last one.
+  std::string list;
+  for (int n = 1; n <= 297; ++n) list += " " + std::to_string(n);
+  ASSERT_EQ(tmux.Run({"new-session", "-d", "-x", "80", "-y", "240", "-s", "t",
+                      "sh -c 'cd " + d + " && " + kRecdrop + " 2019W417.3" +
+                          list + "; echo rc=$?; exec sleep 600'"})
+                .exit_code,
+            0);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto all = Lines(
+        tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
+    return std::find(all.begin(), all.end(), "rc=0") != all.end();
+  }));
+  std::vector<std::string> lines;
+  for (const auto& line :
+       Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1))
+    if (!line.empty()) lines.push_back(line);
+  std::vector<std::string> want = {
+      "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417",
+      "Usuwanie danych z pliku 2019W417.3"};
+  for (int n = 1; n <= 297; ++n)
+    want.push_back("Nr :" + std::to_string(n) + " TRUE");
+  want.push_back("Koniec usuwania");
+  want.push_back("rc=0");
+  EXPECT_EQ(lines, want) << Dump(lines);
+}
+
 // ---- Terminals and locales ---------------------------------------------------
 
 // A screen of UTF-8 rows as a terminal in a character set without the
