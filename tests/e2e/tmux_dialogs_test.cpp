@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,65 @@ INSTANTIATE_TEST_SUITE_P(
                       Early{"RightClick", true, "\x1b[<2;5;5M\x1b[<2;5;5m"},
                       Early{"DoubleClick", true, kDoubleClickOnTak}),
     [](const auto& info) { return info.param.name; });
+
+// The question on terminals of other sizes: the box in the middle of the
+// screen, the clock in the last eight columns of row 1, the status line on
+// the last row; and every byte of the run free of blinking.
+TEST_F(RecdropDialogTest, TheQuestionOnOtherScreenSizes) {
+  struct Case {
+    int cols, rows;
+    int box_col, box_row;  // the frame's top-left corner, 1-based
+  };
+  const Case cases[] = {{60, 30, 10, 10}, {120, 40, 40, 15}};
+  WriteData(Records(1, 20));
+  HoldLock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    const std::string out = tmux.dir.Path("bytes" + std::to_string(c.cols));
+    tmux.Run({"kill-server"});
+    ASSERT_EQ(tmux.Run({"new-session", "-d", "-x", std::to_string(c.cols),
+                        "-y", std::to_string(c.rows), "-s", "t",
+                        "sh -c 'read go; cd " + tmux.dir.path() + " && " +
+                            kRecdrop + " " + kDataName +
+                            " 5; echo rc=$?; exec sleep 600'"})
+                  .exit_code,
+              0);
+    tmux.Run({"pipe-pane", "-o", "-t", "t", "cat >> " + out});
+    tmux.Keys("Enter");
+    auto screen = [&] {
+      return Lines(tmux.Run({"capture-pane", "-p", "-t", "t"}).out, c.rows);
+    };
+    ASSERT_TRUE(WaitFor([&] {
+      const auto s = screen();
+      const std::string clock =
+          s[0].size() >= static_cast<size_t>(c.cols)
+              ? platform::Utf8ToCp852(s[0]).substr(c.cols - 8)
+              : std::string();
+      return CellsAt(s, c.box_row, c.box_col, 1) == "\xDA" &&
+             std::regex_match(clock, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")) &&
+             CellsAt(s, c.rows, 1, 3) == " ?\xB3";
+    })) << Dump(screen());
+    tmux.Keys("n");
+    ASSERT_TRUE(WaitFor([&] {
+      const auto s = screen();
+      return std::find(s.begin(), s.end(), "rc=0") != s.end();
+    })) << Dump(screen());
+    const auto s = screen();
+    EXPECT_NE(std::find(s.begin(), s.end(), "Nr :5 FALSE"), s.end())
+        << Dump(s);
+    EXPECT_EQ(Trimmed(s[c.rows - 1]), "");  // the status row given back
+    // No SGR of the run turns blinking on.
+    const std::string bytes = ReadFile(out);
+    ASSERT_FALSE(bytes.empty());
+    static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+    for (std::sregex_iterator it(bytes.begin(), bytes.end(), kSgr), end;
+         it != end; ++it) {
+      std::stringstream params((*it)[1].str());
+      for (std::string p; std::getline(params, p, ';');)
+        ASSERT_NE(p, "5") << (*it)[0].str();
+    }
+  }
+}
 
 // The screen as a terminal of cols x rows shows it: the program's screen
 // from the top-left, as much as fits.

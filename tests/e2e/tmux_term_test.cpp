@@ -306,10 +306,19 @@ TEST_F(TmuxTest, OnA240RowTerminalEveryLineReachesTheScrollBack) {
   }
   // 297 numbers: 300 lines with the banner, the file's and the last one.
   std::string list;
-  for (int n = 1; n <= 297; ++n) list += " " + std::to_string(n);
+  for (int n = 1; n <= 297; ++n) {
+    list += ' ';
+    list += std::to_string(n);
+  }
+  std::string command = "sh -c 'cd ";
+  command += d;
+  command += " && ";
+  command += kRecdrop;
+  command += " 2019W417.3";
+  command += list;
+  command += "; echo rc=$?; exec sleep 600'";
   ASSERT_EQ(tmux.Run({"new-session", "-d", "-x", "80", "-y", "240", "-s", "t",
-                      "sh -c 'cd " + d + " && " + kRecdrop + " 2019W417.3" +
-                          list + "; echo rc=$?; exec sleep 600'"})
+                      command})
                 .exit_code,
             0);
   ASSERT_TRUE(WaitFor([&] {
