@@ -39,7 +39,18 @@ class Win32Environment : public Environment {
 
 class Win32Clock : public Clock {
  public:
-  int64_t NowMs() override { return static_cast<int64_t>(GetTickCount64()); }
+  // The performance counter: the tick count moves in steps of 10 to 16 ms.
+  int64_t NowMs() override {
+    static const int64_t frequency = [] {
+      LARGE_INTEGER f;
+      QueryPerformanceFrequency(&f);
+      return static_cast<int64_t>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<int64_t>(now.QuadPart / frequency * 1000 +
+                                now.QuadPart % frequency * 1000 / frequency);
+  }
 
   void Sleep(int ms) override {
     if (ms > 0) ::Sleep(static_cast<DWORD>(ms));

@@ -1,0 +1,275 @@
+// The Windows backends on real files under wine: share values, transfers at
+// an offset, lengths and the cut, locks between two opens, the directory
+// search, the error codes Windows gives, names outside the code page; the
+// environment, the clock, the command line and the file-name facts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+#include "platform/testing/temp_dir.h"
+
+namespace {
+
+using platform::EntryKind;
+using platform::File;
+using platform::HostVfs;
+using platform::testing::PathOf;
+using platform::testing::TempDir;
+
+void Put(const std::string& utf8_path, const std::string& bytes) {
+  std::ofstream(PathOf(utf8_path), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Get(const std::string& utf8_path) {
+  std::ifstream in(PathOf(utf8_path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An open of the backend, closed with the object.
+struct Opened {
+  Opened(const std::string& path, int access, int share) {
+    code = HostVfs().Open(path, access, share, &file);
+  }
+  ~Opened() {
+    if (file != nullptr) HostVfs().Close(file);
+  }
+  File* file = nullptr;
+  int code = -1;
+};
+
+// What a second open may do while a first one holds the file with a share
+// value: 0 and 1 let it do nothing, 2 read, 3 write, 4 both.
+TEST(Win32FilesTest, ShareValuesDecideWhatASecondOpenMay) {
+  TempDir dir;
+  const std::string path = dir.Path("data.dat");
+  Put(path, "abcd");
+  const struct {
+    int share;
+    bool read, write;
+  } cases[] = {
+      {platform::kShareValueCompat, false, false},
+      {platform::kShareValueExclusive, false, false},
+      {platform::kShareValueDenyWrite, true, false},
+      {platform::kShareValueDenyRead, false, true},
+      {platform::kShareValueDenyNone, true, true},
+  };
+  for (const auto& c : cases) {
+    Opened first(path, platform::kAccessRead, c.share);
+    ASSERT_EQ(first.code, platform::kOk) << c.share;
+    // The second open lets everything, so only the first one's share
+    // value can refuse it.
+    Opened reader(path, platform::kAccessRead, platform::kShareValueDenyNone);
+    Opened writer(path, platform::kAccessWrite, platform::kShareValueDenyNone);
+    EXPECT_EQ(reader.code, c.read ? platform::kOk : platform::kErrSharingViolation)
+        << c.share;
+    EXPECT_EQ(writer.code, c.write ? platform::kOk : platform::kErrSharingViolation)
+        << c.share;
+  }
+}
+
+TEST(Win32FilesTest, OpenErrorsAreWindowsOwnCodes) {
+  TempDir dir;
+  Put(dir.Path("data.dat"), "x");
+  std::filesystem::create_directory(PathOf(dir.Path("folder")));
+  const struct {
+    std::string name;
+    int access;
+    int code;
+  } cases[] = {
+      {dir.Path("missing.dat"), platform::kAccessRead, platform::kErrFileNotFound},
+      {dir.Path("nowhere\\data.dat"), platform::kAccessRead, platform::kErrPathNotFound},
+      {dir.Path("folder"), platform::kAccessReadWrite, platform::kErrAccessDenied},
+      {dir.Path("data.dat"), 3, platform::kErrAccessDenied},
+      {"", platform::kAccessRead, platform::kErrFileNotFound},
+      {std::string("data\0.dat", 9), platform::kAccessRead, platform::kErrFileNotFound},
+  };
+  for (const auto& c : cases) {
+    Opened f(c.name, c.access, platform::kShareValueDenyNone);
+    EXPECT_EQ(f.code, c.code) << c.name;
+    EXPECT_EQ(f.file, nullptr) << c.name;
+  }
+}
+
+TEST(Win32FilesTest, TransfersAtAnOffsetLengthCutAndFlush) {
+  TempDir dir;
+  const std::string path = dir.Path("data.dat");
+  Put(path, "0123456789");
+  Opened f(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
+  ASSERT_EQ(f.code, platform::kOk);
+  char buf[8] = {};
+  int32_t done = -1;
+  ASSERT_EQ(HostVfs().ReadAt(f.file, 6, buf, 8, &done), platform::kOk);
+  EXPECT_EQ(std::string(buf, done), "6789");  // short at the end
+  ASSERT_EQ(HostVfs().ReadAt(f.file, 10, buf, 8, &done), platform::kOk);
+  EXPECT_EQ(done, 0);  // at the end: nothing, and no fault
+  ASSERT_EQ(HostVfs().ReadAt(f.file, 100, buf, 8, &done), platform::kOk);
+  EXPECT_EQ(done, 0);
+  ASSERT_EQ(HostVfs().WriteAt(f.file, 2, "ab", 2, &done), platform::kOk);
+  EXPECT_EQ(done, 2);
+  int64_t len = 0;
+  ASSERT_EQ(HostVfs().Truncate(f.file, 5), platform::kOk);
+  ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
+  EXPECT_EQ(len, 5);
+  // The cut leaves no mark on where the next transfer goes.
+  ASSERT_EQ(HostVfs().WriteAt(f.file, 7, "z", 1, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Sync(f.file), platform::kOk);
+  ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
+  EXPECT_EQ(len, 8);
+  EXPECT_EQ(Get(path), std::string("01ab4\0\0z", 8));
+}
+
+TEST(Win32FilesTest, AWriteToAFileOpenForReadingFailsWithItsCode) {
+  TempDir dir;
+  const std::string path = dir.Path("data.dat");
+  Put(path, "abcd");
+  Opened f(path, platform::kAccessRead, platform::kShareValueDenyNone);
+  ASSERT_EQ(f.code, platform::kOk);
+  int32_t done = -1;
+  EXPECT_EQ(HostVfs().WriteAt(f.file, 0, "x", 1, &done),
+            platform::kErrAccessDenied);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(f.file->host_error, platform::kErrAccessDenied);
+}
+
+// Locks of two opens of one file: exclusive, refused at once while they
+// overlap; an unlock must name a locked range exactly.
+TEST(Win32FilesTest, LocksBetweenTwoOpens) {
+  TempDir dir;
+  const std::string path = dir.Path("data.dat");
+  Put(path, std::string(4096, 'r'));
+  Opened a(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
+  Opened b(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
+  ASSERT_EQ(a.code, platform::kOk);
+  ASSERT_EQ(b.code, platform::kOk);
+  auto lock = [](Opened& f, uint32_t offset, uint32_t length, bool on) {
+    return HostVfs().Lock(f.file, offset, length, on);
+  };
+  ASSERT_EQ(lock(a, 1024, 1024, true), platform::kOk);
+  EXPECT_EQ(lock(b, 2047, 1, true), platform::kErrLockViolation);
+  EXPECT_EQ(lock(b, 0, 2147483647u, true), platform::kErrLockViolation);
+  EXPECT_EQ(lock(b, 2048, 1024, true), platform::kOk);  // just after
+  EXPECT_EQ(lock(b, 0, 1024, true), platform::kOk);     // just before
+  EXPECT_EQ(lock(a, 0, 0, true), platform::kOk) << "a length of 0 locks nothing";
+  // Part of a locked range, or a range never locked, is no unlock.
+  EXPECT_NE(lock(a, 1024, 512, false), platform::kOk);
+  EXPECT_NE(lock(a, 3072, 1024, false), platform::kOk);
+  EXPECT_EQ(lock(a, 1024, 1024, false), platform::kOk);
+  EXPECT_EQ(lock(b, 1024, 1024, true), platform::kOk);
+}
+
+TEST(Win32FilesTest, DirectorySearchByName) {
+  TempDir dir;
+  Put(dir.Path("data.dat"), "x");
+  std::filesystem::create_directory(PathOf(dir.Path("folder")));
+  const struct {
+    std::string name;
+    int code;
+    EntryKind kind;
+  } cases[] = {
+      {dir.Path("data.dat"), platform::kOk, EntryKind::kFile},
+      {dir.Path("DATA.DAT"), platform::kOk, EntryKind::kFile},
+      {dir.Path("folder"), platform::kOk, EntryKind::kDirectory},
+      {dir.Path("folder") + "\\", platform::kOk, EntryKind::kDirectory},
+      {dir.Path("folder") + "/", platform::kOk, EntryKind::kDirectory},
+      {"C:\\", platform::kOk, EntryKind::kDirectory},
+      {dir.Path("missing"), platform::kErrFileNotFound, EntryKind::kNone},
+      {dir.Path("nowhere\\missing"), platform::kErrPathNotFound, EntryKind::kNone},
+      // A wildcard would find other entries than the one named.
+      {dir.Path("d*"), platform::kErrFileNotFound, EntryKind::kNone},
+      {dir.Path("data.da?"), platform::kErrFileNotFound, EntryKind::kNone},
+  };
+  for (const auto& c : cases) {
+    EntryKind kind = EntryKind::kOther;
+    EXPECT_EQ(HostVfs().Stat(c.name, &kind), c.code) << c.name;
+    EXPECT_EQ(kind, c.kind) << c.name;
+  }
+}
+
+// A name goes to Windows as typed: Polish letters and characters that code
+// page 852 lacks name the file they are the name of.
+TEST(Win32FilesTest, NamesOutsideTheCodePageOpenTheirFiles) {
+  TempDir dir;
+  for (const std::string name :
+       {"\xC5\xBC\xC3\xB3\xC5\x82w.dat" /* żółw */,
+        "z\xC5\x82\xE2\x82\xACty.dat" /* zł€ty */,
+        "\xE6\x97\xA5.dat" /* 日 */}) {
+    const std::string path = dir.Path(name);
+    File* f = nullptr;
+    ASSERT_EQ(HostVfs().Create(path, &f), platform::kOk) << name;
+    int32_t done = 0;
+    ASSERT_EQ(HostVfs().WriteAt(f, 0, "ok", 2, &done), platform::kOk);
+    ASSERT_EQ(HostVfs().Close(f), platform::kOk);
+    EXPECT_EQ(Get(path), "ok") << name;
+    EntryKind kind = EntryKind::kNone;
+    EXPECT_EQ(HostVfs().Stat(path, &kind), platform::kOk) << name;
+    Opened again(path, platform::kAccessRead, platform::kShareValueDenyNone);
+    EXPECT_EQ(again.code, platform::kOk) << name;
+  }
+  EXPECT_EQ(platform::HostToCp852("z\xC5\x82\xE2\x82\xACty.dat"), "z\x88?ty.dat");
+}
+
+TEST(Win32FilesTest, CurrentDirectoryIsTheProcessOne) {
+  TempDir dir;
+  const std::string name = dir.Path("ksi\xC4\x99gi");  // księgi
+  std::filesystem::create_directory(PathOf(name));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(PathOf(name));
+  std::string cwd;
+  const int code = HostVfs().CurrentDir(&cwd);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(code, platform::kOk);
+  EXPECT_EQ(cwd, name);
+}
+
+TEST(Win32SystemTest, EnvironmentIgnoresTheCaseOfNames) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"RdTestVar", L"warto\u015B\u0107"));
+  std::string value;
+  platform::Environment& env = platform::HostEnvironment();
+  for (const char* name : {"RdTestVar", "RDTESTVAR", "rdtestvar"}) {
+    ASSERT_TRUE(env.Get(name, &value)) << name;
+    EXPECT_EQ(value, "warto\xC5\x9B\xC4\x87") << name;  // wartość, UTF-8
+  }
+  EXPECT_FALSE(env.Get("RdTestVa", &value));
+  EXPECT_FALSE(env.Get("=C:", &value)) << "the drives' own entries are no names";
+  SetEnvironmentVariableW(L"RdTestVar", nullptr);
+  EXPECT_FALSE(env.Get("RdTestVar", &value));
+}
+
+TEST(Win32SystemTest, ClockPausesAndTones) {
+  platform::Clock& clock = platform::HostClock();
+  int64_t start = clock.NowMs();
+  clock.Sleep(30);
+  EXPECT_GE(clock.NowMs() - start, 25);
+  start = clock.NowMs();
+  clock.Tone(440, 40);  // a tone takes its length, speaker or not
+  EXPECT_GE(clock.NowMs() - start, 35);
+  const platform::LocalTime t = clock.Local();
+  EXPECT_GE(t.year, 2000);
+  EXPECT_TRUE(t.month >= 1 && t.month <= 12);
+  EXPECT_TRUE(t.weekday >= 0 && t.weekday <= 6);
+}
+
+TEST(Win32SystemTest, CommandLineAndProgramNameComeFromWindows) {
+  const std::vector<std::string> args = platform::CommandLine(0, nullptr);
+  ASSERT_FALSE(args.empty());
+  EXPECT_NE(args[0].find("platform_win32_tests"), std::string::npos) << args[0];
+  const std::string self = platform::ProgramFileName("ignored");
+  EXPECT_TRUE(self.ends_with("\\platform_win32_tests.exe")) << self;
+  EXPECT_EQ(self.substr(1, 2), ":\\") << self;
+}
+
+TEST(Win32SystemTest, FileNameFacts) {
+  EXPECT_EQ(platform::PathSeparator(), '\\');
+  EXPECT_TRUE(platform::IsPathSeparator('\\'));
+  EXPECT_TRUE(platform::IsPathSeparator('/'));
+  EXPECT_FALSE(platform::IsPathSeparator(':'));
+  EXPECT_EQ(platform::LongestRootLength(), 3);
+}
+
+}  // namespace
