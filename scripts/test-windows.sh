@@ -22,7 +22,10 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot </dev/null >/dev/null 2>&1 || true
 
 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 600
+# Now and then a program under a busy wine ends at once with no output at
+# all, before its first line; a test that fails is run once more.
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 600 \
+  --repeat until-pass:2
 # The Windows console in a tmux pane: tests of the Linux build (build/)
 # that run this build's programs under wine.
 if [ -f build/CTestTestfile.cmake ]; then
