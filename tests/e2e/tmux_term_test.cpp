@@ -375,6 +375,8 @@ TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorGetsPlainLines) {
   const Case cases[] = {
       {"dumb", "env TERM=dumb"},
       {"unset", "env -u TERM"},
+      // An entry of its own, compiled with tic, that has no cup.
+      {"entry without cup", "env TERMINFO=./ti TERM=nocup"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,6 +384,13 @@ TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorGetsPlainLines) {
     const std::string d = tmux.dir.path();
     std::ofstream(d + "/2019W417.3", std::ios::binary)
         << std::string(1024, 'a') << std::string(1024, 'b');
+    if (std::string(c.name) == "entry without cup") {
+      std::ofstream(d + "/nocup.src")
+          << "nocup|a terminal that cannot place the cursor,\n"
+             "\tam, cols#80, lines#25, bel=^G, cr=\\r,\n";
+      if (RunProcess("tic", {"-o", d + "/ti", d + "/nocup.src"}).exit_code != 0)
+        continue;  // no tic on this machine
+    }
     ASSERT_TRUE(StartShell(tmux));
     ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
     // A short name for the program, so the command fits on one row.
