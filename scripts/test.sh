@@ -3,5 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "${RD_JOBS:-$(nproc)}" --timeout 600
+# The Windows console's pane tests (Wine*) need the Windows build: the
+# Windows run below runs them against it.
+ctest --test-dir build --output-on-failure -j "${RD_JOBS:-$(nproc)}" --timeout 600 -E '^Wine'
 bash scripts/test-windows.sh
