@@ -117,7 +117,8 @@ hold() {  # MODE HOLD_MS FILE; MODE "share", or "lock" for the whole file
   "$wine_run" "$holder" "$3" $how "$2" >"$work/holder.out" 2>&1 </dev/null &
   holder_pid=$!
   local i
-  for ((i = 0; i < 600; i++)); do
+  # A busy machine can hold a wine start back for many seconds.
+  for ((i = 0; i < 2400; i++)); do
     LC_ALL=C grep -q '^locked' "$work/holder.out" 2>/dev/null && return 0
     LC_ALL=C grep -q '^refused' "$work/holder.out" 2>/dev/null && break
     sleep 0.05
@@ -135,6 +136,8 @@ held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
   local t0=$(date +%s%N)
   (cd "$dir" && "$wine_run" "$exe" data.dat 2 >out 2>err)
   local rc=$? ms=$((($(date +%s%N) - t0) / 1000000))
+  # A holder that has not let go by itself is ended: the run is over.
+  kill "$holder_pid" 2>/dev/null
   wait "$holder_pid" 2>/dev/null
   holder_pid=
   [ "$rc" = "$want_rc" ] || fail "$name: exit code $rc, not $want_rc"
@@ -145,8 +148,9 @@ held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
 }
 
 # name                 mode  hold_ms rc line                        left
-held_case share-nothing  share 2500   1  $'^Wywolanie:\r$'              5
-held_case locked-whole   lock  2500   0  $'^Nr :2 FALSE\r$'             5
+# (a holder of 600000 ms is ended once the run is over)
+held_case share-nothing  share 600000 1  $'^Wywolanie:\r$'              5
+held_case locked-whole   lock  600000 0  $'^Nr :2 FALSE\r$'             5
 held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
 # The refused lock left the records as they were.
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
