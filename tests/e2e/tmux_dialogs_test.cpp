@@ -302,13 +302,16 @@ TEST_F(RecdropDialogTest, TheQuestionOnOtherScreenSizes) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
     const std::string out = tmux.dir.Path("bytes" + std::to_string(c.cols));
     tmux.Run({"kill-server"});
-    ASSERT_EQ(tmux.Run({"new-session", "-d", "-x", std::to_string(c.cols),
-                        "-y", std::to_string(c.rows), "-s", "t",
-                        "sh -c 'read go; cd " + tmux.dir.path() + " && " +
-                            kRecdrop + " " + kDataName +
-                            " 5; echo rc=$?; exec sleep 600'"})
-                  .exit_code,
-              0);
+    // The server of the last case may still be on its way out and refuse
+    // the new session: start it once the socket takes one.
+    ASSERT_TRUE(WaitFor([&] {
+      return tmux.Run({"new-session", "-d", "-x", std::to_string(c.cols),
+                       "-y", std::to_string(c.rows), "-s", "t",
+                       "sh -c 'read go; cd " + tmux.dir.path() + " && " +
+                           kRecdrop + " " + kDataName +
+                           " 5; echo rc=$?; exec sleep 600'"})
+                 .exit_code == 0;
+    }));
     tmux.Run({"pipe-pane", "-o", "-t", "t", "cat >> " + out});
     tmux.Keys("Enter");
     auto screen = [&] {
