@@ -179,6 +179,55 @@ TEST_P(DeclineTest, LeavesTheFileAndTheScreenAsTheyWere) {
   EXPECT_EQ(ReadFile(Data()), original);
 }
 
+// Twenty-six numbers of a blocked file, each question answered "n" as it
+// opens: the console lines scroll under the boxes, and once the run is over
+// every line stands whole in the pane and its history, the status line and
+// the clock having given back the cells they covered; the file is unchanged.
+TEST_F(RecdropDialogTest, TwentySixQuestionsAnsweredNoLeaveEveryLineWhole) {
+  constexpr int kCount = 26;
+  const std::string original = Records(1, 30);
+  WriteData(original);
+  HoldLock();
+  std::string args = kDataName;
+  for (int n = 1; n <= kCount; ++n) args += " " + std::to_string(n);
+  Start(args);
+
+  std::vector<std::string> lines = {kBanner, kFileLine};
+  for (int n = 1; n <= kCount; ++n) {
+    SCOPED_TRACE("Nr :" + std::to_string(n));
+    lines.push_back("Nr :" + std::to_string(n));
+    // The last rows of the console, the status line over row 25 once they
+    // reach it.
+    const std::vector<std::string> shown(
+        lines.end() - std::min<size_t>(lines.size(), kRows), lines.end());
+    ASSERT_TRUE(WaitForScreen(
+        [&](const std::string& clock) {
+          auto screen = QuestionScreen(shown, clock, 0);
+          if (shown.size() == static_cast<size_t>(kRows))
+            screen[kRows - 1] = Trimmed(platform::Cp852ToUtf8(" ?\xB3"));
+          return screen;
+        },
+        true))
+        << Dump(tmux.Screen());
+    tmux.Keys("n");
+    lines.back() += " FALSE";
+  }
+  lines.push_back("Koniec usuwania");
+  lines.push_back("rc=0");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
+      << Dump(tmux.Screen());
+  // The shell's line feed after "rc=0" leaves the last row blank.
+  EXPECT_EQ(tmux.Screen(),
+            LinesScreen(std::vector<std::string>(lines.end() - (kRows - 1),
+                                                 lines.end()),
+                        ""));
+  std::vector<std::string> history =
+      Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
+  while (!history.empty() && history.back().empty()) history.pop_back();
+  EXPECT_EQ(history, lines) << Dump(history);
+  EXPECT_EQ(ReadFile(Data()), original);
+}
+
 // Ctrl+C and SIGTERM while the question waits: the program ends with the
 // signal, the box is gone and the console lines stand as they were under
 // it, and the shell's next line follows the last of them.
