@@ -183,8 +183,15 @@ void VtWriter::Repaint() {
 std::string VtWriter::RestoreBytes() const {
   std::string out = kMouseOff;
   out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  AppendCup(out, std::min(cursor_col_, term_cols_ - 1),
-            std::min(cursor_row_, term_rows_ - 1));
+  if (cursor_row_ >= term_rows_) {
+    // The cursor's row is below a terminal made shorter, which shows lines
+    // from above it on its last row: the shell goes on below them instead
+    // of writing over one.
+    AppendCup(out, 0, term_rows_ - 1);
+    out += "\r\n";
+    return out;
+  }
+  AppendCup(out, std::min(cursor_col_, term_cols_ - 1), cursor_row_);
   return out;
 }
 
@@ -194,12 +201,16 @@ std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
   out += "\x1b[0m\x1b[H\x1b[2J";
   int attr = kDefaultAttr;
   const Cell blank{' ', kDefaultAttr};
-  for (int row = 0; row < std::min({rows, rows_, term_rows_}); ++row) {
+  // A terminal shorter than the cursor's row shows the lines that end at
+  // it, so that what the shell writes next follows the last of them.
+  const int top = std::max(cursor_row - (term_rows_ - 1), 0);
+  for (int row = top; row < std::min({rows, rows_, top + term_rows_});
+       ++row) {
     const Cell* line = lines + static_cast<std::ptrdiff_t>(row) * cols;
     int end = std::min({cols, cols_, term_cols_});
     while (end > 0 && line[end - 1] == blank) --end;
     if (end == 0) continue;
-    AppendCup(out, 0, row);
+    AppendCup(out, 0, row - top);
     for (int col = 0; col < end; ++col) {
       if (line[col].attr != attr) {
         attr = line[col].attr;
@@ -209,8 +220,7 @@ std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
     }
   }
   out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  AppendCup(out, cursor_col < term_cols_ ? cursor_col : 0,
-            std::min(cursor_row, term_rows_ - 1));
+  AppendCup(out, cursor_col < term_cols_ ? cursor_col : 0, cursor_row - top);
   if (cursor_col > 0) out += "\r\n";
   return out;
 }

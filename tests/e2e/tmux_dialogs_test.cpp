@@ -444,6 +444,44 @@ TEST_F(RecdropDialogTest, AResizedTerminalShowsTheProgramsScreenFromTheTopLeft) 
       << Dump(tmux.Screen());
 }
 
+
+// The terminal made smaller while the console lines run past its last row
+// and the tries of the next number go on: the program shows what fits of
+// its screen from the top-left, the question over it, and after the answer
+// the shell's next line follows the program's last line instead of
+// standing over one of its lines.
+TEST_F(RecdropDialogTest, ASmallerTerminalDuringTheLinesKeepsTheLastLine) {
+  constexpr int kSmallCols = 60, kSmallRows = 10;
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 1 2 3 4 5 6 7 8 9");
+  std::vector<std::string> lines = {kBanner, kFileLine};
+  for (int n = 1; n <= 8; ++n) {
+    lines.push_back("Nr :" + std::to_string(n));
+    ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+    tmux.Keys("n");
+    lines.back() += " FALSE";
+  }
+  // The tries of 9 begin as the last box closes.
+  tmux.Run({"resize-window", "-t", "t", "-x", std::to_string(kSmallCols),
+            "-y", std::to_string(kSmallRows)});
+  lines.push_back("Nr :9");
+  const auto pane = [&] {
+    return Lines(tmux.Run({"capture-pane", "-p", "-t", "t"}).out, kSmallRows);
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    return pane() ==
+           Clipped(QuestionScreen(lines, "", 0), kSmallCols, kSmallRows);
+  })) << Dump(pane());
+  tmux.Keys("n");
+  // What fits of the program's lines, and the shell's line below them.
+  std::vector<std::string> want;
+  for (int n = 1; n <= 8; ++n)
+    want.push_back("Nr :" + std::to_string(n) + " FALSE");
+  want.push_back("rc=0");
+  want.push_back("");
+  ASSERT_TRUE(WaitFor([&] { return pane() == want; })) << Dump(pane());
+}
 // A terminal that goes away while the question waits, the hang-up kept from
 // the program by the shell around it: the program ends as a hang-up ends it
 // instead of waiting for good.

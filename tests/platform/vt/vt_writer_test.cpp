@@ -337,6 +337,29 @@ TEST(VtWriterRestore, HandsTheTerminalBackAtTheLayersCursor) {
             "\x1b[7;1H");
 }
 
+// A terminal made shorter than the cursor's row shows rows from above it
+// on its last one: the terminal is handed back on a new line below that, not
+// with the cursor over one of the lines.
+TEST(VtWriterRestore, BelowAShorterTerminalGoesOnUnderItsLastRow) {
+  RecordingSink sink;
+  VtWriter writer(80, 25, &sink);
+  writer.Start();
+  writer.Resize(60, 10);
+  struct Case {
+    int col, row;
+    const char* cursor;
+  };
+  for (const Case c : {Case{0, 9, "\x1b[10;1H"}, Case{5, 9, "\x1b[10;6H"},
+                       Case{0, 10, "\x1b[10;1H\r\n"},
+                       Case{7, 20, "\x1b[10;1H\r\n"}}) {
+    writer.SetCursorPos(c.col, c.row);
+    EXPECT_EQ(writer.RestoreBytes(),
+              std::string("\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h") +
+                  c.cursor)
+        << c.col << "," << c.row;
+  }
+}
+
 // After a stop the terminal shows what another program left there, with
 // mouse reporting off.
 TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
