@@ -11,7 +11,7 @@
 
 #include "dialogs/events/events.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "platform/vt/vt_console.h"
 #include "screen/screen.h"
 

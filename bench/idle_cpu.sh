@@ -39,7 +39,7 @@ head -c $((20 * 1024)) /dev/zero >"$dir/$data"
 # The lock holder keeps its lock until its standard input ends: a fifo
 # whose writing end this script holds open.
 mkfifo "$dir/holder.in"
-"$build/platform/lock_holder" "$dir/$data" 0 0 ofd -1 \
+"$build/support/lock_holder" "$dir/$data" 0 0 ofd -1 \
   <"$dir/holder.in" >"$dir/holder.out" &
 exec 3>"$dir/holder.in"
 wait_for grep -q locked "$dir/holder.out"

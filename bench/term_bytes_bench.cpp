@@ -8,7 +8,7 @@
 
 #include "frames/objects/shortstr.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "platform/vt/vt_console.h"
 #include "screen/screen.h"
 

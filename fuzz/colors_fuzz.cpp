@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "platform/testing/memory_vfs.h"
+#include "tests/support/memory_vfs.h"
 #include "settings/colors.h"
 #include "settings/paths.h"
 

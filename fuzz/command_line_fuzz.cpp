@@ -13,8 +13,8 @@
 #include "app/app.h"
 #include "app/number.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_host.h"
-#include "platform/testing/memory_vfs.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_vfs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //
 // Each service is an interface with one current instance. The real program
 // installs the host's backends at start (InstallHostBackends); tests install
-// the in-memory ones of platform/testing/ or wrap the real ones.
+// the in-memory ones of tests/support/ or wrap the real ones.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,10 @@
 # files of its own folder and of the targets its target may use, directly
 # or through them. Tests, tools, benchmarks and fuzz targets sit on top
 # and may include anything; they alone may include the test backends of
-# platform/testing.
+# tests/support.
 # Above platform/, only standard C++ headers are included in angle
-# brackets: the system is reached through platform/platform.h.
+# brackets: the system is reached through platform/platform.h. The test
+# kit (tests/support) drives the host as platform/ does.
 #
 #   bash scripts/check_layers.sh [source root]
 #
@@ -23,9 +24,9 @@ platform
 platform/vt           platform
 platform/posix        platform/vt
 platform/win32        platform/vt
-platform/testing      platform
-platform/testing/posix platform/testing platform/posix
-platform/testing/win32 platform/testing platform/win32
+tests/support      platform
+tests/support/posix tests/support platform/posix
+tests/support/win32 tests/support platform/win32
 frames/objects        platform
 screen                frames/objects
 frames                screen
@@ -76,8 +77,8 @@ folder_of() {
   printf '%s' "$best"
 }
 
-# Whether a folder is platform/testing or one below it.
-is_testing() { case "$1" in platform/testing | platform/testing/*) return 0 ;; esac; return 1; }
+# Whether a folder is tests/support or one below it.
+is_testing() { case "$1" in tests/support | tests/support/*) return 0 ;; esac; return 1; }
 
 bad=0
 report() { echo "$1: $2"; bad=1; }
@@ -97,7 +98,7 @@ while IFS= read -r file; do
     case "$inc" in
       '<'*)
         name=${inc#<}; name=${name%%>*}
-        if [ $top = 0 ] && [ "${from%%/*}" != platform ]; then
+        if [ $top = 0 ] && [ "${from%%/*}" != platform ] && ! is_testing "$from"; then
           case "$name" in
             */* | *.h) report "$where" "includes <$name>; above platform/ only standard C++ headers" ;;
           esac
@@ -111,7 +112,7 @@ while IFS= read -r file; do
         fi
         to=$(folder_of "$name")
         if is_testing "$to" && [ $top = 0 ] && ! is_testing "$from"; then
-          report "$where" "includes $name; only tests, tools, benchmarks and fuzz targets use platform/testing"
+          report "$where" "includes $name; only tests, tools, benchmarks and fuzz targets use tests/support"
         elif [ $top = 0 ]; then
           case "${reach[$from]}" in
             *" $to "*) ;;

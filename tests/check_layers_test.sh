@@ -17,10 +17,11 @@ pass | dialogs/msgbox.cpp           | #include "screen/window/window.h"
 pass | app/app.cpp                  | #include <string_view>
 pass | platform/posix/files.cpp     | #include <unistd.h>
 pass | platform/posix/files.cpp     | #include "platform/vt/writer.h"
-pass | platform/testing/posix/proc.cpp | #include "platform/posix/files.h"
-pass | platform/testing/posix/proc.cpp | #include "platform/testing/fake.h"
-pass | platform/testing/win32/feed.cpp | #include "platform/win32/files.h"
-pass | tests/app/app_test.cpp       | #include "platform/testing/fake.h"
+pass | tests/support/posix/proc.cpp | #include "platform/posix/files.h"
+pass | tests/support/posix/proc.cpp | #include "tests/support/fake.h"
+pass | tests/support/win32/feed.cpp | #include "platform/win32/files.h"
+pass | tests/support/posix/proc.cpp | #include <unistd.h>
+pass | tests/app/app_test.cpp       | #include "tests/support/fake.h"
 pass | tools/demo.cpp               | #include "platform/vt/writer.h"
 pass | bench/move_bench.cpp         | #include <benchmark/benchmark.h>
 fail | screen/screen.cpp            | #include "frames/frame.h"
@@ -29,15 +30,15 @@ fail | settings/colors.cpp          | #include "screen/screen.h"
 fail | dialogs/events/events.cpp    | #include "dialogs/msgbox.h"
 fail | app/app.cpp                  | #include "platform/posix/files.h"
 fail | screen/screen.cpp            | #include "platform/vt/writer.h"
-fail | app/app.cpp                  | #include "platform/testing/fake.h"
+fail | app/app.cpp                  | #include "tests/support/fake.h"
 fail | platform/vt/writer.cpp       | #include "platform/posix/files.h"
 fail | platform/posix/files.cpp     | #include "platform/win32/files.h"
 fail | platform/platform.cpp        | #include "platform/vt/writer.h"
-fail | platform/testing/fake.cpp    | #include "platform/posix/files.h"
-fail | app/app.cpp                  | #include "platform/testing/posix/proc.h"
-fail | screen/screen.cpp            | #include "platform/testing/win32/feed.h"
-fail | platform/win32/files.cpp     | #include "platform/testing/win32/feed.h"
-fail | platform/testing/posix/proc.cpp | #include "platform/win32/files.h"
+fail | tests/support/fake.cpp    | #include "platform/posix/files.h"
+fail | app/app.cpp                  | #include "tests/support/posix/proc.h"
+fail | screen/screen.cpp            | #include "tests/support/win32/feed.h"
+fail | platform/win32/files.cpp     | #include "tests/support/win32/feed.h"
+fail | tests/support/posix/proc.cpp | #include "platform/win32/files.h"
 fail | dialogs/msgbox.cpp           | #include <unistd.h>
 fail | recfile/locks.cpp            | #include <sys/file.h>
 fail | recfile/locks.cpp            | #include "locks.h"
@@ -48,8 +49,8 @@ fail | elsewhere/thing.cpp          | #include <string>
 # The files the includes above name, all empty.
 targets='frames/objects/shortstr.h frames/frame.h screen/screen.h
 screen/window/window.h platform/platform.h platform/vt/writer.h
-platform/posix/files.h platform/win32/files.h platform/testing/fake.h
-platform/testing/posix/proc.h platform/testing/win32/feed.h
+platform/posix/files.h platform/win32/files.h tests/support/fake.h
+tests/support/posix/proc.h tests/support/win32/feed.h
 dialogs/msgbox.h recfile/locks.h'
 
 failed=0

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 #include "tests/app/front_end_fixture.h"
 
 namespace front_end_test {
@@ -56,7 +56,7 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
     platform::testing::Process holder;
     platform::testing::ProcessOptions options;
     options.input_pipe = true;
-    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/platform/lock_holder",
+    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/support/lock_holder",
                              {Path(), "0", "0", "ofd", "-1"}, options));
     std::string line;
     ASSERT_TRUE(holder.ReadLine(&line, 10000));

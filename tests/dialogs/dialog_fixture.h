@@ -16,7 +16,7 @@
 #include "dialogs/controls/modal.h"
 #include "dialogs/events/events.h"
 #include "dialogs/msgbox.h"
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "screen/screen.h"
 #include "screen/window/window.h"
 #include "settings/colors.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ using platform::testing::TempDir;
 constexpr int kRecordSize = 1024;
 constexpr int kTimeoutMs = 60000;
 const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
-const std::string kLockHolder = RD_BUILD_DIR "/platform/lock_holder";
+const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 const std::string kDataName = "2019W417.3";
 
 // ---- Data files whose records show their original numbers ----------------

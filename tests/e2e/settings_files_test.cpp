@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 namespace {
 

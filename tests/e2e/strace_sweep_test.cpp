@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/posix/process.h"
-#include "platform/testing/temp_dir.h"
+#include "tests/support/posix/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/app/sweep_check.h"
 #include "tests/recfile/records.h"
 

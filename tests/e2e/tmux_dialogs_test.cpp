@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/cp852.h"
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 #include "tests/e2e/dialog_screens.h"
 #include "tests/e2e/tmux_session.h"
 
@@ -26,7 +26,7 @@ using platform::testing::Process;
 using platform::testing::ProcessOptions;
 
 const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
-const std::string kLockHolder = RD_BUILD_DIR "/platform/lock_holder";
+const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 
 // Colours as tmux reports the SGR codes of the attribute bytes.
 const CellColors kDefaultColours{39, 49};         // 0x07: the terminal's own

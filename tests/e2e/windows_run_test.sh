@@ -14,7 +14,7 @@ build=$(cd "$1" && pwd)
 wine_run=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 linux=${3:-$build/../build/recdrop}
 exe=$build/recdrop.exe
-holder=$build/platform/lock_holder.exe
+holder=$build/support/lock_holder.exe
 for f in "$exe" "$holder" "$linux"; do
   [ -x "$f" ] || { echo "missing: $f"; exit 1; }
 done

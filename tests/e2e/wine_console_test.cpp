@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 #include "tests/e2e/dialog_screens.h"
 #include "tests/e2e/keyecho_pane.h"
 #include "tests/e2e/tmux_session.h"
@@ -89,7 +89,7 @@ class WineConsoleTest : public TmuxTest {
            const std::string& launcher = "") {
     std::string command = launcher + "wine ";
     if (!steps.empty()) {
-      command += "'" + Exe("platform/console_feed.exe") + "'";
+      command += "'" + Exe("support/console_feed.exe") + "'";
       for (const std::string& step : steps) command += " '" + step + "'";
       command += " -- ";
     }
@@ -104,7 +104,7 @@ class WineConsoleTest : public TmuxTest {
     options.input_pipe = true;
     ASSERT_TRUE(holder.Start(
         "wine",
-        {Exe("platform/lock_holder.exe"), WindowsName(Data()), "0", "0"},
+        {Exe("support/lock_holder.exe"), WindowsName(Data()), "0", "0"},
         options));
     std::string line;
     ASSERT_TRUE(holder.ReadLine(&line, 20000));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace platform {
 namespace {

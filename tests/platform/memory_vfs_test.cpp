@@ -1,6 +1,6 @@
 // The in-memory file system of the fuzz targets behaves as the host's does
 // where the program looks.
-#include "platform/testing/memory_vfs.h"
+#include "tests/support/memory_vfs.h"
 
 #include <gtest/gtest.h>
 

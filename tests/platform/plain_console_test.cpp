@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/string_sink.h"
+#include "tests/support/string_sink.h"
 
 namespace platform {
 namespace {

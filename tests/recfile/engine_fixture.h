@@ -18,9 +18,9 @@
 #include "dialogs/msgbox.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_host.h"
-#include "platform/testing/fault_vfs.h"
-#include "platform/testing/temp_dir.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/fault_vfs.h"
+#include "tests/support/temp_dir.h"
 #include "recfile/recfile.h"
 #include "tests/recfile/records.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/string_sink.h"
+#include "tests/support/string_sink.h"
 #include "platform/vt/vt_console.h"
 #include "tests/screen/fake_screen.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frames/mouse.h"
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "screen/screen.h"
 
 class FakeScreen {

@@ -13,7 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "settings/paths.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 
 // Shown in failure messages as day.month.year.
 void PrintTo(const Date& d, std::ostream* os) {

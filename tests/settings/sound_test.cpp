@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using platform::File;
 using platform::HostVfs;
 using platform::testing::TempDir;
 
-const std::string kHostProbe = RD_BUILD_DIR "/platform/host_probe";
+const std::string kHostProbe = RD_BUILD_DIR "/support/host_probe";
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -207,7 +207,7 @@ TEST_F(PosixVfsTest, LocksLastAsLongAsTheirOpen) {
 // Against another process: its classic record lock refuses ours, and our
 // lock refuses its.
 TEST_F(PosixVfsTest, LocksConflictWithAnotherProcess) {
-  const std::string holder = RD_BUILD_DIR "/platform/lock_holder";
+  const std::string holder = RD_BUILD_DIR "/support/lock_holder";
   if (!std::filesystem::exists(holder)) GTEST_SKIP() << "no " << holder;
   const std::string data = dir.Path("data");
   for (const char* kind : {"classic", "ofd"}) {

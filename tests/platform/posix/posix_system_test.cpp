@@ -11,7 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(PosixEnvironmentTest, VariablesAreFoundIgnoringCase) {
   std::vector<std::string> args = {"env"};
   for (const Case& c : cases) args.push_back(c.name);
   const auto result = platform::testing::RunProcess(
-      RD_BUILD_DIR "/platform/host_probe", args, options, 60000);
+      RD_BUILD_DIR "/support/host_probe", args, options, 60000);
   ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   std::istringstream answers(result.out);
   for (const Case& c : cases) {

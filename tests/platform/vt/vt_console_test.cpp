@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "platform/testing/fake_host.h"
-#include "platform/testing/string_sink.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/string_sink.h"
 #include "platform/vt/vt_console.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/testing/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/testing/posix/process.h"
+#include "tests/support/posix/process.h"
 
 #include <fcntl.h>
 #include <grp.h>

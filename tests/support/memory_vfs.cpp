@@ -1,4 +1,4 @@
-#include "platform/testing/memory_vfs.h"
+#include "tests/support/memory_vfs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/testing/fault_vfs.h"
+#include "tests/support/fault_vfs.h"
 
 #include <algorithm>
 

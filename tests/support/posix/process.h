@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform::testing {
 
