@@ -1,4 +1,4 @@
-// The host's own backends, one set per operating system (platform/posix/,
+// The host's own backends, one set per operating system (platform/linux/,
 // platform/win32/); each host also defines InstallHostBackends and
 // InterruptHold of platform.h.
 #pragma once

@@ -175,7 +175,7 @@ class Console {
 // Names. Every name that crosses this seam -- file and folder names given
 // to Vfs, the current directory, environment values, the command line and
 // the program's own file name -- is UTF-8, on every host. A backend turns
-// it into the host's own form at its edge and back (POSIX: the bytes as
+// it into the host's own form at its edge and back (Linux: the bytes as
 // they are; Windows: UTF-16), so that a name typed on the command line
 // reaches the file system exactly as typed and an existing file always
 // opens under its own name. Above the seam texts are code page 852; a name
@@ -187,7 +187,7 @@ enum Access : int { kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2 };
 // other opens of the file may do while this one lasts. On a host with
 // share modes (Windows) 0, the compatibility value, shares nothing, as 1
 // does; 2 lets others read, 3 lets them write, 4 lets them do both. A host
-// without share modes (POSIX) accepts every value and lets others do
+// without share modes (Linux) accepts every value and lets others do
 // everything; there the byte-range locks are the only coordination.
 enum ShareValue : int {
   kShareValueCompat = 0,
@@ -292,10 +292,10 @@ inline int64_t NowMs() { return CurrentClock().NowMs(); }
 // Host backends: files, environment, clock; and the console: the terminal
 // or the Windows console when standard output is one (and keys can be read
 // from it), else the plain stand-in, whose lines go to standard output
-// (UTF-8 on POSIX; code page 852 with CR LF line ends on Windows).
+// (UTF-8 on Linux; code page 852 with CR LF line ends on Windows).
 void InstallHostBackends();
 
-// The command line, argument 0 first, as UTF-8. A POSIX host gives argv as
+// The command line, argument 0 first, as UTF-8. The Linux host gives argv as
 // it came; Windows reads the command line the program was started with
 // (UTF-16), of which argv may have lost characters.
 std::vector<std::string> CommandLine(int argc, char** argv);

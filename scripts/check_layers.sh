@@ -22,10 +22,10 @@ cd "$root"
 uses_table='
 platform
 platform/vt           platform
-platform/posix        platform/vt
+platform/linux        platform/vt
 platform/win32        platform/vt
 tests/support      platform
-tests/support/posix tests/support platform/posix
+tests/support/linux tests/support platform/linux
 tests/support/win32 tests/support platform/win32
 frames/objects        platform
 screen                frames/objects

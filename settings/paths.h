@@ -9,7 +9,7 @@
 #include "frames/objects/shortstr.h"
 
 // Longest text kept in each of the path values, in characters of the code
-// page. The values keep the host's own form of the names (UTF-8 on POSIX
+// page. The values keep the host's own form of the names (UTF-8 on Linux
 // hosts), so that files beside the program open by them; a Polish letter is
 // one character however many bytes it takes.
 constexpr int kPathMax = 80;

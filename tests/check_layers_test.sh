@@ -15,12 +15,12 @@ pass | screen/screen.h              | #include "frames/objects/shortstr.h"
 pass | frames/frame.h               | #include "platform/platform.h"
 pass | dialogs/msgbox.cpp           | #include "screen/window/window.h"
 pass | app/app.cpp                  | #include <string_view>
-pass | platform/posix/files.cpp     | #include <unistd.h>
-pass | platform/posix/files.cpp     | #include "platform/vt/writer.h"
-pass | tests/support/posix/proc.cpp | #include "platform/posix/files.h"
-pass | tests/support/posix/proc.cpp | #include "tests/support/fake.h"
+pass | platform/linux/files.cpp     | #include <unistd.h>
+pass | platform/linux/files.cpp     | #include "platform/vt/writer.h"
+pass | tests/support/linux/proc.cpp | #include "platform/linux/files.h"
+pass | tests/support/linux/proc.cpp | #include "tests/support/fake.h"
 pass | tests/support/win32/feed.cpp | #include "platform/win32/files.h"
-pass | tests/support/posix/proc.cpp | #include <unistd.h>
+pass | tests/support/linux/proc.cpp | #include <unistd.h>
 pass | tests/app/app_test.cpp       | #include "tests/support/fake.h"
 pass | tools/demo.cpp               | #include "platform/vt/writer.h"
 pass | bench/move_bench.cpp         | #include <benchmark/benchmark.h>
@@ -28,17 +28,17 @@ fail | screen/screen.cpp            | #include "frames/frame.h"
 fail | frames/objects/list.cpp      | #include "screen/screen.h"
 fail | settings/colors.cpp          | #include "screen/screen.h"
 fail | dialogs/events/events.cpp    | #include "dialogs/msgbox.h"
-fail | app/app.cpp                  | #include "platform/posix/files.h"
+fail | app/app.cpp                  | #include "platform/linux/files.h"
 fail | screen/screen.cpp            | #include "platform/vt/writer.h"
 fail | app/app.cpp                  | #include "tests/support/fake.h"
-fail | platform/vt/writer.cpp       | #include "platform/posix/files.h"
-fail | platform/posix/files.cpp     | #include "platform/win32/files.h"
+fail | platform/vt/writer.cpp       | #include "platform/linux/files.h"
+fail | platform/linux/files.cpp     | #include "platform/win32/files.h"
 fail | platform/platform.cpp        | #include "platform/vt/writer.h"
-fail | tests/support/fake.cpp    | #include "platform/posix/files.h"
-fail | app/app.cpp                  | #include "tests/support/posix/proc.h"
+fail | tests/support/fake.cpp    | #include "platform/linux/files.h"
+fail | app/app.cpp                  | #include "tests/support/linux/proc.h"
 fail | screen/screen.cpp            | #include "tests/support/win32/feed.h"
 fail | platform/win32/files.cpp     | #include "tests/support/win32/feed.h"
-fail | tests/support/posix/proc.cpp | #include "platform/win32/files.h"
+fail | tests/support/linux/proc.cpp | #include "platform/win32/files.h"
 fail | dialogs/msgbox.cpp           | #include <unistd.h>
 fail | recfile/locks.cpp            | #include <sys/file.h>
 fail | recfile/locks.cpp            | #include "locks.h"
@@ -49,8 +49,8 @@ fail | elsewhere/thing.cpp          | #include <string>
 # The files the includes above name, all empty.
 targets='frames/objects/shortstr.h frames/frame.h screen/screen.h
 screen/window/window.h platform/platform.h platform/vt/writer.h
-platform/posix/files.h platform/win32/files.h tests/support/fake.h
-tests/support/posix/proc.h tests/support/win32/feed.h
+platform/linux/files.h platform/win32/files.h tests/support/fake.h
+tests/support/linux/proc.h tests/support/win32/feed.h
 dialogs/msgbox.h recfile/locks.h'
 
 failed=0

@@ -1,6 +1,6 @@
 // The terminal console over byte streams, without the operating system:
 // cells and cursor through a VtWriter, keys and mouse reports through a
-// VtKeyDecoder. The POSIX backend puts a terminal's file descriptors behind
+// VtKeyDecoder. The Linux backend puts a terminal's file descriptors behind
 // it; tests and benchmarks put strings behind it.
 #pragma once
 

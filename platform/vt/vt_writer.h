@@ -8,7 +8,7 @@
 // already shows sends nothing. Each operation hands all of its bytes to the
 // sink in one Write, so that a device write never carries half of a change.
 //
-// Nothing here touches the operating system: the POSIX console puts a file
+// Nothing here touches the operating system: the Linux console puts a file
 // descriptor behind the sink; tests and benchmarks put a string behind it.
 #pragma once
 

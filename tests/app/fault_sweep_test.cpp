@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 #include "tests/app/front_end_fixture.h"
 #include "tests/app/sweep_check.h"
 

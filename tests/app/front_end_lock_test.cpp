@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 #include "tests/app/front_end_fixture.h"
 
 namespace front_end_test {

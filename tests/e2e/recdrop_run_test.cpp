@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/app/sweep_check.h"
 #include "tests/recfile/records.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/cp852.h"
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 namespace e2e {
 

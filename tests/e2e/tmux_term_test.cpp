@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cp852.h"
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace e2e {

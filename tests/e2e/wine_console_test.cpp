@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 #include "tests/e2e/dialog_screens.h"
 #include "tests/e2e/keyecho_pane.h"
 #include "tests/e2e/tmux_session.h"

@@ -1,4 +1,4 @@
-// The POSIX environment and clock backends and the program's file name.
+// The Linux environment and clock backends and the program's file name.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string ThisProgram() {
 }
 
 // Lookups in a child (host_probe) with a known environment.
-TEST(PosixEnvironmentTest, VariablesAreFoundIgnoringCase) {
+TEST(LinuxEnvironmentTest, VariablesAreFoundIgnoringCase) {
   platform::testing::ProcessOptions options;
   // Both spellings are there; the first one in the environment counts.
   options.env = {{"RD_ENV_CHILD", "1"},
@@ -48,7 +48,7 @@ TEST(PosixEnvironmentTest, VariablesAreFoundIgnoringCase) {
   }
 }
 
-TEST(PosixClockTest, PausesAndTonesTakeTheirTime) {
+TEST(LinuxClockTest, PausesAndTonesTakeTheirTime) {
   platform::Clock& clock = platform::HostClock();
   const int64_t start = clock.NowMs();
   clock.Sleep(30);
@@ -62,7 +62,7 @@ TEST(PosixClockTest, PausesAndTonesTakeTheirTime) {
   EXPECT_GE(clock.NowMs(), before_nothing);
 }
 
-TEST(PosixClockTest, LocalTimeIsTheCalendarTimeNow) {
+TEST(LinuxClockTest, LocalTimeIsTheCalendarTimeNow) {
   const std::time_t before = std::time(nullptr);
   const platform::LocalTime t = platform::HostClock().Local();
   const std::time_t after = std::time(nullptr);

@@ -1,4 +1,4 @@
-// The POSIX file system backend: files, byte-range locks, directory lookups
+// The Linux file system backend: files, byte-range locks, directory lookups
 // and the current directory. System error numbers are turned into the
 // program's error codes at one place (ErrnoCode) and kept nowhere else.
 #include <fcntl.h>
@@ -16,13 +16,13 @@ namespace platform {
 namespace {
 
 // An open file of this backend: its descriptor.
-class PosixFile : public File {
+class LinuxFile : public File {
  public:
-  explicit PosixFile(int descriptor) : fd(descriptor) {}
+  explicit LinuxFile(int descriptor) : fd(descriptor) {}
   int fd;
 };
 
-int Fd(File* f) { return static_cast<PosixFile*>(f)->fd; }
+int Fd(File* f) { return static_cast<LinuxFile*>(f)->fd; }
 
 // The outcome of a call on f; a failure keeps errno in the file.
 int Noted(File* f, int code) {
@@ -129,7 +129,7 @@ int OpenDescriptor(std::string_view name, int flags, File** out) {
   const int fd = Restarted(
       [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
   if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
-  *out = new PosixFile(fd);
+  *out = new LinuxFile(fd);
   return kOk;
 }
 
@@ -144,7 +144,7 @@ int OpenFlags(int access) {
   }
 }
 
-class PosixVfs : public Vfs {
+class LinuxVfs : public Vfs {
  public:
   // Linux has no share modes: other processes may always open the file, and
   // the byte-range locks are the only coordination. The share value is
@@ -265,7 +265,7 @@ class PosixVfs : public Vfs {
 }  // namespace
 
 Vfs& HostVfs() {
-  static PosixVfs vfs;
+  static LinuxVfs vfs;
   return vfs;
 }
 

@@ -1,4 +1,4 @@
-// The POSIX host's backends installed as the current instances, and the
+// The Linux host's backends installed as the current instances, and the
 // nesting of interrupt holds over the host's signal mask.
 #include <fcntl.h>
 #include <unistd.h>

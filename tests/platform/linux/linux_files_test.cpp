@@ -1,4 +1,4 @@
-// The POSIX file system backend on real files: opening, creating,
+// The Linux file system backend on real files: opening, creating,
 // transfers, lengths, locks (within this process and against another
 // process), lookups and the error codes they give.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 namespace {
 
@@ -55,16 +55,16 @@ class Opened {
   File* file = nullptr;
 };
 
-class PosixVfsTest : public ::testing::Test {
+class LinuxVfsTest : public ::testing::Test {
  protected:
-  PosixVfsTest() {
+  LinuxVfsTest() {
     WriteFile(dir.Path("data"), "0123456789");
     std::filesystem::create_directory(dir.Path("folder"));
   }
   TempDir dir;
 };
 
-TEST_F(PosixVfsTest, OpenTakesExistingFilesOnly) {
+TEST_F(LinuxVfsTest, OpenTakesExistingFilesOnly) {
   const std::string too_long(300, 'n');
   struct Case {
     std::string name;
@@ -92,7 +92,7 @@ TEST_F(PosixVfsTest, OpenTakesExistingFilesOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
 }
 
-TEST_F(PosixVfsTest, TheAccessValueLimitsTransfers) {
+TEST_F(LinuxVfsTest, TheAccessValueLimitsTransfers) {
   struct Case {
     int access;
     bool reads, writes;
@@ -115,7 +115,7 @@ TEST_F(PosixVfsTest, TheAccessValueLimitsTransfers) {
   }
 }
 
-TEST_F(PosixVfsTest, ShortReadsAreReportedThroughDone) {
+TEST_F(LinuxVfsTest, ShortReadsAreReportedThroughDone) {
   Opened f(dir.Path("data"));
   char buf[8] = {};
   struct Case {
@@ -130,7 +130,7 @@ TEST_F(PosixVfsTest, ShortReadsAreReportedThroughDone) {
   EXPECT_EQ(std::string(buf, 4), "6789");
 }
 
-TEST_F(PosixVfsTest, LengthTruncateWriteAndSync) {
+TEST_F(LinuxVfsTest, LengthTruncateWriteAndSync) {
   Opened f(dir.Path("data"));
   int64_t len = -1;
   ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
@@ -146,7 +146,7 @@ TEST_F(PosixVfsTest, LengthTruncateWriteAndSync) {
   EXPECT_EQ(ReadFile(dir.Path("data")), std::string("0123\0\0xy", 8));
 }
 
-TEST_F(PosixVfsTest, CreateMakesOrEmptiesAFile) {
+TEST_F(LinuxVfsTest, CreateMakesOrEmptiesAFile) {
   for (const std::string name : {"data", "new"}) {
     File* f = nullptr;
     ASSERT_EQ(HostVfs().Create(dir.Path(name), &f), platform::kOk) << name;
@@ -166,7 +166,7 @@ TEST_F(PosixVfsTest, CreateMakesOrEmptiesAFile) {
 }
 
 // Two opens of one file in this process compete like two stations.
-TEST_F(PosixVfsTest, LocksOfTwoOpensConflictOnOverlapsOnly) {
+TEST_F(LinuxVfsTest, LocksOfTwoOpensConflictOnOverlapsOnly) {
   Opened a(dir.Path("data"));
   Opened b(dir.Path("data"));
   ASSERT_TRUE(a.Lock(100, 10));
@@ -191,7 +191,7 @@ TEST_F(PosixVfsTest, LocksOfTwoOpensConflictOnOverlapsOnly) {
 
 // Locks belong to their open: closing it drops them, closing another open
 // of the same file does not.
-TEST_F(PosixVfsTest, LocksLastAsLongAsTheirOpen) {
+TEST_F(LinuxVfsTest, LocksLastAsLongAsTheirOpen) {
   Opened a(dir.Path("data"));
   ASSERT_TRUE(a.Lock(0, 0x7FFFFFFF));
   {
@@ -206,7 +206,7 @@ TEST_F(PosixVfsTest, LocksLastAsLongAsTheirOpen) {
 
 // Against another process: its classic record lock refuses ours, and our
 // lock refuses its.
-TEST_F(PosixVfsTest, LocksConflictWithAnotherProcess) {
+TEST_F(LinuxVfsTest, LocksConflictWithAnotherProcess) {
   const std::string holder = RD_BUILD_DIR "/support/lock_holder";
   if (!std::filesystem::exists(holder)) GTEST_SKIP() << "no " << holder;
   const std::string data = dir.Path("data");
@@ -235,7 +235,7 @@ TEST_F(PosixVfsTest, LocksConflictWithAnotherProcess) {
   EXPECT_EQ(result.out, "refused\n");
 }
 
-TEST_F(PosixVfsTest, StatTellsTheKindOfEntry) {
+TEST_F(LinuxVfsTest, StatTellsTheKindOfEntry) {
   struct Case {
     std::string name;
     int code;
@@ -257,7 +257,7 @@ TEST_F(PosixVfsTest, StatTellsTheKindOfEntry) {
   }
 }
 
-TEST_F(PosixVfsTest, CurrentDirIsTheFullName) {
+TEST_F(LinuxVfsTest, CurrentDirIsTheFullName) {
   std::string cwd;
   ASSERT_EQ(HostVfs().CurrentDir(&cwd), platform::kOk);
   EXPECT_EQ(cwd, std::filesystem::current_path().string());
@@ -277,7 +277,7 @@ std::string Probe(const std::vector<std::string>& args,
 // Refusals by permission need a user the files do not belong to: the checks
 // run in a child as "nobody" (as this user when it is not root: the files
 // then have no permissions at all).
-TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
+TEST_F(LinuxVfsTest, PermissionsAreRefusedWith5) {
   namespace fs = std::filesystem;
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read |
@@ -308,7 +308,7 @@ TEST_F(PosixVfsTest, PermissionsAreRefusedWith5) {
 // An open never waits: a FIFO nobody writes to opens at once, and reading
 // it gives nothing. Asked in a child, so that an open that waits shows as a
 // child that did not end in time, not as a test program that hangs.
-TEST_F(PosixVfsTest, AFifoWithoutWriterOpensAtOnce) {
+TEST_F(LinuxVfsTest, AFifoWithoutWriterOpensAtOnce) {
   ASSERT_TRUE(platform::testing::MakeFifo(dir.Path("fifo")));
   const std::string answer = Probe({"read", dir.Path("fifo")});
   ASSERT_EQ(answer.substr(0, 2), std::to_string(platform::kOk) + " ") << answer;

@@ -1,4 +1,4 @@
-#include "tests/support/posix/process.h"
+#include "tests/support/linux/process.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,4 +1,4 @@
-// The console of a POSIX host: the terminal when standard output is one and
+// The console of a Linux host: the terminal when standard output is one and
 // the controlling terminal can be read, else the plain stand-in that passes
 // console text to standard output.
 //

@@ -1,4 +1,4 @@
-// The POSIX environment and clock backends and the program's own file name.
+// The Linux environment and clock backends and the program's own file name.
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 // The process environment, read at every lookup.
-class PosixEnvironment : public Environment {
+class LinuxEnvironment : public Environment {
  public:
   bool Get(std::string_view name, std::string* value) override {
     for (char** entry = environ; entry != nullptr && *entry != nullptr;
@@ -33,7 +33,7 @@ class PosixEnvironment : public Environment {
   }
 };
 
-class PosixClock : public Clock {
+class LinuxClock : public Clock {
  public:
   int64_t NowMs() override {
     struct timespec ts;
@@ -67,12 +67,12 @@ class PosixClock : public Clock {
 }  // namespace
 
 Environment& HostEnvironment() {
-  static PosixEnvironment env;
+  static LinuxEnvironment env;
   return env;
 }
 
 Clock& HostClock() {
-  static PosixClock clock;
+  static LinuxClock clock;
   return clock;
 }
 
