@@ -135,8 +135,17 @@ class Console {
   // The system's warning sound (the bell character of console text).
   virtual void Bell() = 0;
 
-  // Plain text output of a console that is not a display: UTF-8 bytes,
-  // written as they are to standard output. A display ignores it.
+  // Whether console text also reaches this console as text, through
+  // WritePlain, beside the screen layer's cells: a console whose lines go
+  // out as a stream (standard output is not a display; a terminal used as a
+  // line tool) while windows, where they can be shown, still find the
+  // lines under them in the cells. A console that shows the cells
+  // themselves as its lines takes no text.
+  virtual bool TakesLines() const { return !IsDisplay(); }
+
+  // Console text as a stream of UTF-8 bytes, for a console that takes lines
+  // (TakesLines): written as they are to where the lines go (standard
+  // output). Any other console ignores it.
   virtual void WritePlain(std::string_view utf8) = 0;
 
   // What a console that is not a display tells a person in place of a

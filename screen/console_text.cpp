@@ -7,21 +7,18 @@
 #include "screen/screen.h"
 
 void ConsoleWrite(std::string_view text) {
-  if (platform::CurrentConsole().IsDisplay()) {
-    WriteRegionText(text);
-    return;
-  }
-  platform::CurrentConsole().WritePlain(platform::Cp852ToUtf8(text));
+  WriteRegionText(text);
+  platform::Console& con = platform::CurrentConsole();
+  if (con.TakesLines()) con.WritePlain(platform::Cp852ToUtf8(text));
 }
 
 void ConsoleWriteLn(std::string_view text) {
-  if (platform::CurrentConsole().IsDisplay()) {
-    std::string line(text);
-    line += "\r\n";
-    WriteRegionText(line);
-    return;
-  }
+  std::string line(text);
+  line += "\r\n";
+  WriteRegionText(line);
+  platform::Console& con = platform::CurrentConsole();
+  if (!con.TakesLines()) return;
   std::string s = platform::Cp852ToUtf8(text);
   s.push_back('\n');
-  platform::CurrentConsole().WritePlain(s);
+  con.WritePlain(s);
 }

@@ -104,6 +104,12 @@ void PushDirty() {
 
 void PushCellsOnly() {
   platform::Console& con = platform::CurrentConsole();
+  if (!con.IsDisplay()) {
+    // No one sees the cells of such a console: they stay in memory only.
+    scrolled_rows = 0;
+    dirty_first = dirty_last = -1;
+    return;
+  }
   if (scrolled_rows > 0) {
     con.ScrollUp(scrolled_rows);
     scrolled_rows = 0;
