@@ -25,11 +25,7 @@ using testing::RunProcess;
 const std::string kProbe = RD_BUILD_DIR "/support/host_probe";
 
 TEST(TerminfoFilesTest, FollowTheLibrarysOrderWithBothFolderNames) {
-  TerminfoPlaces places;
-  places.terminfo = "/t";
-  places.home = "/h";
-  places.has_terminfo_dirs = true;
-  places.terminfo_dirs = "/a::/b";
+  const TerminfoPlaces places{"/t", "/h", "/a::/b", true};
   const std::vector<std::string> want = {
       "/t/x/xterm",           "/t/78/xterm",
       "/h/.terminfo/x/xterm", "/h/.terminfo/78/xterm",
