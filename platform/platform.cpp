@@ -10,17 +10,7 @@ namespace platform {
 
 namespace {
 
-Console* g_console = nullptr;
-Vfs* g_vfs = nullptr;
-Environment* g_env = nullptr;
-Clock* g_clock = nullptr;
-void (*g_console_return)() = nullptr;
-
-// Interrupt holds: how many live, whether a KeepInterruptsHeld lives, and
-// whether it keeps a hold that has ended.
-int g_interrupt_holds = 0;
-bool g_keep_held = false;
-bool g_kept = false;
+PlatformState g_state;
 
 template <typename T>
 T& Current(T* p, const char* what) {
@@ -51,15 +41,23 @@ void Console::DiscardInput() {
   }
 }
 
-Console& CurrentConsole() { return Current(g_console, "console"); }
-Vfs& CurrentVfs() { return Current(g_vfs, "file"); }
-Environment& CurrentEnvironment() { return Current(g_env, "environment"); }
-Clock& CurrentClock() { return Current(g_clock, "clock"); }
+PlatformState& CurrentPlatformState() { return g_state; }
 
-Console* SetConsole(Console* c) { return Swap(g_console, c); }
-Vfs* SetVfs(Vfs* v) { return Swap(g_vfs, v); }
-Environment* SetEnvironment(Environment* e) { return Swap(g_env, e); }
-Clock* SetClock(Clock* c) { return Swap(g_clock, c); }
+void ResetPlatformState() { g_state = PlatformState{}; }
+
+Console& CurrentConsole() { return Current(g_state.console, "console"); }
+Vfs& CurrentVfs() { return Current(g_state.vfs, "file"); }
+Environment& CurrentEnvironment() {
+  return Current(g_state.environment, "environment");
+}
+Clock& CurrentClock() { return Current(g_state.clock, "clock"); }
+
+Console* SetConsole(Console* c) { return Swap(g_state.console, c); }
+Vfs* SetVfs(Vfs* v) { return Swap(g_state.vfs, v); }
+Environment* SetEnvironment(Environment* e) {
+  return Swap(g_state.environment, e);
+}
+Clock* SetClock(Clock* c) { return Swap(g_state.clock, c); }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -87,8 +85,9 @@ constexpr std::string_view kOutputLostReport =
 }  // namespace
 
 int FinishConsoleOutput(int code) {
-  if (g_console == nullptr || !g_console->OutputFailed()) return code;
-  g_console->WriteReport(kOutputLostReport);
+  Console* console = g_state.console;
+  if (console == nullptr || !console->OutputFailed()) return code;
+  console->WriteReport(kOutputLostReport);
   return code == 0 ? kExitOutputLost : code;
 }
 
@@ -98,31 +97,32 @@ void Exit(int code) {
 }
 
 InterruptHold::InterruptHold() {
-  if (g_interrupt_holds++ == 0 && !g_kept) HostHoldInterrupts(true);
+  if (g_state.interrupt_holds++ == 0 && !g_state.kept)
+    HostHoldInterrupts(true);
 }
 
 InterruptHold::~InterruptHold() {
-  if (--g_interrupt_holds > 0) return;
-  if (g_keep_held)
-    g_kept = true;
+  if (--g_state.interrupt_holds > 0) return;
+  if (g_state.keep_held)
+    g_state.kept = true;
   else
     HostHoldInterrupts(false);
 }
 
-KeepInterruptsHeld::KeepInterruptsHeld() { g_keep_held = true; }
+KeepInterruptsHeld::KeepInterruptsHeld() { g_state.keep_held = true; }
 
 KeepInterruptsHeld::~KeepInterruptsHeld() {
-  g_keep_held = false;
-  if (!g_kept) return;
-  g_kept = false;
-  if (g_interrupt_holds == 0) HostHoldInterrupts(false);
+  g_state.keep_held = false;
+  if (!g_state.kept) return;
+  g_state.kept = false;
+  if (g_state.interrupt_holds == 0) HostHoldInterrupts(false);
 }
 
-void SetConsoleReturn(void (*hand_back)()) { g_console_return = hand_back; }
+void SetConsoleReturn(void (*hand_back)()) { g_state.console_return = hand_back; }
 
 void Fatal(std::string_view message) {
   std::fflush(stdout);
-  if (g_console_return != nullptr) g_console_return();
+  if (g_state.console_return != nullptr) g_state.console_return();
   std::fprintf(stderr, "recdrop: %.*s\n", static_cast<int>(message.size()),
                message.data());
   std::exit(1);

@@ -283,6 +283,27 @@ class Clock {
 // ---------------------------------------------------------------------------
 // Current instances.
 
+// The seam's process-wide state in one value: the current instances, the
+// routine that hands the console back (host.h) and the interrupt holds.
+// A test saves it, changes what it needs and puts it back whole.
+struct PlatformState {
+  Console* console = nullptr;
+  Vfs* vfs = nullptr;
+  Environment* environment = nullptr;
+  Clock* clock = nullptr;
+  void (*console_return)() = nullptr;
+  // Interrupt holds: how many live, whether a KeepInterruptsHeld lives,
+  // and whether it keeps a hold that has ended.
+  int interrupt_holds = 0;
+  bool keep_held = false;
+  bool kept = false;
+};
+
+PlatformState& CurrentPlatformState();
+// The state at start: nothing installed, nothing held. The host's own
+// signal mask is not touched.
+void ResetPlatformState();
+
 Console& CurrentConsole();
 Vfs& CurrentVfs();
 Environment& CurrentEnvironment();
@@ -337,11 +358,13 @@ std::string_view HostTextPrefix(std::string_view host, int max_chars,
 // program was started; argument 0 only when the host cannot tell.
 std::string ProgramFileName(const char* argv0);
 
-// While one lives, the signals that would end or stop the process (Ctrl+C,
-// Ctrl+\, Ctrl+Z, a hang-up, a request to terminate; on Windows Ctrl+C,
-// Ctrl+Break and the closing of the console window) wait and take effect
-// when the last one goes: for work on a file that must not be cut in half.
-// Holds nest.
+// While one lives, the signals that would end or stop the process wait
+// and take effect when the last one goes: for work on a file that must not
+// be cut in half. On Linux every such signal that can be caught (Ctrl+C,
+// Ctrl+\, Ctrl+Z, a hang-up, a request to terminate, the user, timer and
+// real-time signals, a closed pipe, the CPU and file size limits, ...); on
+// Windows Ctrl+C, Ctrl+Break and the closing of the console window. Holds
+// nest.
 class InterruptHold {
  public:
   InterruptHold();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs on Debian what recdrop needs, only what is missing:
-#   deps.sh build   the compiler, CMake and Ninja: enough to build the program
+#   deps.sh build   the compiler, CMake, Ninja and the terminfo library:
+#                   enough to build the program
 #   deps.sh         also what the tests, benchmarks and the package check use
 #   deps.sh fuzz    clang with its fuzzer and sanitizer runtimes, for fuzz/
 set -euo pipefail
@@ -8,6 +9,8 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
+# The terminal's capabilities are read with ncurses' libtinfo.
+[ -f /usr/include/term.h ] || need+=(libtinfo-dev)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null || need+=(clang)
 elif [ "${1:-}" != build ]; then

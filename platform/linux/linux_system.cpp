@@ -1,5 +1,4 @@
 // The Linux environment and clock backends and the program's own file name.
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -89,23 +88,6 @@ std::string ProgramFileName(const char* argv0) {
     buf.resize(buf.size() * 2);
   }
   return argv0 != nullptr ? argv0 : "";
-}
-
-namespace {
-
-sigset_t g_mask_before_hold;
-
-}  // namespace
-
-void HostHoldInterrupts(bool hold) {
-  if (hold) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &g_mask_before_hold);
-  } else {
-    sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-  }
 }
 
 std::vector<std::string> CommandLine(int argc, char** argv) {

@@ -3,13 +3,15 @@
 // host_probe create PATH
 // host_probe stat PATH
 // host_probe read PATH
+// host_probe cup TERM
 //
 // Asks the host backends one thing in a process of its own, for tests that
 // need a fresh environment, another user or a call that might not return.
 // Prints one line per answer: for env, "found VALUE" or "missing" for each
 // NAME; for open, create and stat, the error code (0 on success); for read,
 // the code of opening PATH for reading and, when it opened, the number of
-// bytes a read of up to 11 gave.
+// bytes a read of up to 11 gave; for cup, "cup" when the terminal can put
+// the cursor at a cell, else "no cup".
 //
 // Exit code: 0 the question was asked, 2 bad arguments.
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/linux/term_caps.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,7 +36,7 @@ void Say(const std::string& line) {
 int Usage() {
   std::fprintf(stderr,
                "usage: host_probe env NAME... | open PATH read|write | "
-               "create PATH | stat PATH | read PATH\n");
+               "create PATH | stat PATH | read PATH | cup TERM\n");
   return kExitUsage;
 }
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
       Say(platform::HostEnvironment().Get(argv[i], &value) ? "found " + value
                                                            : "missing");
     }
+    return kExitAsked;
+  }
+  if (what == "cup" && argc == 3) {
+    Say(platform::CanAddressCursor(argv[2]) ? "cup" : "no cup");
     return kExitAsked;
   }
   if (argc != 3 && !(what == "open" && argc == 4)) return Usage();

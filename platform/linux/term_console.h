@@ -1,0 +1,52 @@
+// The terminal console of a Linux host: the VT console over the terminal's
+// descriptors, its modes and signals handed back on every way out
+// (terminal_return.h).
+#pragma once
+
+#include "platform/byte_sink.h"
+#include "platform/vt/vt_console.h"
+
+namespace platform {
+
+// Writes while the terminal is ours, each write whole.
+class TerminalSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override;
+};
+
+// The terminal's size; 80 x 25 when it does not tell.
+void TerminalSize(int* cols, int* rows);
+
+class TermConsole : public VtConsole {
+ public:
+  // A terminal of cols x rows whose keys are read from tty_fd.
+  TermConsole(int cols, int rows, int tty_fd)
+      : VtConsole(cols, rows, &sink_), tty_fd_(tty_fd) {}
+
+  // Takes the terminal over: its modes, the signals, the screen.
+  void TakeOver();
+
+  void PushCells(int offset, int count, const Cell* cells) override;
+  void ScrollUp(int rows) override;
+  void SetCursorPos(int col, int row) override;
+  void SetCursorShape(uint16_t code) override;
+  void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                            int cursor_col, int cursor_row) override;
+
+ protected:
+  void ReadInput() override;
+
+ private:
+  // After a stop: the terminal shows what the shell left; show ours again.
+  // A new size: the screen again from the top-left, clipped to it.
+  void Resume();
+  void HangUp();
+  int UsedRows();
+  // Keeps the bytes the handlers write up to date (the cursor moved).
+  void KeepReturnBytes();
+
+  TerminalSink sink_;
+  int tty_fd_;
+};
+
+}  // namespace platform
