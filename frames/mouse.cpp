@@ -3,12 +3,13 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
-bool MouseInstalled = false;
-uint8_t MouseButtons = 0;
-bool PointerShown = false;
-int32_t PointerCol = 0;
-int32_t PointerRow = 0;
-MouseRect MouseWindow;
+FramesState FramesLayer;
+bool& MouseInstalled = FramesLayer.MouseInstalled;
+uint8_t& MouseButtons = FramesLayer.MouseButtons;
+bool& PointerShown = FramesLayer.PointerShown;
+int32_t& PointerCol = FramesLayer.PointerCol;
+int32_t& PointerRow = FramesLayer.PointerRow;
+MouseRect& MouseWindow = FramesLayer.MouseWindow;
 
 void InitMouse() {
   platform::Console& con = platform::CurrentConsole();

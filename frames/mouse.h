@@ -5,16 +5,6 @@
 
 #include <cstdint>
 
-extern bool MouseInstalled;
-// Buttons the platform reported; 0 without a mouse.
-extern uint8_t MouseButtons;
-// Whether the pointer is shown. Only ShowPointer and HidePointer change it.
-extern bool PointerShown;
-// Last pointer position read from the platform, 0-based screen column and
-// row.
-extern int32_t PointerCol;
-extern int32_t PointerRow;
-
 // The rectangle that pointer positions are relative to.
 struct MouseRect {
   uint8_t Left = 0;  // XL - 1
@@ -22,7 +12,33 @@ struct MouseRect {
   uint8_t XH = 0;
   uint8_t YH = 0;
 };
-extern MouseRect MouseWindow;
+
+// What this layer keeps for the whole process (all of it the mouse's), in
+// one value: a test saves it and puts it back as a whole; Reset gives the
+// values a start of the program has, before InitMouse.
+struct FramesState {
+  bool MouseInstalled = false;
+  // Buttons the platform reported; 0 without a mouse.
+  uint8_t MouseButtons = 0;
+  // Whether the pointer is shown. Only ShowPointer and HidePointer change
+  // it.
+  bool PointerShown = false;
+  // Last pointer position read from the platform, 0-based screen column
+  // and row.
+  int32_t PointerCol = 0;
+  int32_t PointerRow = 0;
+  MouseRect MouseWindow;
+
+  void Reset() { *this = FramesState{}; }
+};
+extern FramesState FramesLayer;
+
+extern bool& MouseInstalled;
+extern uint8_t& MouseButtons;
+extern bool& PointerShown;
+extern int32_t& PointerCol;
+extern int32_t& PointerRow;
+extern MouseRect& MouseWindow;
 
 // Start-up step, after the screen layer.
 void InitMouse();

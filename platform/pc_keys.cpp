@@ -1,5 +1,7 @@
 #include "platform/pc_keys.h"
 
+#include <array>
+
 namespace platform {
 
 namespace {
@@ -81,38 +83,79 @@ constexpr PcKey kPcKeys[] = {
     {0x53, 0x5300, 0x5300, 0x9300, 0xA300},  // Delete
 };
 
-constexpr PolishKey kPolishKeys[] = {
-    {0xA5, 0x1E, false}, {0xA4, 0x1E, true},  // ą Ą
-    {0x86, 0x2E, false}, {0x8F, 0x2E, true},  // ć Ć
-    {0xA9, 0x12, false}, {0xA8, 0x12, true},  // ę Ę
-    {0x88, 0x26, false}, {0x9D, 0x26, true},  // ł Ł
-    {0xE4, 0x31, false}, {0xE3, 0x31, true},  // ń Ń
-    {0xA2, 0x18, false}, {0xE0, 0x18, true},  // ó Ó
-    {0x98, 0x1F, false}, {0x97, 0x1F, true},  // ś Ś
-    {0xBE, 0x2C, false}, {0xBD, 0x2C, true},  // ż Ż
-    {0xAB, 0x2D, false}, {0x8D, 0x2D, true},  // ź Ź
+constexpr AltLetter kAltLetters[] = {
+    {0x1E, 0xA5, 0xA4, true},   // A: ą Ą
+    {0x2E, 0x86, 0x8F, true},   // C: ć Ć
+    {0x12, 0xA9, 0xA8, true},   // E: ę Ę
+    {0x26, 0x88, 0x9D, true},   // L: ł Ł
+    {0x31, 0xE4, 0xE3, true},   // N: ń Ń
+    {0x18, 0xA2, 0xE0, true},   // O: ó Ó
+    {0x1F, 0x98, 0x97, true},   // S: ś Ś
+    {0x2C, 0xBE, 0xBD, true},   // Z: ż Ż
+    {0x2D, 0xAB, 0x8D, true},   // X: ź Ź
+    {0x19, 0x15, 0x15, false},  // P: §
 };
 
-// The key word of a scan code alone (shift false) or with Shift.
-constexpr uint16_t WordOf(uint8_t scan, bool shift) {
+constexpr int TypedCount() {
+  int n = 0;
+  for (const AltLetter& l : kAltLetters) n += l.typed ? 1 : 0;
+  return n;
+}
+
+// The typed letters of kAltLetters by character: each small letter, then
+// its capital.
+constexpr std::array<PolishKey, 2 * TypedCount()> MakePolishKeys() {
+  std::array<PolishKey, 2 * TypedCount()> keys{};
+  size_t i = 0;
+  for (const AltLetter& l : kAltLetters) {
+    if (!l.typed) continue;
+    keys[i++] = PolishKey{l.small, l.scan, false};
+    keys[i++] = PolishKey{l.capital, l.scan, true};
+  }
+  return keys;
+}
+constexpr std::array<PolishKey, 2 * TypedCount()> kPolishKeys = MakePolishKeys();
+
+// The table's key of a scan code; one without words when the table lacks
+// it.
+constexpr PcKey KeyOf(uint8_t scan) {
   for (const PcKey& k : kPcKeys)
-    if (k.scan == scan) return shift ? k.shift : k.plain;
-  return 0;
+    if (k.scan == scan) return k;
+  return PcKey{scan, 0, 0, 0, 0};
+}
+
+// The key word of a letter with Alt: its scan code, no character.
+constexpr uint16_t AltWord(const AltLetter& l) {
+  return static_cast<uint16_t>(l.scan << 8);
+}
+
+// Each letter's Alt word is the one the table gives its key, and no word
+// of the table is Shift+Insert's own.
+constexpr bool LettersOnAltWords() {
+  for (const AltLetter& l : kAltLetters)
+    if (KeyOf(l.scan).alt != AltWord(l)) return false;
+  for (const PcKey& k : kPcKeys)
+    for (uint16_t word : {k.plain, k.shift, k.ctrl, k.alt})
+      if (word == kKeyShiftInsert) return false;
+  return true;
 }
 
 // The names of pc_keys.h say what the table says.
-static_assert(WordOf(kScanEsc, false) == kKeyEsc);
-static_assert(WordOf(kScanEnter, false) == kKeyEnter);
-static_assert(WordOf(0x39, false) == kKeySpace);
-static_assert(WordOf(kScanTab, false) == kKeyTab);
-static_assert(WordOf(kScanTab, true) == kKeyShiftTab);
-static_assert(WordOf(kScanBackspace, false) == kKeyBackspace);
-static_assert(WordOf(0x48, false) == kKeyUp);
-static_assert(WordOf(0x50, false) == kKeyDown);
-static_assert(WordOf(0x4B, false) == kKeyLeft);
-static_assert(WordOf(0x4D, false) == kKeyRight);
-static_assert(WordOf(0x52, false) == kKeyInsert);
-static_assert(WordOf(kScanF1, false) == kKeyF1);
+static_assert(KeyOf(kScanEsc).plain == kKeyEsc);
+static_assert(KeyOf(kScanEnter).plain == kKeyEnter);
+static_assert(KeyOf(0x39).plain == kKeySpace);
+static_assert(KeyOf(kScanTab).plain == kKeyTab);
+static_assert(KeyOf(kScanTab).shift == kKeyShiftTab);
+static_assert(KeyOf(kScanBackspace).plain == kKeyBackspace);
+static_assert(KeyOf(0x48).plain == kKeyUp);
+static_assert(KeyOf(0x50).plain == kKeyDown);
+static_assert(KeyOf(0x4B).plain == kKeyLeft);
+static_assert(KeyOf(0x4D).plain == kKeyRight);
+static_assert(KeyOf(0x52).plain == kKeyInsert);
+static_assert(KeyOf(kScanF1).plain == kKeyF1);
+static_assert(KeyOf(0x17).ctrl == kKeyCtrlI);
+static_assert(KeyOf(0x10).ctrl == kKeyCtrlQ);
+static_assert(LettersOnAltWords());
 
 }  // namespace
 
@@ -134,6 +177,14 @@ KeyEntry KeyWith(const PcKey& k, uint8_t shift) {
     word = k.shift;
   }
   return KeyEntry{word, shift};
+}
+
+std::span<const AltLetter> AltLetters() { return kAltLetters; }
+
+const AltLetter* AltLetterFor(uint16_t word) {
+  for (const AltLetter& l : kAltLetters)
+    if (AltWord(l) == word) return &l;
+  return nullptr;
 }
 
 const PolishKey* PolishKeyFor(uint8_t ch) {

@@ -3,7 +3,8 @@
 // code * 256 + character), the bits of the shift-state byte, and the keys
 // that give the Polish letters of code page 852. A host's key input (the
 // terminal's bytes, a Windows console's key events) is turned into these
-// entries with the tables here.
+// entries with the tables here, and the dialogs read the entries by the
+// names and the letters here.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,11 @@ constexpr uint16_t kKeyLeft = 0x4B00;
 constexpr uint16_t kKeyRight = 0x4D00;
 constexpr uint16_t kKeyInsert = 0x5200;
 constexpr uint16_t kKeyF1 = 0x3B00;
+constexpr uint16_t kKeyCtrlI = 0x1709;
+constexpr uint16_t kKeyCtrlQ = 0x1011;
+// The word the dialogs give Shift+Insert: a word of its own, which no key
+// of the table reports.
+constexpr uint16_t kKeyShiftInsert = 0x0500;
 
 // The key words of a PC keyboard's key: alone, with Shift, with Ctrl (0
 // where the combination gives nothing) and with Alt.
@@ -62,9 +68,27 @@ const PcKey* KeyByScan(uint8_t scan);
 // wins over Ctrl, Ctrl over Shift. The entry carries the state unchanged.
 KeyEntry KeyWith(const PcKey& k, uint8_t shift);
 
+// A letter of code page 852 on a letter key with Alt: the Polish letters
+// on their own letter's key (X for ź and Ź), which a Polish keyboard types
+// with AltGr and Shift, and § on P, which no key types.
+struct AltLetter {
+  uint8_t scan;
+  uint8_t small;
+  uint8_t capital;
+  bool typed;  // a Polish keyboard types it (AltGr)
+};
+
+// Every letter of the table, in its order.
+std::span<const AltLetter> AltLetters();
+
+// The letter of the key whose Alt word is word (Alt+A 0x1E00 gives ą Ą);
+// nullptr for a word that is no Alt word of a letter key of the table.
+const AltLetter* AltLetterFor(uint16_t word);
+
 // A Polish letter of code page 852 and the key that gives it with AltGr on
 // a Polish keyboard (the letter's own key, X for ź and Ź); the capitals come
-// with Shift.
+// with Shift. One entry for each typed letter of AltLetters, small and
+// capital.
 struct PolishKey {
   uint8_t ch;
   uint8_t scan;

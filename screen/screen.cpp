@@ -5,14 +5,18 @@
 #include <functional>
 #include <vector>
 
-int32_t ScreenCols = 0;
-int32_t ScreenRows = 0;
-Cell* VisibleScreen = nullptr;
-ScreenTarget TargetScreen;
-uint8_t TextAttr = 0x07;
-Region OutputRegion;
-uint8_t ForcedScreenKind = 0;
-bool MonoDisplay = false;
+ScreenState ScreenLayer;
+
+void ScreenState::Reset() { *this = ScreenState{}; }
+
+int32_t& ScreenCols = ScreenLayer.ScreenCols;
+int32_t& ScreenRows = ScreenLayer.ScreenRows;
+Cell*& VisibleScreen = ScreenLayer.VisibleScreen;
+ScreenTarget& TargetScreen = ScreenLayer.TargetScreen;
+uint8_t& TextAttr = ScreenLayer.TextAttr;
+Region& OutputRegion = ScreenLayer.OutputRegion;
+uint8_t& ForcedScreenKind = ScreenLayer.ForcedScreenKind;
+bool& MonoDisplay = ScreenLayer.MonoDisplay;
 
 namespace {
 
@@ -39,29 +43,20 @@ constexpr std::array<uint8_t, 256> MakeMonoMap() {
   return map;
 }
 
-// The cells behind VisibleScreen, and the console's own width (pushes are
-// addressed in the console's cells, which may be wider than the screen).
-std::vector<Cell> visible_cells;
-int console_cols = 0;
-
-// The run of visible cells written by the operation under way.
-int batch_depth = 0;
-int dirty_first = -1;
-int dirty_last = -1;
-// Rows by which console text moved the whole visible screen up since the
-// last push; the console hears of them just before that push.
-int scrolled_rows = 0;
-
-// Cursor changes made while a batch is open: they reach the console after
-// its cells, in the state the operation ends in.
-bool cursor_held = false;
-int held_col = 0, held_row = 0;
-bool shape_held = false;
-ShapeCode held_shape = 0;
-
-// A key without a character: its scan code is what ReadKey returns next.
-bool scan_pending = false;
-uint8_t pending_scan = 0;
+// The layer's bookkeeping, by the names the code below gives it (what each
+// one is: ScreenState).
+int& console_cols = ScreenLayer.ConsoleCols;
+int& batch_depth = ScreenLayer.BatchDepth;
+int& dirty_first = ScreenLayer.DirtyFirst;
+int& dirty_last = ScreenLayer.DirtyLast;
+int& scrolled_rows = ScreenLayer.ScrolledRows;
+bool& cursor_held = ScreenLayer.CursorHeld;
+int& held_col = ScreenLayer.HeldCol;
+int& held_row = ScreenLayer.HeldRow;
+bool& shape_held = ScreenLayer.ShapeHeld;
+ShapeCode& held_shape = ScreenLayer.HeldShape;
+bool& scan_pending = ScreenLayer.ScanPending;
+uint8_t& pending_scan = ScreenLayer.PendingScan;
 
 // Pause between looks at the key queue while ReadKey waits.
 constexpr int kKeyPollMs = 10;
@@ -209,11 +204,12 @@ void InitScreen() {
 
   std::vector<Cell> all(static_cast<size_t>(console_cols) * console_rows);
   if (!all.empty()) con.ReadCells(all.data());
-  visible_cells.assign(static_cast<size_t>(ScreenCols) * ScreenRows, Cell{' ', 0x07});
+  Cell* cells = ScreenLayer.Cells.data();
+  std::fill_n(cells, VisibleCount(), Cell{' ', 0x07});
   for (int row = 0; row < ScreenRows; ++row)
     std::copy_n(all.begin() + static_cast<long>(row) * console_cols, ScreenCols,
-                visible_cells.begin() + static_cast<long>(row) * ScreenCols);
-  VisibleScreen = visible_cells.empty() ? nullptr : visible_cells.data();
+                cells + static_cast<long>(row) * ScreenCols);
+  VisibleScreen = VisibleCount() == 0 ? nullptr : cells;
   TargetScreen = {VisibleScreen, ScreenCols, ScreenRows};
 
   batch_depth = 0;
@@ -453,6 +449,10 @@ void DiscardInput() {
   platform::CurrentConsole().DiscardInput();
 }
 
+bool TakeKey(platform::KeyEntry& key) {
+  return platform::CurrentConsole().PollKey(&key);
+}
+
 bool KeyPressed() { return scan_pending || platform::CurrentConsole().KeyWaiting(); }
 
 uint8_t ReadKey() {
@@ -461,7 +461,7 @@ uint8_t ReadKey() {
     return pending_scan;
   }
   platform::KeyEntry key{};
-  while (!platform::CurrentConsole().PollKey(&key)) Delay(kKeyPollMs);
+  while (!TakeKey(key)) Delay(kKeyPollMs);
   uint8_t ch = key.word & 0xFF;
   if (ch == 0) {
     scan_pending = true;

@@ -27,12 +27,6 @@ constexpr int kMaxScreenRows = 234;
 
 // --- process-wide state -----------------------------------------------------
 
-// Column and row count of the screen, read once by InitScreen.
-extern int32_t ScreenCols;
-extern int32_t ScreenRows;
-// The cells the console shows, ScreenCols * ScreenRows, row by row.
-extern Cell* VisibleScreen;
-
 // Where cell output goes: VisibleScreen, or an off-screen block while one
 // is active.
 struct ScreenTarget {
@@ -40,12 +34,6 @@ struct ScreenTarget {
   int32_t Cols = 0;
   int32_t Rows = 0;
 };
-extern ScreenTarget TargetScreen;
-// True while writes go to VisibleScreen.
-bool TargetIsVisible();
-
-// Attribute of console text output and of clearing inside the region.
-extern uint8_t TextAttr;
 
 // A rectangle kept as its 0-based corners, each column + 256 * row.
 struct Region {
@@ -57,15 +45,69 @@ struct Region {
   int Bottom() const { return Max >> 8; }
   bool operator==(const Region&) const = default;
 };
-// Where console text flows; set with SetOutputRegion (1-based values).
-extern Region OutputRegion;
 
-// 0 lets the console decide whether the screen shows colour, 1 forces
-// colour, any other value forces monochrome.
-extern uint8_t ForcedScreenKind;
-// Whether the console's own display is a monochrome one. The consoles of
-// this system always report colour, so it stays false.
-extern bool MonoDisplay;
+// Everything this layer keeps for the whole process, in one value: a test
+// saves it and puts it back as a whole, cells included. Reset gives the
+// values a start of the program has, before InitScreen. The names below
+// the struct are the layer's own names for its fields.
+struct ScreenState {
+  // Column and row count of the screen, read once by InitScreen.
+  int32_t ScreenCols = 0;
+  int32_t ScreenRows = 0;
+  // The cells the console shows, ScreenCols * ScreenRows, row by row, at
+  // the start of Cells; nullptr for a console of no cells.
+  Cell* VisibleScreen = nullptr;
+  ScreenTarget TargetScreen;
+  // Attribute of console text output and of clearing inside the region.
+  uint8_t TextAttr = 0x07;
+  // Where console text flows; set with SetOutputRegion (1-based values).
+  Region OutputRegion;
+  // 0 lets the console decide whether the screen shows colour, 1 forces
+  // colour, any other value forces monochrome.
+  uint8_t ForcedScreenKind = 0;
+  // Whether the console's own display is a monochrome one. The consoles of
+  // this system always report colour, so it stays false.
+  bool MonoDisplay = false;
+
+  // The rest is the layer's bookkeeping (screen.cpp).
+  // The memory behind VisibleScreen, for the largest screen.
+  std::array<Cell, kMaxScreenCols * kMaxScreenRows> Cells{};
+  // The console's own width: pushes are addressed in the console's cells,
+  // which may be wider than the screen.
+  int ConsoleCols = 0;
+  // The run of visible cells written by the operation under way.
+  int BatchDepth = 0;
+  int DirtyFirst = -1;
+  int DirtyLast = -1;
+  // Rows by which console text moved the whole visible screen up since the
+  // last push; the console hears of them just before that push.
+  int ScrolledRows = 0;
+  // Cursor changes made while a batch is open: they reach the console
+  // after its cells, in the state the operation ends in.
+  bool CursorHeld = false;
+  int HeldCol = 0;
+  int HeldRow = 0;
+  bool ShapeHeld = false;
+  ShapeCode HeldShape = 0;
+  // A key without a character: its scan code is what ReadKey returns next.
+  bool ScanPending = false;
+  uint8_t PendingScan = 0;
+
+  void Reset();
+};
+extern ScreenState ScreenLayer;
+
+extern int32_t& ScreenCols;
+extern int32_t& ScreenRows;
+extern Cell*& VisibleScreen;
+extern ScreenTarget& TargetScreen;
+extern uint8_t& TextAttr;
+extern Region& OutputRegion;
+extern uint8_t& ForcedScreenKind;
+extern bool& MonoDisplay;
+
+// True while writes go to VisibleScreen.
+bool TargetIsVisible();
 // The monochrome attribute that goes with each colour attribute.
 extern const std::array<uint8_t, 256> MonoMap;
 
@@ -179,6 +221,14 @@ uint8_t MonoFor(uint8_t color, uint8_t mono);
 
 // --- keyboard, time, sound --------------------------------------------------------
 
+// The keyboard: keys come off the console's key queue, decoded by the
+// platform into PC key words with their shift state, through TakeKey alone;
+// ReadKey and the dialogs' event source both read them so.
+
+// Takes the next key off the queue without waiting; false when none is
+// waiting. The half of a key that ReadKey still owes (its scan code) stays
+// for ReadKey.
+bool TakeKey(platform::KeyEntry& key);
 // True when a key is waiting; consumes nothing.
 bool KeyPressed();
 // Throws away every key and mouse press typed so far (a lone Esc the

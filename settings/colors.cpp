@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "settings/paths.h"
+#include "settings/state.h"
 
 namespace {
 
@@ -53,10 +54,9 @@ bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
 
 }  // namespace
 
-uint8_t ColorScheme[kColorCount] = {0x07, 0x0F, 0x1F, 0x70, 0x07, 0x02,
-                                    0x0F, 0x0F, 0x4F, 0x0F, 0x70};
-uint8_t DefaultColors[kColorCount] = {};
-ShortStr ColorDir;
+uint8_t (&ColorScheme)[kColorCount] = SettingsLayer.ColorScheme;
+uint8_t (&DefaultColors)[kColorCount] = SettingsLayer.DefaultColors;
+ShortStr& ColorDir = SettingsLayer.ColorDir;
 
 void GetColors(uint8_t* buffer) {
   std::memcpy(buffer, ColorScheme, kColorCount);

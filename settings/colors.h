@@ -10,11 +10,12 @@
 constexpr int kColorCount = 11;
 
 // The table, index 0 first; built-in 07 0F 1F 70 07 02 0F 0F 4F 0F 70.
-extern uint8_t ColorScheme[kColorCount];
+// (These values are fields of the settings layer's state, settings/state.h.)
+extern uint8_t (&ColorScheme)[kColorCount];
 // The built-in table as it was before the file was read.
-extern uint8_t DefaultColors[kColorCount];
+extern uint8_t (&DefaultColors)[kColorCount];
 // Directory of the colours file (a copy of ProgramDir).
-extern ShortStr ColorDir;
+extern ShortStr& ColorDir;
 
 void GetColors(uint8_t* buffer);
 // Nothing changes when the first four bytes of the buffer are all zero.

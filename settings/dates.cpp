@@ -1,12 +1,13 @@
 #include "settings/dates.h"
 
 #include "platform/platform.h"
+#include "settings/state.h"
 
-Date TodayDate{};
-Date StartDate{};
-Date Tomorrow{};
-Date Yesterday{};
-uint8_t WeekDay = 0;
+Date& TodayDate = SettingsLayer.TodayDate;
+Date& StartDate = SettingsLayer.StartDate;
+Date& Tomorrow = SettingsLayer.Tomorrow;
+Date& Yesterday = SettingsLayer.Yesterday;
+uint8_t& WeekDay = SettingsLayer.WeekDay;
 
 namespace {
 

@@ -12,12 +12,13 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
-extern Date TodayDate;
-extern Date StartDate;
-extern Date Tomorrow;
-extern Date Yesterday;
+// Start-up values (fields of the settings layer's state, settings/state.h).
+extern Date& TodayDate;
+extern Date& StartDate;
+extern Date& Tomorrow;
+extern Date& Yesterday;
 // Day of the week of TodayDate: 0 Sunday to 6 Saturday.
-extern uint8_t WeekDay;
+extern uint8_t& WeekDay;
 
 bool IsLeapYear(uint16_t year);
 // Days of the date's month in its year; 0 when the month is not 1 to 12.

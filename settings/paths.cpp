@@ -3,12 +3,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "settings/state.h"
 
-ShortStr ProgramPath;
-ShortStr StartDir;
-ShortStr ProgramDir;
-uint16_t LiteralCodePage = kCodePagePlain;
-uint16_t CurrentCodePage = kCodePagePlain;
+ShortStr& ProgramPath = SettingsLayer.ProgramPath;
+ShortStr& StartDir = SettingsLayer.StartDir;
+ShortStr& ProgramDir = SettingsLayer.ProgramDir;
+uint16_t& LiteralCodePage = SettingsLayer.LiteralCodePage;
+uint16_t& CurrentCodePage = SettingsLayer.CurrentCodePage;
 
 namespace {
 

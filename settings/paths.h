@@ -19,14 +19,15 @@ constexpr uint16_t kCodePagePlain = 0;  // no Polish letters
 constexpr uint16_t kCodePageMazovia = 1;
 constexpr uint16_t kCodePage852 = 2;
 
+// Start-up values (fields of the settings layer's state, settings/state.h).
 // The program's full file name without its extension.
-extern ShortStr ProgramPath;
+extern ShortStr& ProgramPath;
 // The current directory at start-up, no trailing separator unless a root.
-extern ShortStr StartDir;
+extern ShortStr& StartDir;
 // The directory part of ProgramPath, ending in the separator (or empty).
-extern ShortStr ProgramDir;
-extern uint16_t LiteralCodePage;
-extern uint16_t CurrentCodePage;
+extern ShortStr& ProgramDir;
+extern uint16_t& LiteralCodePage;
+extern uint16_t& CurrentCodePage;
 
 // The encoding whose a-ogonek is the byte given.
 uint16_t CodePageOf(char a_ogonek);

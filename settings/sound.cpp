@@ -3,8 +3,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "settings/state.h"
 
-bool SoundOff = false;
+bool& SoundOff = SettingsLayer.SoundOff;
 
 void InitSound() {
   std::string value;

@@ -7,7 +7,8 @@
 // Length of one tone unit, in milliseconds.
 constexpr int kToneUnitMs = 48;
 
-extern bool SoundOff;
+// A field of the settings layer's state (settings/state.h).
+extern bool& SoundOff;
 
 // Start-up step: reads QZSOUND once.
 void InitSound();

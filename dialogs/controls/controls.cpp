@@ -9,8 +9,9 @@
 #include "settings/colors.h"
 #include "settings/sound.h"
 
-uint8_t ButtonPalette[4] = {};
-bool InsertMode = true;
+ControlsState ControlsLayer;
+uint8_t (&ButtonPalette)[4] = ControlsLayer.ButtonPalette;
+bool& InsertMode = ControlsLayer.InsertMode;
 
 namespace {
 
@@ -62,7 +63,7 @@ void DialogControl::Init() {
   Disabled = false;
   Passive = false;
   HelpContext = 0;
-  UserData = 0;
+  SpareValue = 0;
 }
 
 void DialogControl::Done() { ExtraArea.reset(); }

@@ -4,6 +4,7 @@
 // focus.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,12 +17,33 @@ class ModalDialog;
 // ControlKind of a push button.
 constexpr uint8_t KindPushButton = 12;
 
-// Attributes copied from ColorScheme entries 0 to 3 at start-up: entry 1
-// is the shadow, entry 3 the focused or passive face.
-extern uint8_t ButtonPalette[4];
-// Chooses the cursor that editing kinds show while they wait: the normal
-// one when true.
-extern bool InsertMode;
+// The table of UpCase (modal.h) before InitUpCase fills it: every
+// character as it is.
+constexpr std::array<uint8_t, 256> IdentityCase() {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+  return t;
+}
+
+// What the controls and the modal dialog keep for the whole process, in
+// one value: a test saves it and puts it back as a whole; Reset gives the
+// values a start of the program has, before its start-up steps.
+struct ControlsState {
+  // Attributes copied from ColorScheme entries 0 to 3 at start-up: entry 1
+  // is the shadow, entry 3 the focused or passive face.
+  uint8_t ButtonPalette[4] = {};
+  // Chooses the cursor that editing kinds show while they wait: the normal
+  // one when true.
+  bool InsertMode = true;
+  // UpCase of each character.
+  std::array<uint8_t, 256> UpCaseTable = IdentityCase();
+
+  void Reset() { *this = ControlsState{}; }
+};
+extern ControlsState ControlsLayer;
+
+extern uint8_t (&ButtonPalette)[4];
+extern bool& InsertMode;
 
 class DialogControl {
  public:
@@ -53,7 +75,8 @@ class DialogControl {
   uint8_t ControlKind = 0;
   // True while the control takes events as the focused one.
   bool Focused = false;
-  int32_t UserData = 0;
+  // A value Init sets to 0 and nothing reads.
+  int32_t SpareValue = 0;
   ModalDialog* Owner = nullptr;
 };
 

@@ -17,14 +17,6 @@ constexpr uint32_t kBoxWindow = 0x00000400;
 constexpr int kUpperFirst = 0x80;
 constexpr int kUpperLast = 0xA5;
 
-constexpr std::array<uint8_t, 256> IdentityTable() {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
-  return t;
-}
-
-std::array<uint8_t, 256> up_case = IdentityTable();
-
 bool Closes(uint16_t command) {
   return command == CmdYes || command == CmdNo || command == CmdOK ||
          command == CmdCancel || command == CmdClose5 || command == CmdClose7;
@@ -34,10 +26,11 @@ bool Closes(uint16_t command) {
 
 void NoHelp(uint16_t) {}
 
-uint8_t UpCase(uint8_t ch) { return up_case[ch]; }
+uint8_t UpCase(uint8_t ch) { return ControlsLayer.UpCaseTable[ch]; }
 
 void InitUpCase() {
-  up_case = IdentityTable();
+  std::array<uint8_t, 256>& up_case = ControlsLayer.UpCaseTable;
+  up_case = IdentityCase();
   for (int c = 'a'; c <= 'z'; ++c) up_case[c] = static_cast<uint8_t>(c - 'a' + 'A');
   platform::UpperCase(&up_case[kUpperFirst], kUpperLast - kUpperFirst + 1);
 }
@@ -77,7 +70,7 @@ bool ModalDialog::Init(int x, int y, int w, int h, const ShortStr& title,
               static_cast<int16_t>(x + w), static_cast<int16_t>(y + h));
   Controls = {};
   Status.reset();
-  Reserved = 0;
+  SpareValue = 0;
   HelpContext = 0;
   ControlCount = 0;
   FocusIndex = 1;
@@ -126,7 +119,7 @@ uint16_t ModalDialog::Execute() {
   Event event{};
   do {
     if (HasSelectable) {
-      Focused()->RunFocused(event);
+      FocusedControl()->RunFocused(event);
     } else {
       GetEvent(event);
     }
@@ -200,7 +193,7 @@ void ModalDialog::EndModal(Event& event, uint16_t code) {
 void ModalDialog::SetFocus(int n) {
   if (ControlCount == 0) return;
   if (n >= 1 && n <= ControlCount) FocusIndex = static_cast<uint8_t>(n);
-  if (Focused()->Disabled) FocusNext();
+  if (FocusedControl()->Disabled) FocusNext();
 }
 
 void ModalDialog::FocusNext() {
@@ -208,7 +201,7 @@ void ModalDialog::FocusNext() {
   const uint8_t start = FocusIndex;
   do {
     FocusIndex = FocusIndex >= ControlCount ? 1 : FocusIndex + 1;
-  } while (Focused()->Disabled && FocusIndex != start);
+  } while (FocusedControl()->Disabled && FocusIndex != start);
 }
 
 void ModalDialog::FocusPrev() {
@@ -216,13 +209,13 @@ void ModalDialog::FocusPrev() {
   const uint8_t start = FocusIndex;
   do {
     FocusIndex = FocusIndex <= 1 ? ControlCount : FocusIndex - 1;
-  } while (Focused()->Disabled && FocusIndex != start);
+  } while (FocusedControl()->Disabled && FocusIndex != start);
 }
 
 // --- searches ------------------------------------------------------------------------------
 
 void ModalDialog::Help() const {
-  const DialogControl* focused = Focused();
+  const DialogControl* focused = FocusedControl();
   HelpRoutine(focused != nullptr && focused->HelpContext != 0
                   ? focused->HelpContext
                   : HelpContext);

@@ -66,7 +66,8 @@ class ModalDialog {
   // entry 0 stays empty.
   std::array<std::unique_ptr<DialogControl>, kMaxControls + 1> Controls;
   std::unique_ptr<StatusLine> Status;
-  int32_t Reserved = 0;
+  // A value Init sets to 0 and nothing reads.
+  int32_t SpareValue = 0;
   // The dialog's own help number.
   uint16_t HelpContext = 0;
   uint8_t ControlCount = 0;
@@ -75,6 +76,7 @@ class ModalDialog {
   // events straight from GetEvent.
   bool HasSelectable = true;
   HelpProc HelpRoutine = NoHelp;
+  // The last argument of Init, kept for the caller.
   int32_t UserValue = 0;
   bool HasButtons = false;
   uint8_t FirstButton = 0;
@@ -82,7 +84,7 @@ class ModalDialog {
   std::unique_ptr<TextWindow> Window;
 
  private:
-  DialogControl* Focused() const { return Controls[FocusIndex].get(); }
+  DialogControl* FocusedControl() const { return Controls[FocusIndex].get(); }
   void Help() const;
   void HotKeySearch(Event& event);
   void ClickSearch(Event& event);

@@ -8,54 +8,35 @@
 #include "screen/screen.h"
 #include "settings/colors.h"
 
-StatusLine* CurrentStatusLine = nullptr;
+EventsState EventsLayer;
+StatusLine*& CurrentStatusLine = EventsLayer.CurrentStatusLine;
+IdleRoutine& IdleHook = EventsLayer.IdleHook;
+EventRoutine& EventHook = EventsLayer.EventHook;
 
 namespace {
 
-// The second the clock showed last; 0 until it first changes.
-int last_shown_second = 0;
+using platform::kShiftAlt;
+using platform::kShiftCapsLock;
+using platform::kShiftNumLock;
+using platform::kShiftShift;
 
-// What the screen showed where the clock stands, from its first reading
-// until ClockGiveBack.
-bool clock_covers = false;
-Cell under_clock[ClockWidth];
-
-// Key words the event source replaces.
-constexpr uint16_t KeyCtrlI = 0x1709;
-constexpr uint16_t KeyCtrlQ = 0x1011;
-constexpr uint16_t KeyShiftInsert = 0x0500;
 // Shift state of Shift+Insert with Num Lock on: there the console reports
 // plain Insert.
-constexpr uint8_t ShiftWithNumLock = 0x23;
-
-// Alt+letter gives the Polish letter on the same key.
-struct PolishLetter {
-  uint16_t key;
-  uint8_t small;
-  uint8_t capital;
-};
-constexpr PolishLetter kPolishLetters[] = {
-    {0x1E00, 0xA5, 0xA4},  // Alt+A: ą Ą
-    {0x2E00, 0x86, 0x8F},  // Alt+C: ć Ć
-    {0x1200, 0xA9, 0xA8},  // Alt+E: ę Ę
-    {0x2600, 0x88, 0x9D},  // Alt+L: ł Ł
-    {0x3100, 0xE4, 0xE3},  // Alt+N: ń Ń
-    {0x1800, 0xA2, 0xE0},  // Alt+O: ó Ó
-    {0x1F00, 0x98, 0x97},  // Alt+S: ś Ś
-    {0x2C00, 0xBE, 0xBD},  // Alt+Z: ż Ż
-    {0x2D00, 0xAB, 0x8D},  // Alt+X: ź Ź
-    {0x1900, 0x15, 0x15},  // Alt+P: §
-};
+constexpr uint8_t ShiftWithNumLock = kShiftShift | kShiftNumLock;
 
 // The capital comes with Alt+Shift and Num Lock on, or with Alt, Num Lock
 // and Caps Lock on; every other state gives the small letter.
-bool WantsCapital(uint8_t shift) { return shift == 0x2B || shift == 0x68; }
+bool WantsCapital(uint8_t shift) {
+  return shift == (kShiftAlt | kShiftShift | kShiftNumLock) ||
+         shift == (kShiftAlt | kShiftNumLock | kShiftCapsLock);
+}
 
 void TranslateKey(Event& event, const platform::KeyEntry& key) {
   uint16_t code = key.word;
-  if (code == KeyCtrlI) code = KeyInsert;
-  if (code == KeyCtrlQ) code = KeyEsc;
-  if (code == KeyInsert && key.shift == ShiftWithNumLock) code = KeyShiftInsert;
+  if (code == platform::kKeyCtrlI) code = KeyInsert;
+  if (code == platform::kKeyCtrlQ) code = KeyEsc;
+  if (code == KeyInsert && key.shift == ShiftWithNumLock)
+    code = platform::kKeyShiftInsert;
   event.What = EvKey;
   event.KeyCode = code;
   const uint8_t ch = code & 0xFF;
@@ -67,12 +48,9 @@ void TranslateKey(Event& event, const platform::KeyEntry& key) {
   event.CharCode = ' ';
   event.Extended = 1;
   if (!PolishKeys) return;
-  for (const PolishLetter& letter : kPolishLetters) {
-    if (letter.key == code) {
-      event.CharCode = WantsCapital(key.shift) ? letter.capital : letter.small;
-      event.Extended = 0;
-      return;
-    }
+  if (const platform::AltLetter* letter = platform::AltLetterFor(code)) {
+    event.CharCode = WantsCapital(key.shift) ? letter->capital : letter->small;
+    event.Extended = 0;
   }
 }
 
@@ -117,8 +95,8 @@ void AppendTwoDigits(std::string& out, int v) {
 void ClockStep() {
   Delay(IdlePauseMs);
   const platform::LocalTime now = platform::CurrentClock().Local();
-  if (now.second == last_shown_second) return;
-  last_shown_second = now.second;
+  if (now.second == EventsLayer.LastShownSecond) return;
+  EventsLayer.LastShownSecond = now.second;
   std::string text;
   AppendTwoDigits(text, now.hour);
   text.push_back(':');
@@ -127,9 +105,9 @@ void ClockStep() {
   AppendTwoDigits(text, now.second);
   Cell* at = ClockCells();
   if (at == nullptr) return;
-  if (!clock_covers) {
-    std::copy_n(at, ClockWidth, under_clock);
-    clock_covers = true;
+  if (!EventsLayer.ClockCovers) {
+    std::copy_n(at, ClockWidth, EventsLayer.UnderClock);
+    EventsLayer.ClockCovers = true;
   }
   PutText(ShortStr(text), ClockRow, ClockCol(), ClockAttr);
 }
@@ -144,10 +122,10 @@ int CentredCol(int col) { return std::max(col + (ScreenCols - 80) / 2, 1); }
 int CentredRow(int row) { return std::max(row + (ScreenRows - 25) / 2, 1); }
 
 void ClockGiveBack() {
-  if (!clock_covers) return;
-  clock_covers = false;
+  if (!EventsLayer.ClockCovers) return;
+  EventsLayer.ClockCovers = false;
   Cell* at = ClockCells();
-  if (at != nullptr) MoveCells(under_clock, at, ClockWidth);
+  if (at != nullptr) MoveCells(EventsLayer.UnderClock, at, ClockWidth);
 }
 
 void ClearEvent(Event& event) { std::memset(&event, 0, sizeof event); }
@@ -157,7 +135,7 @@ void GetEvent(Event& event) {
   for (;;) {
     if (IdleHook != nullptr) IdleHook();
     platform::KeyEntry key{};
-    if (platform::CurrentConsole().PollKey(&key)) {
+    if (TakeKey(key)) {
       TranslateKey(event, key);
       break;
     }
@@ -258,5 +236,5 @@ void InitEvents() {
   CurrentStatusLine = nullptr;
   IdleHook = nullptr;
   EventHook = nullptr;
-  last_shown_second = 0;
+  EventsLayer.LastShownSecond = 0;
 }

@@ -22,11 +22,7 @@ struct Event;
 using IdleRoutine = void (*)();
 using EventRoutine = void (*)(Event& event);
 
-// Called on every idle pass of the event loop and after every step of a
-// wait window.
-inline IdleRoutine IdleHook = nullptr;
-// Called with every event the event loop hands out.
-inline EventRoutine EventHook = nullptr;
+class StatusLine;
 
 // --- events -----------------------------------------------------------------
 
@@ -100,6 +96,33 @@ constexpr uint8_t ClockAttr = 0x0F;
 // columns of row 1 (columns 73 to 80 of an 80-column screen).
 constexpr int ClockRow = 1;
 constexpr int ClockWidth = 8;
+
+// What the event source keeps for the whole process, in one value: a test
+// saves it and puts it back as a whole; Reset gives the values a start of
+// the program has (what InitEvents sets).
+struct EventsState {
+  // The status line on top of the stack, drawn and consulted; nullptr when
+  // none is shown.
+  StatusLine* CurrentStatusLine = nullptr;
+  // Called on every idle pass of the event loop and after every step of a
+  // wait window.
+  IdleRoutine IdleHook = nullptr;
+  // Called with every event the event loop hands out.
+  EventRoutine EventHook = nullptr;
+  // The second the clock showed last; 0 until it first changes.
+  int LastShownSecond = 0;
+  // What the screen showed where the clock stands, from its first writing
+  // until ClockGiveBack.
+  bool ClockCovers = false;
+  Cell UnderClock[ClockWidth] = {};
+
+  void Reset() { *this = EventsState{}; }
+};
+extern EventsState EventsLayer;
+
+extern StatusLine*& CurrentStatusLine;
+extern IdleRoutine& IdleHook;
+extern EventRoutine& EventHook;
 int ClockCol();
 // Idle pause of the event loop, in milliseconds.
 constexpr int IdlePauseMs = 64;
@@ -183,8 +206,6 @@ class StatusLine {
   bool current_ = false;
   std::vector<Cell> under_;  // the status row before the line
 };
-
-extern StatusLine* CurrentStatusLine;
 
 // Start-up step: no status line, no hooks, and no second shown yet.
 void InitEvents();

@@ -4,7 +4,8 @@
 
 #include "platform/platform.h"
 
-int32_t InitError = 0;
+ObjectsState ObjectsLayer;
+int32_t& InitError = ObjectsLayer.InitError;
 
 void BaseObject::Done(bool dispose) {
   if (dispose) delete this;
@@ -14,16 +15,18 @@ void AbstractCall() { platform::Fatal("abstract operation called"); }
 
 namespace {
 
-void* StandardBlock(uint32_t size) { return ::operator new(size, std::nothrow); }
-
-BlockSource block_source = StandardBlock;
-
 [[noreturn]] void OutOfMemory() { platform::Fatal("out of memory"); }
 
 }  // namespace
 
 bool AllocChecked(uint32_t size, void** p) {
-  *p = size == 0 ? nullptr : block_source(size);
+  if (size == 0) {
+    *p = nullptr;
+  } else if (ObjectsLayer.Blocks != nullptr) {
+    *p = ObjectsLayer.Blocks(size);
+  } else {
+    *p = ::operator new(size, std::nothrow);
+  }
   return *p != nullptr;
 }
 
@@ -36,7 +39,7 @@ void FreeChecked(uint32_t, void** p) {
 void InitMemoryPolicy() { std::set_new_handler(OutOfMemory); }
 
 BlockSource SetBlockSource(BlockSource source) {
-  BlockSource prev = block_source;
-  block_source = source ? source : StandardBlock;
+  BlockSource prev = ObjectsLayer.Blocks;
+  ObjectsLayer.Blocks = source;
   return prev;
 }

@@ -20,9 +20,26 @@ constexpr int32_t ErrNoMemory = 8;
 constexpr int32_t ErrBadCoords = 8100;
 constexpr int32_t ErrNoMemoryKept = 10008;
 
-// The status of the last library construction: 0 after a success, the
-// error code after a failure. Valid until the next construction.
-extern int32_t InitError;
+// The routine that obtains the blocks of AllocChecked (size > 0); see
+// SetBlockSource.
+using BlockSource = void* (*)(uint32_t size);
+
+// What this layer keeps for the whole process, in one value: a test saves
+// it and puts it back as a whole. Reset gives the values a start of the
+// program has.
+struct ObjectsState {
+  // The status of the last library construction: 0 after a success, the
+  // error code after a failure. Valid until the next construction.
+  int32_t InitError = 0;
+  // Where AllocChecked takes its blocks from; nullptr for the standard
+  // allocator.
+  BlockSource Blocks = nullptr;
+
+  void Reset() { *this = ObjectsState{}; }
+};
+extern ObjectsState ObjectsLayer;
+
+extern int32_t& InitError;
 
 class BaseObject {
  public:
@@ -86,10 +103,9 @@ void FreeChecked(uint32_t size, T** p) {
 // with an out-of-memory message instead of being retried or thrown.
 void InitMemoryPolicy();
 
-// The routine that obtains the blocks of AllocChecked (size > 0). Tests put
-// in one that fails to reach the paths that run out of memory; nullptr puts
-// back the standard one. Blocks are released with ::operator delete, so a
-// replacement must return ::operator new memory or nullptr. Returns the
-// previous routine.
-using BlockSource = void* (*)(uint32_t size);
+// Makes source the routine that obtains the blocks of AllocChecked. Tests
+// put in one that fails to reach the paths that run out of memory; nullptr
+// puts back the standard one. Blocks are released with ::operator delete,
+// so a replacement must return ::operator new memory or nullptr. Returns
+// the previous routine (nullptr for the standard one).
 BlockSource SetBlockSource(BlockSource source);

@@ -4,7 +4,8 @@
 
 #include "frames/mouse.h"
 
-TextWindow* TopWindow = nullptr;
+WindowState WindowLayer;
+TextWindow*& TopWindow = WindowLayer.TopWindow;
 
 void NoWindowHook(TextWindow&) {}
 

@@ -46,8 +46,17 @@ using WindowHook = void (*)(TextWindow& window);
 // The routine the hooks start as: does nothing.
 void NoWindowHook(TextWindow& window);
 
-// The window on top of the stack, nullptr when none is shown.
-extern TextWindow* TopWindow;
+// What the window layer keeps for the whole process, in one value: a test
+// saves it and puts it back as a whole; Reset gives the start values.
+struct WindowState {
+  // The window on top of the stack, nullptr when none is shown.
+  TextWindow* TopWindow = nullptr;
+
+  void Reset() { *this = WindowState{}; }
+};
+extern WindowState WindowLayer;
+
+extern TextWindow*& TopWindow;
 
 class TextWindow : public BaseObject, public RectLimits {
  public:

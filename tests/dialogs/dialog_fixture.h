@@ -65,7 +65,7 @@ constexpr uint16_t KeyN = KeyWord(0x31, 'n');
 constexpr uint16_t KeyCapitalN = KeyWord(0x31, 'N');
 constexpr uint16_t KeyT = KeyWord(0x14, 't');
 constexpr uint16_t KeyX = KeyWord(0x2D, 'x');
-constexpr uint16_t KeyCtrlQ = 0x1011;
+constexpr uint16_t KeyCtrlQ = platform::kKeyCtrlQ;
 constexpr uint8_t kNumLock = 0x20;
 
 // The 80 x 25 cells a console shows, read in 1-based columns and rows.

@@ -1,22 +1,24 @@
 // The window library's global state around one test. On construction the
-// colour scheme, the button palette, the sound switch and the insert mode
-// are saved and set as a start of the program sets them (built-in colours,
+// state of every layer of the library is saved, and the settings and the
+// controls are set as a start of the program sets them (built-in colours,
 // sound on, insert mode on); StartUp then runs the start-up steps the
-// dialogs need, on the console as it stands. The destructor resets the
-// event source and puts the saved values back, so that no test hands its
-// settings to the next one.
+// dialogs need, on the console as it stands. The destructor puts every
+// layer back as it was, so that no test hands its state to the next one.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "dialogs/controls/controls.h"
 #include "dialogs/controls/modal.h"
 #include "dialogs/events/events.h"
 #include "dialogs/msgbox.h"
+#include "frames/mouse.h"
+#include "frames/objects/objects.h"
 #include "screen/screen.h"
+#include "screen/window/window.h"
 #include "settings/colors.h"
-#include "settings/sound.h"
+#include "settings/state.h"
+#include "tests/support/kept_state.h"
 
 namespace dialogs_test {
 
@@ -25,20 +27,9 @@ constexpr uint8_t kBuiltInColors[kColorCount] = {
 
 class LibraryState {
  public:
-  LibraryState()
-      : sound_off_(SoundOff), insert_mode_(InsertMode) {
-    std::memcpy(colors_, ColorScheme, kColorCount);
-    std::memcpy(palette_, ButtonPalette, sizeof palette_);
-    std::memcpy(ColorScheme, kBuiltInColors, kColorCount);
-    SoundOff = false;
-    InsertMode = true;
-  }
-  ~LibraryState() {
-    InitEvents();
-    std::memcpy(ColorScheme, colors_, kColorCount);
-    std::memcpy(ButtonPalette, palette_, sizeof palette_);
-    SoundOff = sound_off_;
-    InsertMode = insert_mode_;
+  LibraryState() {
+    SettingsLayer.Reset();
+    ControlsLayer.Reset();
   }
   LibraryState(const LibraryState&) = delete;
   LibraryState& operator=(const LibraryState&) = delete;
@@ -54,10 +45,16 @@ class LibraryState {
   }
 
  private:
-  uint8_t colors_[kColorCount];
-  uint8_t palette_[sizeof ButtonPalette];
-  bool sound_off_;
-  bool insert_mode_;
+  template <class State>
+  using Kept = platform::testing::KeptState<State>;
+
+  Kept<ObjectsState> objects_{ObjectsLayer};
+  Kept<ScreenState> screen_{ScreenLayer};
+  Kept<FramesState> frames_{FramesLayer};
+  Kept<WindowState> window_{WindowLayer};
+  Kept<SettingsState> settings_{SettingsLayer};
+  Kept<EventsState> events_{EventsLayer};
+  Kept<ControlsState> controls_{ControlsLayer};
 };
 
 }  // namespace dialogs_test

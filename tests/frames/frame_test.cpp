@@ -237,7 +237,6 @@ TEST(WindowFrame, OnAMonochromeScreenTheMonoAttributesAreUsed) {
   f.Draw();
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
   EXPECT_EQ(s.At(2, 1).attr, 0x70);
-  ForcedScreenKind = 0;
 }
 
 TEST(WindowFrame, WithoutMemoryHeadersAreRecordedAsErrors) {

@@ -1,5 +1,7 @@
 // The screen layer started on an in-memory console, with helpers to read
-// what the console shows (1-based, like the library's coordinates).
+// what the console shows (1-based, like the library's coordinates). The
+// screen layer's and the mouse's state are put back as they were when it
+// goes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +10,9 @@
 #include <vector>
 
 #include "frames/mouse.h"
-#include "tests/support/fake_host.h"
 #include "screen/screen.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/kept_state.h"
 
 class FakeScreen {
  public:
@@ -41,6 +44,8 @@ class FakeScreen {
             << "column " << col + 1 << ", row " << row + 1;
   }
 
+  platform::testing::KeptState<ScreenState> screen_kept{ScreenLayer};
+  platform::testing::KeptState<FramesState> frames_kept{FramesLayer};
   platform::testing::FakeHost host;
   platform::testing::FakeConsole& con = host.console;
 

@@ -255,7 +255,6 @@ TEST(Cursor, ShapeCodesFollowTheKindOfScreen) {
     EXPECT_EQ(ShapeCodeFor(2), c.block) << c.rows;
     EXPECT_EQ(ShapeCodeFor(3), platform::kCursorHidden);
     EXPECT_EQ(ShapeCodeFor(4), platform::kCursorHidden);
-    MonoDisplay = false;
   }
 }
 
@@ -314,8 +313,6 @@ TEST(Attributes, ForcedScreenKindChoosesColourOrMono) {
     MonoDisplay = c.mono_display;
     EXPECT_EQ(ColorOrMono(0x1F, 0x07), c.expected) << int{c.kind};
   }
-  ForcedScreenKind = 0;
-  MonoDisplay = false;
 }
 
 TEST(Keyboard, KeyWithoutCharacterGivesZeroThenItsScanCode) {

@@ -13,8 +13,10 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "tests/support/temp_dir.h"
 #include "settings/paths.h"
+#include "settings/state.h"
+#include "tests/support/kept_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,27 +41,24 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
   std::ofstream(platform::testing::PathOf(name), std::ios::binary) << bytes;
 }
 
-// The real file system, a fresh program directory, and the built-in table
-// in force before each test and again after it.
+// The real file system, a fresh program directory, and the settings as a
+// start of the program has them (the built-in table); they are put back
+// after the test.
 class ColorsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     prev_vfs_ = platform::SetVfs(&platform::HostVfs());
-    std::memcpy(ColorScheme, kBuiltIn.data(), kColorCount);
+    SettingsLayer.Reset();
     ProgramDir.Assign(dir_.path() + "/");
   }
-  void TearDown() override {
-    std::memcpy(ColorScheme, kBuiltIn.data(), kColorCount);
-    ProgramDir.Clear();
-    ColorDir.Clear();
-    platform::SetVfs(prev_vfs_);
-  }
+  void TearDown() override { platform::SetVfs(prev_vfs_); }
 
   std::string ColorsPath() const { return dir_.Path("kolory.qz"); }
 
   platform::testing::TempDir dir_;
 
  private:
+  platform::testing::KeptState<SettingsState> settings_{SettingsLayer};
   platform::Vfs* prev_vfs_ = nullptr;
 };
 

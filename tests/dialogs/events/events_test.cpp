@@ -28,8 +28,8 @@ TEST_F(EventsTest, KeysAreTranslated) {
   const Case cases[] = {
       {"plain letter", KeyWord(0x1E, 'a'), 0x20, 0, 'a', 0x1E61},
       {"F1", platform::kKeyF1, 0x20, 1, ' ', platform::kKeyF1},
-      {"Ctrl+I as Insert", 0x1709, 0x24, 1, ' ', platform::kKeyInsert},
-      {"Ctrl+Q as Esc", 0x1011, 0x24, 0, 0x1B, platform::kKeyEsc},
+      {"Ctrl+I as Insert", platform::kKeyCtrlI, 0x24, 1, ' ', platform::kKeyInsert},
+      {"Ctrl+Q as Esc", platform::kKeyCtrlQ, 0x24, 0, 0x1B, platform::kKeyEsc},
       {"Shift+Insert with Num Lock", platform::kKeyInsert, 0x23, 1, ' ', 0x0500},
       {"Shift+Insert without Num Lock", platform::kKeyInsert, 0x03, 1, ' ', platform::kKeyInsert},
       {"Insert with Num Lock", platform::kKeyInsert, 0x20, 1, ' ', platform::kKeyInsert},
@@ -73,6 +73,32 @@ TEST_F(EventsTest, PolishLetterTable) {
     EXPECT_EQ(capital.Extended, 0);
     EXPECT_EQ(capital.KeyCode, l.key);
   }
+}
+
+// The event source and ReadKey take their keys off one keyboard, in the
+// order they were typed. A key that ReadKey gave half of (the 0 of F1)
+// keeps its scan code for ReadKey; the event source goes on with the next
+// key, and a discard throws away both what is queued and that half.
+TEST_F(EventsTest, EventsAndReadKeyShareOneKeyboard) {
+  Key(KeyWord(0x1E, 'a'), 0);
+  Key(platform::kKeyF1, 0);
+  Key(KeyWord(0x30, 'b'), 0);
+  Key(KeyWord(0x2E, 'c'), 0);
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 0);
+  const Event b = NextEvent();
+  EXPECT_EQ(b.What, EvKey);
+  EXPECT_EQ(b.CharCode, 'b');
+  EXPECT_EQ(ReadKey(), platform::kScanF1);
+  DiscardInput();
+  EXPECT_FALSE(KeyPressed());
+
+  Key(platform::kKeyF1, 0);
+  Key(KeyWord(0x2E, 'c'), 0);
+  EXPECT_EQ(ReadKey(), 0);
+  DiscardInput();
+  Key(KeyWord(0x30, 'b'), 0);
+  EXPECT_EQ(ReadKey(), 'b');
 }
 
 TEST_F(EventsTest, MousePressGivesScreenAndRegionPositions) {

@@ -1,0 +1,3 @@
+#include "settings/state.h"
+
+SettingsState SettingsLayer;
