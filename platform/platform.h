@@ -228,10 +228,10 @@ class Vfs {
   virtual int Close(File* f) = 0;
   // Reads or writes len bytes at offset in one request (a short read at the
   // end of the file is not an error: *done tells what was moved).
-  virtual int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-                     int32_t* done) = 0;
-  virtual int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-                      int32_t* done) = 0;
+  virtual int Read(File* f, int64_t offset, void* buf, int32_t len,
+                   int32_t* done) = 0;
+  virtual int Write(File* f, int64_t offset, const void* buf, int32_t len,
+                    int32_t* done) = 0;
   virtual int Length(File* f, int64_t* len) = 0;
   // Sets the end of the file at len.
   virtual int Truncate(File* f, int64_t len) = 0;

@@ -119,8 +119,8 @@ bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
     code = platform::kErrGeneralFailure;
   if (code == platform::kOk) {
     const auto len = static_cast<int32_t>(bytes);
-    code = in != nullptr ? CurrentVfs().ReadAt(file, position_, in, len, &done)
-                         : CurrentVfs().WriteAt(file, position_, out, len, &done);
+    code = in != nullptr ? CurrentVfs().Read(file, position_, in, len, &done)
+                         : CurrentVfs().Write(file, position_, out, len, &done);
   }
   position_ += done;
   transferred = done / recordSize;
