@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp852.h"
 #include "platform/host.h"
 
 extern char** environ;
@@ -106,6 +107,20 @@ void HostHoldInterrupts(bool hold) {
   } else {
     sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
   }
+}
+
+bool WriteStandardOutput(std::string_view cp852) {
+  const std::string utf8 = Cp852ToUtf8(cp852);
+  const char* p = utf8.data();
+  size_t left = utf8.size();
+  while (left > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, p, left);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    left -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 std::vector<std::string> CommandLine(int argc, char** argv) {
