@@ -1,23 +1,37 @@
-// The command-line front end of recdrop.
+// The command-line front end of recdrop: the arguments are parsed into a
+// plan (plan.h), and the run flow carries it out over the record-file
+// engine.
 #pragma once
 
-// Runs the whole program on its arguments and returns the exit code.
+#include <optional>
+
+#include "app/plan.h"
+#include "app/removals.h"
+#include "recfile/recfile.h"
+
+// Runs the whole program on its arguments and returns the exit code:
+// --help and --version are answered before the host's console is taken,
+// then the host's backends and the engine's port for that console are
+// installed and the front end runs.
 int RunRecdrop(int argc, char** argv);
 
-// How the front end makes the removals of a list or a range.
-enum class RemovalMode {
-  // Planned first, then made in one pass over the file: the program's way.
-  kOnePass,
-  // One RemoveRecord per listed number or repetition: the reference that
-  // tests and the fuzz target hold the one pass against.
-  kOneAtATime,
+// The front end's state: the one data file of the run.
+struct FrontEndState {
+  RecordFile DataFile;
 };
+FrontEndState& FrontEnd();
+// A fresh state, for another run in the same process (a test's): a file
+// that a run before left open (the usage text after the open) is closed.
+void ResetFrontEnd();
 
-// The front end on the backends already installed (the real ones, or the
-// fakes of a test): the start-up steps, the banner, the chosen form and the
-// closing line. Returns the exit code. RunRecdrop installs the host's
-// backends and runs it in kOnePass. after_start_up, when given, is called
-// once the start-up steps are done (a test puts its message-box answers
-// back there, which the dialogs' start-up step has replaced).
-int RunFrontEnd(int argc, char** argv, RemovalMode mode,
-                void (*after_start_up)() = nullptr);
+// The run of a plan on the backends and the engine's port already
+// installed: BeginRun, then a tail's cut or the removals of a list or a
+// range (RemoveAsPlanned), then EndRun. Returns the exit code.
+int RunFrontEnd(const Plan& plan);
+
+// The steps of the run around its form. BeginRun: the start-up steps, the
+// banner, the checks, the open, the file's line and a range's line; the
+// exit code when the run ends there (the usage text, or the answer to
+// --help or --version). EndRun: Finish, the closing line, the exit code.
+std::optional<int> BeginRun(const Plan& plan);
+int EndRun(Removals removals);

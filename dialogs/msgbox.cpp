@@ -150,10 +150,8 @@ std::string UnshownBoxReport(const ShortStr& text, uint16_t flags) {
   return report;
 }
 
-namespace {
-
-uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
-                 const ShortStr& text, uint16_t flags) {
+uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
+                      const ShortStr& text, uint16_t flags) {
   // Without a console that a person sees, nobody can answer: the box cannot
   // be shown and the answer is CmdCancel at once. What it would have said
   // goes to the report stream, so that a log tells why.
@@ -192,21 +190,6 @@ uint16_t ShowBox(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
   return result;
 }
 
-MessageBoxHandler g_handler = &ShowBox;
-
-}  // namespace
-
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  MessageBoxHandler prev = g_handler;
-  g_handler = handler ? handler : &ShowBox;
-  return prev;
-}
-
-uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
-                      const ShortStr& text, uint16_t flags) {
-  return g_handler(x, y, w, h, text, flags);
-}
-
 uint16_t MessageBox(const ShortStr& text, uint16_t flags) {
   return MessageBoxAt(static_cast<uint8_t>(CentredCol(20)),
                       static_cast<uint8_t>(CentredRow(8)), 40, 10, text, flags);
@@ -216,4 +199,4 @@ void ErrorBox(const ShortStr& text) {
   MessageBox(text, BoxButtonOK | BoxError);
 }
 
-void InitDialogs() { SetMessageBoxHandler(nullptr); }
+void InitDialogs() {}

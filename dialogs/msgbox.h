@@ -37,14 +37,5 @@ uint16_t MessageBox(const ShortStr& text, uint16_t flags);
 // An error box with the single button "OK".
 void ErrorBox(const ShortStr& text);
 
-// The routine that answers MessageBox. The built-in one shows the box;
-// tests of the box's callers put in their own (it gets the text and the
-// flags and returns the answer). Returns the previous routine.
-using MessageBoxHandler = uint16_t (*)(uint8_t x, uint8_t y, uint8_t w,
-                                       uint8_t h, const ShortStr& text,
-                                       uint16_t flags);
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-
-// Start-up step of the dialogs: the message box answers through the box it
-// shows.
+// Start-up step of the dialogs; they keep nothing to settle.
 void InitDialogs();

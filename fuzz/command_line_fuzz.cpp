@@ -2,7 +2,8 @@
 // file in memory and the test console in line mode, with any arguments.
 // The program's own way of removing (one pass) must leave the same file,
 // print the same lines, report the same and end with the same code as the
-// plain one removal at a time that every removal of the program stands for.
+// plain one removal at a time that every removal of the program stands for
+// (the reference of tests/app/one_at_a_time.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,13 @@
 #include "fuzz/check.h"
 #include "app/app.h"
 #include "app/number.h"
+#include "app/ports.h"
 #include "platform/platform.h"
+#include "tests/app/one_at_a_time.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/memory_vfs.h"
+
+using front_end_test::RemovalMode;
 
 namespace {
 
@@ -59,15 +64,16 @@ Outcome Run(const std::string& file, std::vector<std::string> args,
   }
   platform::Vfs* prev = platform::SetVfs(&vfs);
 
+  // A fresh engine with the program's port for a console no one sees.
+  ResetEngine();
+  SetPort(&ConsolePort());
   args.insert(args.begin(), "recdrop");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   Outcome o;
-  o.exit_code = RunFrontEnd(static_cast<int>(args.size()), argv.data(), mode);
+  o.exit_code = front_end_test::RunFrontEndWith(mode, args);
   o.out = host.console.plain;
   o.reports = host.console.reports;
   o.file = vfs.FileBytes(kData);
+  ResetFrontEnd();  // a file the usage text left open, on its file system
   platform::SetVfs(prev);
   return o;
 }

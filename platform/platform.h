@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_codes.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------------------
@@ -228,10 +230,10 @@ class Vfs {
   virtual int Close(File* f) = 0;
   // Reads or writes len bytes at offset in one request (a short read at the
   // end of the file is not an error: *done tells what was moved).
-  virtual int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-                     int32_t* done) = 0;
-  virtual int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-                      int32_t* done) = 0;
+  virtual int Read(File* f, int64_t offset, void* buf, int32_t len,
+                   int32_t* done) = 0;
+  virtual int Write(File* f, int64_t offset, const void* buf, int32_t len,
+                    int32_t* done) = 0;
   virtual int Length(File* f, int64_t* len) = 0;
   // Sets the end of the file at len.
   virtual int Truncate(File* f, int64_t len) = 0;
@@ -325,6 +327,14 @@ inline int64_t NowMs() { return CurrentClock().NowMs(); }
 // (UTF-8 on Linux; code page 852 with CR LF line ends on Windows).
 void InstallHostBackends();
 
+// Text for standard output written before any console is installed (the
+// answers of --help and --version, which leave the user's screen as it is):
+// code page 852 lines ending in "\n", sent at once as the host's plain
+// lines go (UTF-8 on Linux; on Windows UTF-16 to a console, code page 852
+// with CR LF line ends to a file or a pipe). False when not all of it could
+// be written.
+bool WriteStandardOutput(std::string_view cp852);
+
 // The command line, argument 0 first, as UTF-8. The Linux host gives argv as
 // it came; Windows reads the command line the program was started with
 // (UTF-16), of which argv may have lost characters.
@@ -384,10 +394,6 @@ class KeepInterruptsHeld {
   KeepInterruptsHeld(const KeepInterruptsHeld&) = delete;
   KeepInterruptsHeld& operator=(const KeepInterruptsHeld&) = delete;
 };
-
-// The exit code when console text could not be written and no other
-// failure has a code of its own.
-constexpr int kExitOutputLost = 4;
 
 // The end of console output, once per run: when the current console's text
 // could not be written, says so on its report stream and returns

@@ -2,16 +2,9 @@
 // waiting for a lock that another station holds.
 #include <memory>
 
-#include "dialogs/controls/commands.h"
-#include "dialogs/msgbox.h"
-#include "dialogs/waitwin.h"
 #include "platform/platform.h"
+#include "recfile/port.h"
 #include "recfile/recfile.h"
-#include "screen/screen.h"
-
-bool NetworkMode = true;
-uint16_t NetRetryCount = 30;
-uint16_t NetRetryPause = 50;
 
 namespace {
 
@@ -21,8 +14,6 @@ constexpr int64_t kWholeFileLength = 2147483647;
 // " NET Info" / "DOSTĘP BLOKOWANY SIECIOWO" / "Czy czekamy ?"
 constexpr const char kBlockedQuestion[] =
     "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
-constexpr uint16_t kBlockedQuestionFlags =
-    BoxInformation | BoxButtonYes | BoxButtonNo;
 
 // "Sieciowa KOLEJKA " (the trailing blank is part of it)
 constexpr const char kQueueMessage[] = "Sieciowa KOLEJKA ";
@@ -54,7 +45,7 @@ bool RecordFile::UnlockAll() { return LockRange(0, -1, false); }
 
 bool RecordFile::RecordLock(int32_t position, bool lock) {
   const bool ok = LockRange(position, 1, lock);
-  if (ok) locked = lock;
+  if (ok) locked = lock ? HeldLock{HeldLock::kRecord, position} : HeldLock{};
   return ok;
 }
 
@@ -66,21 +57,32 @@ bool RecordFile::UnlockRecord(int32_t position) {
   return RecordLock(position, false);
 }
 
+// A whole-file lock that a failed release left behind is held still: there
+// is nothing to take (a second request for the range would be refused on
+// Windows). A refused request leaves what was held as it was.
 bool RecordFile::LockAllWaiting(WaitStyle style) {
-  locked = !NetworkMode || RetryWithWait(NetLockAll, style, 0);
-  return locked;
+  if (locked.kind == HeldLock::kWholeFile) return true;
+  const bool ok = !NetworkMode || RetryWithWait(NetLockAll, style, 0);
+  if (ok) locked = HeldLock{HeldLock::kWholeFile};
+  return ok;
 }
 
+// The release names the range that is held: the whole file, or the one
+// record whose lock is still held.
 bool RecordFile::UnlockAllIfLocked() {
-  const bool ok =
-      !(NetworkMode && locked) || RetryWithWait(NetUnlockAll, WaitAsk, 0);
-  locked = !ok;
+  bool ok = true;
+  if (NetworkMode && locked.kind == HeldLock::kWholeFile)
+    ok = RetryWithWait(NetUnlockAll, WaitAsk, 0);
+  else if (NetworkMode && locked.kind == HeldLock::kRecord)
+    ok = UnlockRecord(locked.record);
+  if (ok) locked = HeldLock{};
   return ok;
 }
 
 bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
+  EnginePort& port = CurrentPort();
   int tries = 1;  // tries of the current series
-  std::unique_ptr<WaitWindow> queue;
+  std::unique_ptr<Progress> queue;
   bool ok = false;
   for (;;) {
     switch (kind) {
@@ -97,7 +99,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
         ok = UnlockAll();
         break;
       default:
-        platform::Exit(255);
+        platform::Exit(platform::kExitUnknownRetryKind);
     }
     // Open waits on its own; it is tried once here.
     if (ok || kind == NetOpen) break;
@@ -105,8 +107,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
     if (style == WaitAsk) {
       if (tries <= NetRetryCount)
         platform::Sleep(NetRetryPause);
-      else if (MessageBox(ShortStr(kBlockedQuestion), kBlockedQuestionFlags) ==
-               CmdYes)
+      else if (port.AskToWait(ShortStr(kBlockedQuestion)))
         tries = 1;
     } else if (style == WaitQueue) {
       if (tries <= NetRetryCount) {
@@ -114,17 +115,17 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
         platform::Sleep(NetRetryPause);
       } else {
         tries = 1;
-        if (!queue)
-          queue = NewWaitWindow(ShortStr(), ShortStr(kQueueMessage),
-                                NetRetryCount - 1);
-        else
+        if (queue)
           queue->ResetBar();
+        else if (port.Watched())
+          queue = port.OpenProgress(ShortStr(), ShortStr(kQueueMessage),
+                                    NetRetryCount - 1);
       }
     }
     if (tries > NetRetryCount) break;
   }
   queue.reset();
   // Keys and clicks made while waiting answer nothing that follows.
-  DiscardInput();
+  port.DrainKeyboard();
   return ok;
 }

@@ -10,14 +10,6 @@
 
 using platform::CurrentVfs;
 
-uint8_t ModeRead = 0;
-uint8_t ModeWrite = 1;
-uint8_t ModeReadWrite = 2;
-uint8_t ShareExclusive = 0x10;
-uint8_t ShareDenyWrite = 0x20;
-uint8_t ShareDenyRead = 0x30;
-uint8_t ShareDenyNone = 0x40;
-
 void RecordFile::ClearError() { lastError = platform::kOk; }
 
 bool RecordFile::CheckError(int code) {
@@ -35,7 +27,7 @@ void RecordFile::Init(std::string_view name, uint16_t size) {
   nameTooLong_ = text.size() > static_cast<size_t>(kMaxFileName);
   hostName_.assign(name);
   isOpen = false;
-  locked = false;
+  locked = HeldLock{};
   openMode = static_cast<uint8_t>(ModeReadWrite + ShareDenyNone);
   recordSize = size == 0 ? 1 : size;
   position_ = 0;
@@ -69,7 +61,7 @@ bool RecordFile::Close() {
     code = CurrentVfs().Close(file);
     file = nullptr;
     isOpen = false;
-    locked = false;
+    locked = HeldLock{};
   }
   return CheckError(code);
 }
@@ -119,8 +111,8 @@ bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
     code = platform::kErrGeneralFailure;
   if (code == platform::kOk) {
     const auto len = static_cast<int32_t>(bytes);
-    code = in != nullptr ? CurrentVfs().ReadAt(file, position_, in, len, &done)
-                         : CurrentVfs().WriteAt(file, position_, out, len, &done);
+    code = in != nullptr ? CurrentVfs().Read(file, position_, in, len, &done)
+                         : CurrentVfs().Write(file, position_, out, len, &done);
   }
   position_ += done;
   transferred = done / recordSize;

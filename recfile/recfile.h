@@ -10,25 +10,17 @@
 #include <vector>
 
 #include "frames/objects/shortstr.h"
+#include "recfile/state.h"
 
 namespace platform {
 class File;
 }
 
 // ---- Module settings, shared by every RecordFile ------------------------
-
-// Access values and share values of an open mode (access + share).
-extern uint8_t ModeRead;        // 0
-extern uint8_t ModeWrite;       // 1
-extern uint8_t ModeReadWrite;   // 2
-extern uint8_t ShareExclusive;  // 0x10
-extern uint8_t ShareDenyWrite;  // 0x20
-extern uint8_t ShareDenyRead;   // 0x30
-extern uint8_t ShareDenyNone;   // 0x40
-
-extern bool NetworkMode;         // true: share modes and whole-file locks
-extern uint16_t NetRetryCount;   // 30 tries per series
-extern uint16_t NetRetryPause;   // 50 ms between two tries
+//
+// ModeRead .. ShareDenyNone, NetworkMode, NetRetryCount, NetRetryPause,
+// TempDir, DirSearchError and MoveBufferSize: the engine's state
+// (recfile/state.h).
 
 // Operation kinds that RetryWithWait repeats.
 enum NetOp : int {
@@ -48,29 +40,21 @@ enum WaitStyle : int {
 // Network settings off: no share modes, no whole-file locks.
 void LocalMode();
 
-// Temporary directory (at most 116 characters) and the code of the last
-// directory search.
-extern ShortStr TempDir;
-extern int32_t DirSearchError;
-
 // The value of an environment variable when it names an existing
 // directory, else empty.
 ShortStr EnvDirectory(std::string_view name);
 
+// TempDir := the first of qzTEMP, MAVLEX, TEMP and TMP that names an
+// existing directory, else the current directory (cut to 116 characters).
+void FindTempDir();
+
 // The engine's start-up step: settles the settings, finds TempDir.
 void RecFileStartup();
-
-// Exit code after the critical report (the record count cannot be read).
-constexpr int kCriticalExitCode = 2;
 
 // File names longer than this (in code page 852 characters) are refused.
 constexpr int kMaxFileName = 79;
 // lastError of a seek to a negative position: it would lie before the start.
 constexpr int16_t kErrNegativeSeek = 131;
-
-// Bytes of the buffer through which a removal moves records (rounded down
-// to whole records, at least one record).
-extern int32_t MoveBufferSize;
 
 // Records to take out of a file: `count` consecutive positions from
 // `first`. A removal is given such runs in ascending order, not
@@ -93,6 +77,19 @@ struct RemovalOutcome {
   // their old place, once at their new one). Empty when the removal stopped
   // before it changed anything.
   std::vector<int32_t> twice;
+};
+
+// The lock a record file holds: none, one record's, or the whole file's.
+// Tested as a Boolean it says whether the file holds a lock at all; an
+// unlock then names exactly the range that was locked (Windows refuses any
+// other).
+struct HeldLock {
+  enum Kind : uint8_t { kNone, kRecord, kWholeFile };
+  Kind kind = kNone;
+  int32_t record = 0;  // the position of a record lock
+
+  explicit operator bool() const { return kind != kNone; }
+  bool operator==(const HeldLock&) const = default;
 };
 
 // ---- The record file -----------------------------------------------------
@@ -175,7 +172,7 @@ class RecordFile {
   bool isOpen = false;
   int32_t transferred = 0;
   int32_t recordSize = 1;
-  bool locked = false;
+  HeldLock locked;
   int16_t lastError = 0;
 
  protected:

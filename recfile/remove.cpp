@@ -5,17 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "dialogs/waitwin.h"
 #include "platform/platform.h"
+#include "recfile/port.h"
 #include "recfile/recfile.h"
 #include "recfile/reports.h"
-
-// 64 KiB, by measurement: removing record 1 or records 1 to 1000 of a
-// 100 MB file takes the same time with any size from 64 KiB to 1 MiB (most
-// of it the flush), but from 128 KiB on the range costs twice the CPU time
-// in copying, as the buffer no longer stays in the processor's cache.
-// 64 KiB still makes 64 times fewer requests than one per record.
-int32_t MoveBufferSize = 64 * 1024;
 
 namespace {
 
@@ -76,12 +69,13 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
   const int32_t first = removed.front();
   const auto kept = static_cast<int32_t>(removed.size());
   const int64_t moves = int64_t{count} - first - kept;
-  std::unique_ptr<WaitWindow> bar;
+  std::unique_ptr<Progress> bar;
   // The bar gets one step fewer than there are moves, and each step comes
   // before its moves: it is full during the last two.
-  if (moves > kQuietMoves)
-    bar = NewWaitWindow(ShortStr(), ShortStr("Usuwanie..."),
-                        static_cast<int32_t>(moves - 1));
+  EnginePort& port = CurrentPort();
+  if (moves > kQuietMoves && port.Watched())
+    bar = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
+                            static_cast<int32_t>(moves - 1));
 
   int64_t written = 0;  // survivors at their new place
   bool failed = false;
@@ -139,7 +133,9 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
   int32_t block = 0;
   std::unique_ptr<uint8_t[]> buffer = MoveBuffer(recordSize, &block);
   if (!buffer) return false;
-  if (locked) UnlockRecord(runs.front().first);
+  // A record lock still held is given up first, by its own range; a
+  // whole-file lock that a failed release left behind serves the removal.
+  if (locked.kind == HeldLock::kRecord) UnlockRecord(locked.record);
   if (LockAllWaiting(WaitAsk)) {
     const int32_t count = RecordCount();
     const std::vector<int32_t> removed = PositionsBelow(runs, count);

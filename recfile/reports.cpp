@@ -1,7 +1,7 @@
 #include "recfile/reports.h"
 
-#include "dialogs/msgbox.h"
 #include "platform/platform.h"
+#include "recfile/port.h"
 #include "recfile/recfile.h"
 
 // Lines are separated by 0x0D; a line starting with 0x03 is centred.
@@ -14,12 +14,12 @@ void CriticalReport(const RecordFile& f) {
   text.Append(IntStr(f.lastError).View());
   text.Append("\r\x03" "DosError #");
   text.Append(IntStr(DirSearchError).View());
-  ErrorBox(text);
-  platform::Exit(kCriticalExitCode);
+  CurrentPort().ShowError(text);
+  platform::Exit(platform::kExitCritical);
 }
 
 void RefusalReport(int32_t position) {
   // "Próba usunięcia rekordu #p"
-  ErrorBox(ShortStr("\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #") +
+  CurrentPort().ShowError(ShortStr("\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #") +
            IntStr(position).View());
 }

@@ -1,5 +1,5 @@
-// The two failures of the record file that are shown to the user, in the
-// error message box.
+// The two failures of the record file that are shown to the user, as
+// error reports of the engine's port (the error message box).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 class RecordFile;
 
 // The record count of the file cannot be read: shows the failing file, its
-// error code and DirSearchError, then ends the program (kCriticalExitCode).
+// error code and DirSearchError, then ends the program (kExitCritical).
 [[noreturn]] void CriticalReport(const RecordFile& f);
 
 // A record at a negative position was to be removed: shows the position.

@@ -1,11 +1,8 @@
-// The engine's start-up step: the network settings and the directory for
-// temporary files.
+// The directory for temporary files: the first environment variable of a
+// list that names an existing directory, else the current directory.
 #include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/recfile.h"
-
-ShortStr TempDir;
-int32_t DirSearchError = 0;
 
 namespace {
 
@@ -34,8 +31,7 @@ ShortStr EnvDirectory(std::string_view name) {
   return value;
 }
 
-void RecFileStartup() {
-  if (!NetworkMode) LocalMode();
+void FindTempDir() {
   TempDir.Clear();
   for (const char* name : kTempDirVariables) {
     TempDir.Assign(EnvDirectory(name).View(), kMaxTempDir);

@@ -35,8 +35,8 @@ settings              frames/objects
 dialogs/events        settings screen
 dialogs/controls      dialogs/events screen/window
 dialogs               dialogs/controls
-recfile               dialogs
-app                   recfile
+recfile               frames/objects
+app                   recfile dialogs
 tests                 *
 tools                 *
 bench                 *

@@ -24,7 +24,7 @@ bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
   if (platform::CurrentVfs().Create(name, &f) != platform::kOk) return false;
   int32_t done = 0;
   // A short or failed write is not reported: the file was made.
-  platform::CurrentVfs().WriteAt(f, 0, buffer, kColorsRecord, &done);
+  platform::CurrentVfs().Write(f, 0, buffer, kColorsRecord, &done);
   platform::CurrentVfs().Close(f);
   return true;
 }
@@ -43,7 +43,7 @@ bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
     return false;
   }
   int32_t done = 0;
-  if (platform::CurrentVfs().ReadAt(f, 0, buffer, kColorsRecord, &done) !=
+  if (platform::CurrentVfs().Read(f, 0, buffer, kColorsRecord, &done) !=
           platform::kOk ||
       done != kColorsRecord) {
     std::memcpy(buffer, DefaultColors, kColorCount);

@@ -24,6 +24,10 @@ pass | tests/support/linux/proc.cpp | #include <unistd.h>
 pass | tests/app/app_test.cpp       | #include "tests/support/fake.h"
 pass | tools/demo.cpp               | #include "platform/vt/writer.h"
 pass | bench/move_bench.cpp         | #include <benchmark/benchmark.h>
+pass | recfile/locks.cpp            | #include "frames/objects/shortstr.h"
+pass | recfile/locks.cpp            | #include "platform/platform.h"
+pass | app/app.cpp                  | #include "recfile/locks.h"
+pass | app/app.cpp                  | #include "dialogs/msgbox.h"
 fail | screen/screen.cpp            | #include "frames/frame.h"
 fail | frames/objects/list.cpp      | #include "screen/screen.h"
 fail | settings/colors.cpp          | #include "screen/screen.h"
@@ -42,6 +46,9 @@ fail | tests/support/linux/proc.cpp | #include "platform/win32/files.h"
 fail | dialogs/msgbox.cpp           | #include <unistd.h>
 fail | recfile/locks.cpp            | #include <sys/file.h>
 fail | recfile/locks.cpp            | #include "locks.h"
+fail | recfile/locks.cpp            | #include "dialogs/msgbox.h"
+fail | recfile/remove.cpp           | #include "screen/screen.h"
+fail | recfile/remove.cpp           | #include "frames/frame.h"
 fail | screen/screen.cpp            |   #  include "frames/frame.h"
 fail | elsewhere/thing.cpp          | #include <string>
 '

@@ -183,15 +183,15 @@ class LinuxVfs : public Vfs {
     return code;
   }
 
-  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-             int32_t* done) override {
+  int Read(File* f, int64_t offset, void* buf, int32_t len,
+           int32_t* done) override {
     return Noted(f, TransferOnce(len, Transfer::kRead, done, [&] {
       return ::pread(Fd(f), buf, static_cast<size_t>(len), offset);
     }));
   }
 
-  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-              int32_t* done) override {
+  int Write(File* f, int64_t offset, const void* buf, int32_t len,
+            int32_t* done) override {
     return Noted(f, TransferOnce(len, Transfer::kWrite, done, [&] {
       return ::pwrite(Fd(f), buf, static_cast<size_t>(len), offset);
     }));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp852.h"
 #include "platform/host.h"
 
 extern char** environ;
@@ -88,6 +89,20 @@ std::string ProgramFileName(const char* argv0) {
     buf.resize(buf.size() * 2);
   }
   return argv0 != nullptr ? argv0 : "";
+}
+
+bool WriteStandardOutput(std::string_view cp852) {
+  const std::string utf8 = Cp852ToUtf8(cp852);
+  const char* p = utf8.data();
+  size_t left = utf8.size();
+  while (left > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, p, left);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    left -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 std::vector<std::string> CommandLine(int argc, char** argv) {

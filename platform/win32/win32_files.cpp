@@ -112,8 +112,8 @@ class Win32Vfs : public Vfs {
     return code;
   }
 
-  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-             int32_t* done) override {
+  int Read(File* f, int64_t offset, void* buf, int32_t len,
+           int32_t* done) override {
     *done = 0;
     if (len < 0) return kErrGeneralFailure;
     OVERLAPPED ov = At(offset);
@@ -127,8 +127,8 @@ class Win32Vfs : public Vfs {
     return kOk;
   }
 
-  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-              int32_t* done) override {
+  int Write(File* f, int64_t offset, const void* buf, int32_t len,
+            int32_t* done) override {
     *done = 0;
     if (len < 0) return kErrGeneralFailure;
     OVERLAPPED ov = At(offset);

@@ -10,6 +10,7 @@
 #include "platform/plain_console.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_ending.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
 
@@ -77,6 +78,22 @@ Console& MakeHostConsole() {
 }
 
 }  // namespace
+
+bool WriteStandardOutput(std::string_view cp852) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
+    std::wstring wide;
+    if (!WideFromUtf8(Cp852ToUtf8(cp852), &wide)) return false;
+    DWORD put = 0;
+    return WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &put,
+                         nullptr) &&
+           put == wide.size();
+  }
+  Cp852LineSink sink(out);
+  sink.Write(Cp852ToUtf8(cp852));
+  return !sink.Failed();
+}
 
 Console& HostConsole() {
   static Console& console = MakeHostConsole();

@@ -1,7 +1,9 @@
 // The front end run inside the test process: the real record file engine on
 // real data files in a fresh directory (behind a FaultVfs), the fake console
-// in line mode (console lines collected as plain text), the fake clock and
-// environment, and scripted message-box answers.
+// in line mode (console lines collected as plain text) with the program's
+// port for it (what boxes would show goes to the reports), the fake clock
+// and environment; a test's own recording port in its place where one is
+// made.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/ports.h"
+#include "tests/app/one_at_a_time.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace front_end_test {
@@ -34,38 +38,32 @@ inline void PrintTo(const RunResult& r, std::ostream* os) {
 
 class FrontEndTest : public recfile_test::EngineTest {
  protected:
-  FrontEndTest() { host.console.SetDisplay(false); }
+  FrontEndTest() {
+    host.console.SetDisplay(false);
+    SetPort(&ConsolePort());
+  }
 
   // Runs the front end on a fresh file of `records` records (plus `extra`
   // bytes) named "2019W417.3", with the arguments after the file name.
   RunResult Run(int records, const std::vector<std::string>& args,
-                RemovalMode mode, int extra = 0) {
+                RemovalMode mode = RemovalMode::kOnePass, int extra = 0) {
     recfile_test::WriteRecords(Path(), records, extra);
     return RunOnFile(args, mode);
   }
 
   // Runs the front end on the file as it stands.
-  RunResult RunOnFile(const std::vector<std::string>& args, RemovalMode mode) {
+  RunResult RunOnFile(const std::vector<std::string>& args,
+                      RemovalMode mode = RemovalMode::kOnePass) {
     std::vector<std::string> words = {"recdrop", Path()};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
     host.console.plain.clear();
-    // The message-box answers of the test, put back after the start-up.
-    run_handler_ = SetMessageBoxHandler(nullptr);
-    SetMessageBoxHandler(run_handler_);
     RunResult r;
-    r.exit_code = RunFrontEnd(static_cast<int>(words.size()), argv.data(),
-                              mode, [] { SetMessageBoxHandler(run_handler_); });
-    SetMessageBoxHandler(run_handler_);
+    r.exit_code = RunFrontEndWith(mode, words);
     r.out = host.console.plain;
     r.ids = recfile_test::RecordIds(Path());
     r.length = recfile_test::FileLength(Path());
     return r;
   }
-
-  static inline MessageBoxHandler run_handler_ = nullptr;
 
   // The console lines of a run on the standard file, between the banner
   // and the closing line.

@@ -13,36 +13,20 @@ using recfile_test::IdsWithout;
 
 // Answers the lock question: "Nie" the first time; "Tak" the second, after
 // the lock-holding process has let go.
-class ReleasingBoxes {
+class ReleasingPort : public recfile_test::RecordingPort {
  public:
-  explicit ReleasingBoxes(platform::testing::Process& holder)
-      : holder_(holder) {
-    current_ = this;
-    prev_ = SetMessageBoxHandler(&Answer);
+  explicit ReleasingPort(platform::testing::Process& holder) {
+    on_question = [&holder](size_t n) {
+      if (n == 1) return false;
+      if (n == 2) {
+        holder.CloseInput();
+        std::string line;
+        EXPECT_TRUE(holder.ReadLine(&line, 10000));
+        EXPECT_EQ(line, "released");
+      }
+      return true;
+    };
   }
-  ~ReleasingBoxes() {
-    SetMessageBoxHandler(prev_);
-    current_ = nullptr;
-  }
-  std::vector<std::string> texts;
-
- private:
-  static uint16_t Answer(uint8_t, uint8_t, uint8_t, uint8_t,
-                         const ShortStr& text, uint16_t) {
-    ReleasingBoxes& self = *current_;
-    self.texts.push_back(text.Str());
-    if (self.texts.size() == 1) return CmdNo;
-    if (self.texts.size() == 2) {
-      self.holder_.CloseInput();
-      std::string line;
-      EXPECT_TRUE(self.holder_.ReadLine(&line, 10000));
-      EXPECT_EQ(line, "released");
-    }
-    return CmdYes;
-  }
-  static inline ReleasingBoxes* current_ = nullptr;
-  platform::testing::Process& holder_;
-  MessageBoxHandler prev_ = nullptr;
 };
 
 // Another process holds the whole file. The first question is declined:
@@ -61,11 +45,12 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
     std::string line;
     ASSERT_TRUE(holder.ReadLine(&line, 10000));
     ASSERT_EQ(line, "locked");
-    ReleasingBoxes boxes(holder);
+    ReleasingPort port(holder);
     runs.push_back(RunOnFile({"3", "5", "8"}, mode));
-    ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts[0], boxes.texts[1]);
-    EXPECT_NE(boxes.texts[0].find("Czy czekamy ?"), std::string::npos);
+    const std::vector<std::string> texts = port.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(texts[0].find("Czy czekamy ?"), std::string::npos);
     EXPECT_EQ(holder.Wait(10000).exit_code, 0);
   }
   EXPECT_EQ(runs[0].out, Lines({"Nr :3 FALSE", "Nr :5 TRUE", "Nr :8 TRUE"}));

@@ -1,6 +1,7 @@
 // The front end inside the test process: every run of the table made in one
-// pass is held against the same run made one removal at a time, on its
-// console lines, exit code, message boxes and the records left.
+// pass is held against the same run made one removal at a time (the
+// reference of one_at_a_time.h), on its console lines, exit code, what it
+// asked and reported through the engine's port, and the records left.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ namespace front_end_test {
 namespace {
 
 using recfile_test::IdsWithout;
-using recfile_test::ScriptedBoxes;
+using recfile_test::RecordingPort;
 
 TEST_F(FrontEndTest, OneAtATimeRemovesTheListedRecords) {
   const RunResult r = Run(10, {"3", "7", "9"}, RemovalMode::kOneAtATime);
@@ -52,15 +53,14 @@ class OnePassTest : public FrontEndTest,
  protected:
   struct Seen {
     RunResult run;
-    std::vector<std::string> boxes;  // texts of the message boxes, in order
+    std::vector<std::string> boxes;  // texts of the questions and reports
   };
   Seen RunWith(RemovalMode mode) {
     const SameCase& c = GetParam();
-    ScriptedBoxes boxes;
+    RecordingPort port;
     Seen seen;
     seen.run = Run(c.records, c.args, mode, c.extra);
-    for (const ScriptedBoxes::Call& call : boxes.calls)
-      seen.boxes.push_back(call.text);
+    seen.boxes = port.Texts();
     return seen;
   }
 };
@@ -139,13 +139,13 @@ namespace {
 // Positions below 0 are refused one at a time, each with its report, in
 // one pass as well.
 TEST_F(FrontEndTest, ARangeFromZeroIsRefusedOncePerRepetition) {
-  ScriptedBoxes boxes;
+  RecordingPort port;
   const RunResult r = Run(6, {"-Z", "0", "2"}, RemovalMode::kOnePass);
   EXPECT_EQ(r.out, Lines({"usuwanie zakresu od 0 do 2", "FALSE", "FALSE", "FALSE"}));
   EXPECT_EQ(r.ids, IdsWithout(6, {}));
-  ASSERT_EQ(boxes.calls.size(), 3u);
-  for (const ScriptedBoxes::Call& call : boxes.calls)
-    EXPECT_EQ(call.text, "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1");
+  EXPECT_EQ(port.calls, std::vector<RecordingPort::Call>(
+                            3, {RecordingPort::Kind::kError,
+                                "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1"}));
 }
 
 }  // namespace
@@ -229,23 +229,23 @@ TEST_F(FrontEndTest, AFailureThatChangedNothingGoesOn) {
 // the file as it was; accepted once the other station has let go, the cut.
 TEST_F(FrontEndTest, TheTailIsCutUnderTheWholeFileLock) {
   {
-    ScriptedBoxes boxes({CmdNo});
+    RecordingPort port({false});
     recfile_test::WriteRecords(Path(), 10);
     recfile_test::Competitor other(Path());
     ASSERT_TRUE(other.LockWholeFile());
     const RunResult r = RunOnFile({"-T", "4"}, RemovalMode::kOnePass);
     EXPECT_EQ(r.out, Lines({"FALSE"}));
     EXPECT_EQ(r.ids, IdsWithout(10, {}));
-    EXPECT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(port.calls.size(), 1u);
   }
   {
-    ScriptedBoxes boxes({CmdYes});
+    RecordingPort port({true});
     recfile_test::WriteRecords(Path(), 10);
     auto other = std::make_unique<recfile_test::Competitor>(Path());
     ASSERT_TRUE(other->LockWholeFile());
     // The other station lets go while the question is open.
     host.clock.on_sleep = [&](int64_t) {
-      if (!boxes.calls.empty()) other.reset();
+      if (!port.calls.empty()) other.reset();
     };
     vfs.locks.clear();
     const RunResult r = RunOnFile({"-T", "4"}, RemovalMode::kOnePass);

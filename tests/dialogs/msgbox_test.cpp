@@ -394,19 +394,5 @@ TEST_F(MessageBoxTest, BoxThatCannotBeShownAnswersCancel) {
   EXPECT_EQ(CurrentStatusLine, nullptr);
 }
 
-uint16_t AnswerNo(uint8_t, uint8_t, uint8_t, uint8_t, const ShortStr&, uint16_t) {
-  return CmdNo;
-}
-
-TEST_F(MessageBoxTest, HandlerCanBeReplacedAndPutBack) {
-  const MessageBoxHandler builtin = SetMessageBoxHandler(&AnswerNo);
-  EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdNo);
-  EXPECT_EQ(SetMessageBoxHandler(nullptr), &AnswerNo);
-  EXPECT_EQ(SetMessageBoxHandler(nullptr), builtin);
-  Key(KeyN, 100);
-  EXPECT_EQ(MessageBox(kQuestion, kQuestionFlags), CmdNo);
-  EXPECT_EQ(host.console.KeysLeft(), 0u);
-}
-
 }  // namespace
 }  // namespace dialogs_test

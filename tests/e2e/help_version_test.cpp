@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tmux_session.h"
 #include "tests/support/linux/process.h"
 
 namespace {
@@ -98,5 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
                  Removal("2019W417.3", "BLAD : niepoprawny numer --help"), "2019W417.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// On a terminal the answer is written at the cursor like any line tool's,
+// in one write of its lines, with the terminal not taken over (its modes not
+// set, the controlling terminal not opened): the screen is neither cleared
+// nor pushed into the scrollback, and the pane's whole history holds the
+// lines before, the answer and the shell's line after, one after the other.
+class HelpVersionOnATerminalTest : public e2e::TmuxTest {};
+
+TEST_F(HelpVersionOnATerminalTest, TheAnswerIsOneWriteAfterTheLinesBefore) {
+  if (RunProcess("strace", {"-V"}).exit_code != 0) GTEST_SKIP() << "strace is not installed";
+  const TempDir dir;
+  const std::string usage = RunIn(dir, {}).out;
+  for (const std::string word : {"--help", "--version"}) {
+    SCOPED_TRACE(word);
+    e2e::Tmux tmux;
+    const std::string trace = tmux.dir.Path("trace");
+    ASSERT_TRUE(tmux.Start("sh -c 'echo before one; echo before two; strace -qq -o " + trace +
+                           " -e trace=write,ioctl,open,openat " + kRecdrop + " " + word +
+                           "; echo exit $?'"));
+    ASSERT_TRUE(e2e::WaitFor([&] { return tmux.ScreenHas("exit "); }))
+        << e2e::Dump(tmux.Screen());
+    const std::vector<std::string> history =
+        e2e::Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
+    std::string all;  // up to the shell's line (tmux notes the end below it)
+    for (const std::string& line : history) {
+      all += line + "\n";
+      if (line.rfind("exit ", 0) == 0) break;
+    }
+    // The pane keeps no blanks at the ends of its lines.
+    std::string answer;
+    for (const std::string& line :
+         e2e::Lines(word == "--help" ? usage : "recdrop " RD_VERSION "\n", -1))
+      answer += e2e::Trimmed(line) + "\n";
+    EXPECT_EQ(e2e::Trimmed(all), "before one\nbefore two\n" + answer + "exit 0");
+
+    int writes = 0;
+    for (const std::string& call : e2e::Lines(e2e::ReadFile(trace), -1)) {
+      if (call.rfind("write(", 0) == 0) ++writes;
+      EXPECT_EQ(call.find("TCSETS"), std::string::npos) << call;
+      EXPECT_EQ(call.find("/dev/tty"), std::string::npos) << call;
+    }
+    EXPECT_EQ(writes, 1);
+  }
+}
 
 }  // namespace

@@ -20,11 +20,11 @@ TEST(MemoryVfsTest, FilesOpenReadWriteAndCut) {
 
   char buf[8] = {};
   int32_t done = -1;
-  EXPECT_EQ(vfs.ReadAt(f, 7, buf, 8, &done), kOk);
+  EXPECT_EQ(vfs.Read(f, 7, buf, 8, &done), kOk);
   EXPECT_EQ(std::string(buf, done), "789");
-  EXPECT_EQ(vfs.ReadAt(f, 20, buf, 8, &done), kOk);
+  EXPECT_EQ(vfs.Read(f, 20, buf, 8, &done), kOk);
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(vfs.WriteAt(f, 12, "xy", 2, &done), kOk);
+  EXPECT_EQ(vfs.Write(f, 12, "xy", 2, &done), kOk);
   EXPECT_EQ(vfs.FileBytes("a"), std::string("0123456789\0\0xy", 14));
   EXPECT_EQ(vfs.Truncate(f, 4), kOk);
   int64_t len = 0;
@@ -35,7 +35,7 @@ TEST(MemoryVfsTest, FilesOpenReadWriteAndCut) {
   EXPECT_EQ(vfs.Close(f), kErrInvalidHandle);
 
   ASSERT_EQ(vfs.Open("a", kAccessRead, kShareValueDenyNone, &f), kOk);
-  EXPECT_EQ(vfs.WriteAt(f, 0, "z", 1, &done), kErrAccessDenied);
+  EXPECT_EQ(vfs.Write(f, 0, "z", 1, &done), kErrAccessDenied);
   EXPECT_EQ(vfs.Truncate(f, 0), kErrAccessDenied);
   vfs.Close(f);
 

@@ -1,7 +1,8 @@
 // What the record-file tests share: real data files in a fresh directory
 // with recognisable records, the real file system behind a FaultVfs, the
-// fake clock, console and environment, scripted message-box answers, and a
-// competitor that holds locks through an open of its own.
+// fake clock, console and environment, the engine's state put back after
+// each test, a recording port (recording_port.h), and a competitor that
+// holds locks through an open of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/commands.h"
-#include "dialogs/msgbox.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "tests/support/fake_host.h"
@@ -23,49 +22,9 @@
 #include "tests/support/temp_dir.h"
 #include "recfile/recfile.h"
 #include "tests/recfile/records.h"
+#include "tests/recfile/recording_port.h"
 
 namespace recfile_test {
-
-// Answers message boxes from a script and keeps what each one was asked.
-// Once the script is used up, every box answers CmdCancel, as a box that
-// cannot be shown does.
-class ScriptedBoxes {
- public:
-  struct Call {
-    std::string text;
-    uint16_t flags;
-  };
-
-  explicit ScriptedBoxes(std::vector<uint16_t> answers = {})
-      : answers_(std::move(answers)) {
-    outer_ = current_;
-    current_ = this;
-    prev_ = SetMessageBoxHandler(&Answer);
-  }
-  ~ScriptedBoxes() {
-    SetMessageBoxHandler(prev_);
-    current_ = outer_;
-  }
-  ScriptedBoxes(const ScriptedBoxes&) = delete;
-  ScriptedBoxes& operator=(const ScriptedBoxes&) = delete;
-
-  std::vector<Call> calls;
-
- private:
-  static uint16_t Answer(uint8_t, uint8_t, uint8_t, uint8_t,
-                         const ShortStr& text, uint16_t flags) {
-    ScriptedBoxes& self = *current_;
-    self.calls.push_back({text.Str(), flags});
-    if (self.next_ >= self.answers_.size()) return CmdCancel;
-    return self.answers_[self.next_++];
-  }
-
-  static inline ScriptedBoxes* current_ = nullptr;
-  std::vector<uint16_t> answers_;
-  size_t next_ = 0;
-  ScriptedBoxes* outer_ = nullptr;
-  MessageBoxHandler prev_ = nullptr;
-};
 
 // Another open of the same file, straight on the real file system: its
 // locks conflict with those of the file under test like another station's.
@@ -96,32 +55,13 @@ class Competitor {
   platform::File* file_ = nullptr;
 };
 
-// The module settings of the engine, put back after a test changes them.
-struct SavedSettings {
-  SavedSettings()
-      : network(NetworkMode), count(NetRetryCount), pause(NetRetryPause),
-        shares{ShareExclusive, ShareDenyWrite, ShareDenyRead, ShareDenyNone},
-        move_buffer(MoveBufferSize) {}
-  ~SavedSettings() {
-    MoveBufferSize = move_buffer;
-    NetworkMode = network;
-    NetRetryCount = count;
-    NetRetryPause = pause;
-    ShareExclusive = shares[0];
-    ShareDenyWrite = shares[1];
-    ShareDenyRead = shares[2];
-    ShareDenyNone = shares[3];
-  }
-  bool network;
-  uint16_t count, pause;
-  uint8_t shares[4];
-  int32_t move_buffer;
-};
-
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest() : prev_vfs_(platform::SetVfs(&vfs)) {}
-  ~EngineTest() override { platform::SetVfs(prev_vfs_); }
+  ~EngineTest() override {
+    Engine = saved_engine_;
+    platform::SetVfs(prev_vfs_);
+  }
 
   std::string Path(const std::string& name = "2019W417.3") const {
     return dir.Path(name);
@@ -137,9 +77,10 @@ class EngineTest : public ::testing::Test {
   platform::testing::FakeHost host;
   platform::testing::FaultVfs vfs{platform::HostVfs()};
   platform::testing::TempDir dir;
-  SavedSettings settings;
 
  private:
+  // The engine's settings and port as they were before the test.
+  const EngineState saved_engine_ = Engine;
   platform::Vfs* prev_vfs_;
 };
 

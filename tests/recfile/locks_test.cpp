@@ -1,12 +1,12 @@
 // Locks and the waiting policy, against a competitor that holds a lock on
-// the same real file; pauses are counted on the fake clock.
+// the same real file; pauses are counted on the fake clock, and what the
+// wait asks of the person at the console is recorded by the port.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/pc_keys.h"
-#include "screen/screen.h"
 #include "tests/recfile/engine_fixture.h"
+#include "tests/support/memory_vfs.h"
 
 namespace recfile_test {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // "\x03 NET Info", "\x03DOSTĘP BLOKOWANY SIECIOWO", "Czy czekamy ?"
 const std::string kQuestion =
     "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
-constexpr uint16_t kQuestionFlags = 0x0302;
+using Kind = RecordingPort::Kind;
 
 class LocksTest : public EngineTest {
  protected:
@@ -74,7 +74,7 @@ TEST_F(LocksTest, RecordLocksSetAndClearLocked) {
 }
 
 TEST_F(LocksTest, WaitAskWaitsQuietlyWhileTheFirstSeriesLasts) {
-  ScriptedBoxes boxes;
+  RecordingPort port;
   ASSERT_TRUE(other->LockWholeFile());
   host.clock.on_sleep = [&](int64_t) {
     if (host.clock.sleeps.size() == 10) other->UnlockWholeFile();
@@ -83,7 +83,7 @@ TEST_F(LocksTest, WaitAskWaitsQuietlyWhileTheFirstSeriesLasts) {
   EXPECT_TRUE(file.locked);
   EXPECT_EQ(vfs.calls.lock, 11);
   EXPECT_EQ(host.clock.sleeps, std::vector<int>(10, 50));
-  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_TRUE(port.calls.empty());
   EXPECT_FALSE(other->LockWholeFile()) << "the lock is really held";
 }
 
@@ -91,12 +91,12 @@ TEST_F(LocksTest, WaitAskWaitsQuietlyWhileTheFirstSeriesLasts) {
 // starts another series.
 TEST_F(LocksTest, WaitAskAsksAfterEverySeries) {
   struct Case {
-    std::vector<uint16_t> answers;
+    std::vector<bool> answers;  // none: the question cannot be answered
     int questions;
   };
-  for (const Case& c : {Case{{CmdNo}, 1}, Case{{CmdCancel}, 1},
-                        Case{{CmdYes, CmdYes, CmdNo}, 3}}) {
-    ScriptedBoxes boxes(c.answers);
+  for (const Case& c : {Case{{false}, 1}, Case{{}, 1},
+                        Case{{true, true, false}, 3}}) {
+    RecordingPort port(c.answers);
     ASSERT_TRUE(other->LockWholeFile());
     vfs.calls = {};
     host.clock.sleeps.clear();
@@ -104,98 +104,98 @@ TEST_F(LocksTest, WaitAskAsksAfterEverySeries) {
     EXPECT_FALSE(file.locked);
     EXPECT_EQ(vfs.calls.lock, 30 * c.questions);
     EXPECT_EQ(host.clock.sleeps, std::vector<int>(29 * c.questions, 50));
-    ASSERT_EQ(boxes.calls.size(), static_cast<size_t>(c.questions));
-    for (const auto& call : boxes.calls) {
-      EXPECT_EQ(call.text, kQuestion);
-      EXPECT_EQ(call.flags, kQuestionFlags);
-    }
+    EXPECT_EQ(port.calls, std::vector<RecordingPort::Call>(
+                              static_cast<size_t>(c.questions),
+                              {Kind::kQuestion, kQuestion}));
+    EXPECT_EQ(port.drains, 1);
     // A lock held is taken again by nobody, not even its holder, on Windows.
     other->UnlockWholeFile();
   }
 }
 
 TEST_F(LocksTest, WaitNoneTriesThirtyTimesWithoutPause) {
-  ScriptedBoxes boxes;
+  RecordingPort port;
   ASSERT_TRUE(other->LockWholeFile());
   EXPECT_FALSE(file.LockAllWaiting(WaitNone));
   EXPECT_EQ(vfs.calls.lock, 30);
   EXPECT_TRUE(host.clock.sleeps.empty());
-  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_TRUE(port.calls.empty());
 }
 
 // WaitQueue waits until the competitor lets go (5 s here), without asking;
-// keys pressed meanwhile are thrown away.
+// what was typed meanwhile is thrown away once, after the wait.
 TEST_F(LocksTest, WaitQueueWaitsUntilTheLockIsFree) {
-  ScriptedBoxes boxes;
+  RecordingPort port;
   ASSERT_TRUE(other->LockWholeFile());
-  host.console.QueueKey(platform::kKeyEnter, 0x20, 300);
-  host.console.QueueKey(platform::kKeySpace, 0x20, 4000);
+  int drains_while_waiting = 0;
   host.clock.on_sleep = [&](int64_t now) {
+    drains_while_waiting += port.drains;
     if (now == 5000) other->UnlockWholeFile();
   };
   EXPECT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
   EXPECT_EQ(host.clock.sleeps, std::vector<int>(100, 50));
   EXPECT_EQ(vfs.calls.lock, 104);
-  EXPECT_TRUE(boxes.calls.empty());
-  EXPECT_EQ(host.console.KeysLeft(), 0u);
+  EXPECT_TRUE(port.calls.empty());
+  EXPECT_EQ(drains_while_waiting, 0);
+  EXPECT_EQ(port.drains, 1);
 }
 
-// The queue window, as the console shows it at chosen pauses of a wait
-// for a lock held 5 s: none in the first series; then "Sieciowa KOLEJKA "
-// with a bar of 29 steps that fills once per series and is emptied (in
-// medium shade) at the start of the next; gone at success.
+// The queue window, as the engine drives it at chosen pauses of a wait for
+// a lock held 5 s: none in the first series; then "Sieciowa KOLEJKA " with
+// a total of 29 steps, stepped once a pause and emptied at the start of
+// each further series; closed at success. Nobody watching: no window.
 TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
-  InitScreen();
-  const auto screen = [&] {
-    std::string all;
-    for (int row = 0; row < 25; ++row) all += host.console.RowText(row);
-    return all;
-  };
-  const std::string before = screen();
   struct Seen {
-    std::string message, bar;
-  };
-  std::vector<Seen> seen;  // at every pause
-  ASSERT_TRUE(other->LockWholeFile());
-  host.clock.on_sleep = [&](int64_t now) {
-    seen.push_back({host.console.RowText(9, 22, 32),
-                    host.console.RowText(11, 20, 35)});
-    if (now == 5000) other->UnlockWholeFile();
-  };
-  ASSERT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
-  ASSERT_EQ(seen.size(), 100u);
-  const std::string message = std::string("Sieciowa KOLEJKA ").append(15, ' ');
-  const auto bar = [](int steps, char rest) {
-    const size_t blocks = static_cast<size_t>(steps * 35 / 29);
-    return std::string(blocks, '\xDB') + std::string(35 - blocks, rest);
-  };
-  struct Case {
-    int pause;  // 1-based
     bool window;
-    int steps;
-    char rest;
+    int32_t stepped;
+    int resets;
   };
-  for (const Case& c : {Case{1, false, 0, 0}, Case{29, false, 0, 0},
-                        Case{30, true, 1, '\xB0'}, Case{44, true, 15, '\xB0'},
-                        Case{58, true, 29, '\xB0'}, Case{59, true, 1, '\xB1'},
-                        Case{100, true, 13, '\xB1'}}) {
-    const Seen& s = seen[static_cast<size_t>(c.pause - 1)];
-    if (c.window) {
-      EXPECT_EQ(s.message, message) << c.pause;
-      EXPECT_EQ(s.bar, bar(c.steps, c.rest)) << c.pause;
-    } else {
-      EXPECT_EQ(s.message, before.substr(9 * 80 + 22, 32)) << c.pause;
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched);
+    RecordingPort port({}, watched);
+    std::vector<Seen> seen;  // at every pause
+    ASSERT_TRUE(other->LockWholeFile());
+    host.clock.on_sleep = [&](int64_t) {
+      const RecordingPort::Window* w = port.OpenWindow();
+      seen.push_back({w != nullptr, w ? w->stepped : 0, w ? w->resets : 0});
+      if (seen.size() == 100) other->UnlockWholeFile();
+    };
+    ASSERT_TRUE(file.RetryWithWait(NetLockAll, WaitQueue, 0));
+    host.clock.on_sleep = nullptr;
+    ASSERT_TRUE(file.UnlockAll());
+    ASSERT_EQ(seen.size(), 100u);
+    if (!watched) {
+      EXPECT_TRUE(port.windows.empty());
+      continue;
+    }
+    ASSERT_EQ(port.windows.size(), 1u);
+    EXPECT_EQ(port.windows[0].title, "");
+    EXPECT_EQ(port.windows[0].message, "Sieciowa KOLEJKA ");
+    EXPECT_EQ(port.windows[0].total, 29);
+    EXPECT_FALSE(port.windows[0].open);
+    struct Case {
+      int pause;  // 1-based
+      bool window;
+      int32_t stepped;
+      int resets;
+    };
+    for (const Case& c : {Case{1, false, 0, 0}, Case{29, false, 0, 0},
+                          Case{30, true, 1, 0}, Case{44, true, 15, 0},
+                          Case{58, true, 29, 0}, Case{59, true, 1, 1},
+                          Case{100, true, 13, 2}}) {
+      const Seen& s = seen[static_cast<size_t>(c.pause - 1)];
+      EXPECT_EQ(s.window, c.window) << c.pause;
+      EXPECT_EQ(s.stepped, c.stepped) << c.pause;
+      EXPECT_EQ(s.resets, c.resets) << c.pause;
     }
   }
-  EXPECT_EQ(screen(), before);
 }
 
-TEST_F(LocksTest, KeysWaitingAfterAnyRetryAreDiscarded) {
-  host.console.QueueKey(platform::kKeyEnter);
-  host.console.QueueKey(0x316E);
+TEST_F(LocksTest, TypedInputIsThrownAwayAfterAnyRetry) {
+  RecordingPort port;
   EXPECT_TRUE(file.RetryWithWait(NetLockRecord, WaitNone, 4));
   EXPECT_TRUE(file.locked);
-  EXPECT_EQ(host.console.KeysLeft(), 0u);
+  EXPECT_EQ(port.drains, 1);
 }
 
 TEST_F(LocksTest, NetOpenIsTriedOnceWhateverTheStyle) {
@@ -249,17 +249,93 @@ TEST_F(LocksTest, LocalModeDropsNetworkModeAndShares) {
 // An unlock that keeps failing asks the same question; declining leaves
 // `locked` set, and Finish then keeps the file open.
 TEST_F(LocksTest, AReleaseThatFailsKeepsTheFileOpenInFinish) {
-  ScriptedBoxes boxes({CmdNo});
+  RecordingPort port({false});
   ASSERT_TRUE(file.LockAllWaiting(WaitAsk));
   vfs.FailUnlocks(platform::kErrLockViolation);
   EXPECT_FALSE(file.Finish());
   EXPECT_TRUE(file.locked);
   EXPECT_TRUE(file.isOpen);
-  ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_EQ(boxes.calls[0].text, kQuestion);
+  EXPECT_EQ(port.calls, (std::vector<RecordingPort::Call>{{Kind::kQuestion, kQuestion}}));
   vfs.ClearFaults();
   EXPECT_TRUE(file.Finish());
   EXPECT_FALSE(file.isOpen);
+}
+
+// On the in-memory file system, which keeps Windows' rule that an unlock
+// names exactly a range that was locked: each release names the lock the
+// file holds, and a whole-file lock that a failed release left behind is
+// neither unlocked in part nor taken a second time.
+class HeldLockTest : public EngineTest {
+ protected:
+  HeldLockTest() : prev_(platform::SetVfs(&faults)) {
+    memory.AddFolder("/qz");
+    memory.SetFile(kName, std::string(5 * kSize, 'r'));
+    file.Init(kName, kSize);
+    EXPECT_TRUE(file.Open());
+  }
+  ~HeldLockTest() override {
+    file.Close();
+    platform::SetVfs(prev_);
+  }
+
+  // Whether another station could lock the whole file now.
+  bool FileIsFree() {
+    platform::File* other = nullptr;
+    EXPECT_EQ(memory.Open(kName, platform::kAccessReadWrite,
+                          platform::kShareValueDenyNone, &other),
+              platform::kOk);
+    const bool free = memory.Lock(other, 0, 0x7FFFFFFF, true) == platform::kOk;
+    memory.Close(other);
+    return free;
+  }
+
+  static constexpr const char* kName = "/qz/2019W417.3";
+  using Call = platform::testing::FaultVfs::LockCall;
+  static constexpr Call kLockAll{0, 0x7FFFFFFF, true};
+  static constexpr Call kUnlockAll{0, 0x7FFFFFFF, false};
+
+  platform::testing::MemoryVfs memory;
+  platform::testing::FaultVfs faults{memory};
+  RecordFile file;
+
+ private:
+  platform::Vfs* prev_;
+};
+
+TEST_F(HeldLockTest, AWholeFileLockLeftByAFailedReleaseServesTheNextRemoval) {
+  RecordingPort port({false});
+  ASSERT_TRUE(file.LockAllWaiting(WaitAsk));
+  faults.FailUnlocks(platform::kErrLockViolation);
+  ASSERT_FALSE(file.UnlockAllIfLocked());
+  EXPECT_EQ(file.locked, (HeldLock{HeldLock::kWholeFile}));
+  faults.ClearFaults();
+  faults.locks.clear();
+
+  EXPECT_TRUE(file.RemoveRecord(2));
+  EXPECT_EQ(faults.locks, std::vector<Call>{kUnlockAll});
+  EXPECT_FALSE(file.locked);
+  EXPECT_TRUE(FileIsFree());
+  EXPECT_EQ(memory.FileBytes(kName).size(), 4u * kSize);
+}
+
+// A record lock is given up by its own range: before a removal (wherever
+// the removal is), and by the release of Finish.
+TEST_F(HeldLockTest, ARecordLockIsReleasedByItsOwnRange) {
+  ASSERT_TRUE(file.LockRecord(3));
+  EXPECT_EQ(file.locked, (HeldLock{HeldLock::kRecord, 3}));
+  EXPECT_TRUE(file.RemoveRecord(1));
+  EXPECT_EQ(faults.locks,
+            (std::vector<Call>{{3 * 1024, 1024, true}, {3 * 1024, 1024, false},
+                               kLockAll, kUnlockAll}));
+  EXPECT_TRUE(FileIsFree());
+
+  faults.locks.clear();
+  ASSERT_TRUE(file.LockRecord(2));
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(faults.locks,
+            (std::vector<Call>{{2 * 1024, 1024, true}, {2 * 1024, 1024, false}}));
+  EXPECT_FALSE(file.isOpen);
+  EXPECT_TRUE(FileIsFree());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace recfile_test {
@@ -40,7 +39,7 @@ TEST_F(RemoveRecordTest, RemovesOneRecordAndMovesTheRestDown) {
        }) {
     SCOPED_TRACE(testing::Message() << c.records << " records + " << c.extra
                                     << " bytes, position " << c.position);
-    ScriptedBoxes boxes;
+    RecordingPort port;
     RecordFile f;
     OpenRecords(f, c.records, c.extra);
     vfs.calls = {};
@@ -48,7 +47,7 @@ TEST_F(RemoveRecordTest, RemovesOneRecordAndMovesTheRestDown) {
     EXPECT_FALSE(f.locked);
     EXPECT_TRUE(f.isOpen);
     EXPECT_EQ(vfs.calls.lock, 2) << "the whole file is locked and released";
-    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(port.calls.empty());
     EXPECT_TRUE(FileIsFree());
     EXPECT_TRUE(f.Close());
     EXPECT_EQ(RecordIds(Path()), c.left);
@@ -59,16 +58,16 @@ TEST_F(RemoveRecordTest, RemovesOneRecordAndMovesTheRestDown) {
   }
 }
 
-TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithABoxAndNothingElse) {
-  ScriptedBoxes boxes({CmdOK});
+TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithAReportAndNothingElse) {
+  RecordingPort port;
   RecordFile f;
   OpenRecords(f, 3);
   vfs.calls = {};
   EXPECT_FALSE(f.RemoveRecord(-1));
-  ASSERT_EQ(boxes.calls.size(), 1u);
   // "Próba usunięcia rekordu #-1"
-  EXPECT_EQ(boxes.calls[0].text, "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1");
-  EXPECT_EQ(boxes.calls[0].flags, BoxError | BoxButtonOK);
+  EXPECT_EQ(port.calls, (std::vector<RecordingPort::Call>{
+                            {RecordingPort::Kind::kError,
+                             "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1"}}));
   EXPECT_EQ(vfs.calls.Total(), 0) << "no lock, no count, no flush";
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(3, {}));
@@ -179,14 +178,14 @@ TEST_F(RemoveRecordTest, ARecordLockHeldIsReleasedFirst) {
 }
 
 TEST_F(RemoveRecordTest, ABlockedFileIsLeftAloneWhenTheUserStopsWaiting) {
-  ScriptedBoxes boxes({CmdNo});
+  RecordingPort port({false});
   RecordFile f;
   OpenRecords(f, 10);
   Competitor other(Path());
   ASSERT_TRUE(other.LockWholeFile());
   vfs.calls = {};
   EXPECT_FALSE(f.RemoveRecord(3));
-  EXPECT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(port.calls.size(), 1u);
   EXPECT_EQ(vfs.calls.lock, 30);
   EXPECT_EQ(vfs.calls.length, 0) << "the count is not read without the lock";
   EXPECT_EQ(vfs.calls.sync, 1);
@@ -220,94 +219,80 @@ TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualBlockReadAndWrite) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {6}));
 }
 
-// The wait window over the moves, on a screen layer started on the fake
-// console.
-class RemoveRecordOnScreenTest : public RemoveRecordTest {
- protected:
-  void SetUp() override { InitScreen(); }
+// The wait window over the moves, as the engine asks the port for it.
+class RemoveRecordProgressTest : public RemoveRecordTest {};
 
-  std::vector<platform::Cell> Screen() const {
-    std::vector<platform::Cell> cells;
-    for (int row = 0; row < 25; ++row)
-      for (int col = 0; col < 80; ++col) cells.push_back(host.console.At(col, row));
-    return cells;
-  }
-};
-
-// Up to four moves no wait window is asked for, so nothing is drawn.
-TEST_F(RemoveRecordOnScreenTest, ShortMovesDrawNothing) {
+// Up to four moves no wait window is asked for; nor when nobody watches.
+TEST_F(RemoveRecordProgressTest, ShortMovesAndUnwatchedRemovalsOpenNone) {
   for (int32_t position : {9, 8, 5}) {
+    RecordingPort port;
     RecordFile f;
     OpenRecords(f, 10);
-    host.console.pushes.clear();
     ASSERT_TRUE(f.RemoveRecord(position));
-    EXPECT_TRUE(host.console.pushes.empty()) << position;
+    EXPECT_TRUE(port.windows.empty()) << position;
     EXPECT_TRUE(f.Close());
   }
+  RecordingPort unwatched({}, false);
+  RecordFile f;
+  OpenRecords(f, 10);
+  ASSERT_TRUE(f.RemoveRecord(0));
+  EXPECT_TRUE(unwatched.windows.empty());
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {0}));
 }
 
-// A record file that notes what the wait window shows at each block write.
-class WatchedFile : public RecordFile {
+// A record file that notes, at each block write, the steps the open
+// window has been given (-1: none is open).
+class SteppedFile : public RecordFile {
  public:
-  explicit WatchedFile(platform::testing::FakeHost& host) : host_(host) {}
-  // What the window shows when each block is written; the blocks come
-  // far enough apart for every step to reach the screen.
+  explicit SteppedFile(const RecordingPort& port) : port_(port) {}
   bool WriteRecords(const void* buffer, int32_t count) override {
-    const platform::testing::FakeConsole& con = host_.console;
-    messages.push_back(con.RowText(9, 22, 32));
-    bars.push_back(con.RowText(11, 20, 35));
-    counters.push_back(con.RowText(13, 20, 8));
-    host_.clock.Advance(100);
+    const RecordingPort::Window* w = port_.OpenWindow();
+    stepped.push_back(w != nullptr ? w->stepped : -1);
     return RecordFile::WriteRecords(buffer, count);
   }
-  std::vector<std::string> messages, bars, counters;
+  std::vector<int32_t> stepped;
 
  private:
-  platform::testing::FakeHost& host_;
+  const RecordingPort& port_;
 };
 
 // Five moves: the window "Usuwanie..." with a total of 4 steps, stepped
-// before each move, so the bar is full during the last two; closed after,
-// with the screen under it back.
-TEST_F(RemoveRecordOnScreenTest, FiveMovesOrMoreShowTheWaitWindow) {
-  const std::vector<platform::Cell> before = Screen();
+// before each move (so that the bar is full during the last two), closed
+// after them.
+TEST_F(RemoveRecordProgressTest, FiveMovesOrMoreOpenTheWaitWindow) {
   MoveBufferSize = kSize;  // one record a block
-  WatchedFile f(host);
+  RecordingPort port;
+  SteppedFile f(port);
   OpenRecords(f, 10);
   ASSERT_TRUE(f.RemoveRecord(4));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {4}));
-
-  ASSERT_EQ(f.bars.size(), 5u);
-  for (int step = 1; step <= 5; ++step) {
-    SCOPED_TRACE(step);
-    const int done = std::min(step, 4);
-    const size_t blocks = static_cast<size_t>(done * 35 / 4);
-    EXPECT_EQ(f.messages[step - 1], std::string("Usuwanie...").append(21, ' '));
-    EXPECT_EQ(f.bars[step - 1],
-              std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
-    EXPECT_EQ(f.counters[step - 1], "       " + std::to_string(done));
-  }
-  EXPECT_EQ(Screen(), before);
+  ASSERT_EQ(port.windows.size(), 1u);
+  EXPECT_EQ(port.windows[0].title, "");
+  EXPECT_EQ(port.windows[0].message, "Usuwanie...");
+  EXPECT_EQ(port.windows[0].total, 4);
+  EXPECT_FALSE(port.windows[0].open);
+  EXPECT_EQ(f.stepped, (std::vector<int32_t>{1, 2, 3, 4, 5}));
 }
 
-// A pass is one window for all its moves: a total of the moves less one.
-TEST_F(RemoveRecordOnScreenTest, APassShowsOneWaitWindowForAllItsMoves) {
-  const std::vector<platform::Cell> before = Screen();
+// A pass is one window for all its moves: a total of the moves less one,
+// stepped by each block before it is moved.
+TEST_F(RemoveRecordProgressTest, APassOpensOneWaitWindowForAllItsMoves) {
   MoveBufferSize = 2 * kSize;
-  WatchedFile f(host);
+  RecordingPort port;
+  SteppedFile f(port);
   OpenRecords(f, 12);
   RemovalOutcome outcome;
   // 8 survivors move (2, 3; 5, 6, 7; 9, 10, 11): a total of 7.
   ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {8, 1}}, &outcome));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(12, {1, 4, 8}));
-  // Spans 2-3, 5-6, 7, 9-10, 11; each step before its block, the last one
-  // held at the total.
-  EXPECT_EQ(f.counters, (std::vector<std::string>{"       2", "       4", "       5",
-                                                 "       7", "       7"}));
-  EXPECT_EQ(f.bars.back(), std::string(35, '\xDB'));
-  EXPECT_EQ(Screen(), before);
+  ASSERT_EQ(port.windows.size(), 1u);
+  EXPECT_EQ(port.windows[0].total, 7);
+  // Spans 2-3, 5-6, 7, 9-10, 11.
+  EXPECT_EQ(f.stepped, (std::vector<int32_t>{2, 4, 5, 7, 8}));
+  EXPECT_FALSE(port.windows[0].open);
 }
 
 }  // namespace

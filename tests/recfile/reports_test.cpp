@@ -1,4 +1,4 @@
-// The critical report: the text of its box and the end of the program.
+// The critical report: the text it gives the port and the end of the program.
 #include <cstdio>
 #include <string>
 
@@ -18,12 +18,9 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-// Answers "OK" after writing the flags and the text to standard error,
-// where the death test finds them.
-uint16_t PrintBox(uint8_t, uint8_t, uint8_t, uint8_t, const ShortStr& text,
-                  uint16_t flags) {
-  std::fprintf(stderr, "box %04x %s\n", flags, Hex(text.View()).c_str());
-  return CmdOK;
+// Writes an error report to standard error, where the death test finds it.
+void PrintReport(const std::string& text) {
+  std::fprintf(stderr, "error %s\n", Hex(text).c_str());
 }
 
 class CriticalReportTest : public EngineTest {};
@@ -57,11 +54,11 @@ TEST_F(CriticalReportTest, ACountThatCannotBeReadIsShownAndEndsTheProgram) {
 #endif
     EXPECT_EXIT(
         {
-          SetMessageBoxHandler(&PrintBox);
+          RecordingPort port;
+          port.on_error = &PrintReport;
           f.RecordCount();
         },
-        testing::ExitedWithCode(kCriticalExitCode),
-        "box 0401 " + Hex(before) + name + Hex(after))
+        testing::ExitedWithCode(2), "error " + Hex(before) + name + Hex(after))
         << c.shown_code;
     vfs.ClearFaults();
     if (c.open) {

@@ -72,26 +72,26 @@ int FaultVfs::Close(File* f) {
   return fault != kOk ? fault : code;
 }
 
-int FaultVfs::ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-                     int32_t* done) {
+int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
+                   int32_t* done) {
   ++calls.read;
   if (int code = Trigger(read_, offset, len, done)) return code;
   if (int code = Counted(kOpRead)) {
     *done = 0;
     return code;
   }
-  return inner_.ReadAt(f, offset, buf, len, done);
+  return inner_.Read(f, offset, buf, len, done);
 }
 
-int FaultVfs::WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-                      int32_t* done) {
+int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
+                    int32_t* done) {
   ++calls.write;
   if (int code = Trigger(write_, offset, len, done)) return code;
   if (int code = Counted(kOpWrite)) {
     *done = 0;
     return code;
   }
-  return inner_.WriteAt(f, offset, buf, len, done);
+  return inner_.Write(f, offset, buf, len, done);
 }
 
 int FaultVfs::Length(File* f, int64_t* len) {

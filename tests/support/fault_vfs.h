@@ -21,10 +21,10 @@ class FaultVfs : public Vfs {
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
   int Close(File* f) override;
-  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-             int32_t* done) override;
-  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-              int32_t* done) override;
+  int Read(File* f, int64_t offset, void* buf, int32_t len,
+           int32_t* done) override;
+  int Write(File* f, int64_t offset, const void* buf, int32_t len,
+            int32_t* done) override;
   int Length(File* f, int64_t* len) override;
   int Truncate(File* f, int64_t len) override;
   int Sync(File* f) override;
@@ -46,20 +46,20 @@ class FaultVfs : public Vfs {
   // code and moves nothing. Once it has fired, a fault that is not
   // `persistent` is gone; a persistent one makes every later read (write)
   // fail too, wherever it lies.
-  void FailReadAt(int64_t offset, int code, bool persistent = false) {
+  void FailReadCovering(int64_t offset, int code, bool persistent = false) {
     read_ = Fault{offset, code, persistent, false};
   }
-  void FailWriteAt(int64_t offset, int code, bool persistent = false) {
+  void FailWriteCovering(int64_t offset, int code, bool persistent = false) {
     write_ = Fault{offset, code, persistent, false};
   }
   // The same for the record at a position of records of `size` bytes.
   void FailReadRecord(int32_t position, int32_t size, int code,
                       bool persistent = false) {
-    FailReadAt(int64_t{position} * size, code, persistent);
+    FailReadCovering(int64_t{position} * size, code, persistent);
   }
   void FailWriteRecord(int32_t position, int32_t size, int code,
                        bool persistent = false) {
-    FailWriteAt(int64_t{position} * size, code, persistent);
+    FailWriteCovering(int64_t{position} * size, code, persistent);
   }
   // Every unlock request is refused with code (0: none is).
   void FailUnlocks(int code) { unlock_code_ = code; }

@@ -76,8 +76,8 @@ int MemoryVfs::Close(File* f) {
   return kOk;
 }
 
-int MemoryVfs::ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-                      int32_t* done) {
+int MemoryVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
+                    int32_t* done) {
   *done = 0;
   Open_* o = Find(f);
   if (o == nullptr) return kErrInvalidHandle;
@@ -91,8 +91,8 @@ int MemoryVfs::ReadAt(File* f, int64_t offset, void* buf, int32_t len,
   return kOk;
 }
 
-int MemoryVfs::WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-                       int32_t* done) {
+int MemoryVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
+                     int32_t* done) {
   *done = 0;
   Open_* o = Find(f);
   if (o == nullptr) return kErrInvalidHandle;

@@ -23,10 +23,10 @@ class MemoryVfs : public Vfs {
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
   int Close(File* f) override;
-  int ReadAt(File* f, int64_t offset, void* buf, int32_t len,
-             int32_t* done) override;
-  int WriteAt(File* f, int64_t offset, const void* buf, int32_t len,
-              int32_t* done) override;
+  int Read(File* f, int64_t offset, void* buf, int32_t len,
+           int32_t* done) override;
+  int Write(File* f, int64_t offset, const void* buf, int32_t len,
+            int32_t* done) override;
   int Length(File* f, int64_t* len) override;
   int Truncate(File* f, int64_t len) override;
   int Sync(File* f) override;

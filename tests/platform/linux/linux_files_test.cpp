@@ -104,11 +104,11 @@ TEST_F(LinuxVfsTest, TheAccessValueLimitsTransfers) {
     ASSERT_EQ(f.code, platform::kOk);
     char buf[4];
     int32_t done = -1;
-    EXPECT_EQ(HostVfs().ReadAt(f.file, 0, buf, 4, &done) == platform::kOk,
+    EXPECT_EQ(HostVfs().Read(f.file, 0, buf, 4, &done) == platform::kOk,
               c.reads)
         << c.access;
     EXPECT_EQ(done, c.reads ? 4 : 0);
-    EXPECT_EQ(HostVfs().WriteAt(f.file, 0, "ABCD", 4, &done) == platform::kOk,
+    EXPECT_EQ(HostVfs().Write(f.file, 0, "ABCD", 4, &done) == platform::kOk,
               c.writes)
         << c.access;
     EXPECT_EQ(done, c.writes ? 4 : 0);
@@ -124,7 +124,7 @@ TEST_F(LinuxVfsTest, ShortReadsAreReportedThroughDone) {
   };
   for (const Case& c : {Case{0, 8}, Case{6, 4}, Case{10, 0}, Case{1000, 0}}) {
     int32_t done = -1;
-    EXPECT_EQ(HostVfs().ReadAt(f.file, c.offset, buf, 8, &done), platform::kOk);
+    EXPECT_EQ(HostVfs().Read(f.file, c.offset, buf, 8, &done), platform::kOk);
     EXPECT_EQ(done, c.done) << c.offset;
   }
   EXPECT_EQ(std::string(buf, 4), "6789");
@@ -137,7 +137,7 @@ TEST_F(LinuxVfsTest, LengthTruncateWriteAndSync) {
   EXPECT_EQ(len, 10);
   ASSERT_EQ(HostVfs().Truncate(f.file, 4), platform::kOk);
   int32_t done = 0;
-  ASSERT_EQ(HostVfs().WriteAt(f.file, 6, "xy", 2, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Write(f.file, 6, "xy", 2, &done), platform::kOk);
   EXPECT_EQ(done, 2);
   ASSERT_EQ(HostVfs().Sync(f.file), platform::kOk);
   ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
@@ -154,8 +154,8 @@ TEST_F(LinuxVfsTest, CreateMakesOrEmptiesAFile) {
     EXPECT_EQ(HostVfs().Length(f, &len), platform::kOk);
     EXPECT_EQ(len, 0) << name;
     int32_t done = 0;
-    EXPECT_EQ(HostVfs().WriteAt(f, 0, "ab", 2, &done), platform::kOk);
-    EXPECT_EQ(HostVfs().ReadAt(f, 0, &len, 2, &done), platform::kOk);
+    EXPECT_EQ(HostVfs().Write(f, 0, "ab", 2, &done), platform::kOk);
+    EXPECT_EQ(HostVfs().Read(f, 0, &len, 2, &done), platform::kOk);
     EXPECT_EQ(done, 2);
     EXPECT_EQ(HostVfs().Close(f), platform::kOk);
   }

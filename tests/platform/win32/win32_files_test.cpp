@@ -104,20 +104,20 @@ TEST(Win32FilesTest, TransfersAtAnOffsetLengthCutAndFlush) {
   ASSERT_EQ(f.code, platform::kOk);
   char buf[8] = {};
   int32_t done = -1;
-  ASSERT_EQ(HostVfs().ReadAt(f.file, 6, buf, 8, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Read(f.file, 6, buf, 8, &done), platform::kOk);
   EXPECT_EQ(std::string(buf, done), "6789");  // short at the end
-  ASSERT_EQ(HostVfs().ReadAt(f.file, 10, buf, 8, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Read(f.file, 10, buf, 8, &done), platform::kOk);
   EXPECT_EQ(done, 0);  // at the end: nothing, and no fault
-  ASSERT_EQ(HostVfs().ReadAt(f.file, 100, buf, 8, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Read(f.file, 100, buf, 8, &done), platform::kOk);
   EXPECT_EQ(done, 0);
-  ASSERT_EQ(HostVfs().WriteAt(f.file, 2, "ab", 2, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Write(f.file, 2, "ab", 2, &done), platform::kOk);
   EXPECT_EQ(done, 2);
   int64_t len = 0;
   ASSERT_EQ(HostVfs().Truncate(f.file, 5), platform::kOk);
   ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
   EXPECT_EQ(len, 5);
   // The cut leaves no mark on where the next transfer goes.
-  ASSERT_EQ(HostVfs().WriteAt(f.file, 7, "z", 1, &done), platform::kOk);
+  ASSERT_EQ(HostVfs().Write(f.file, 7, "z", 1, &done), platform::kOk);
   ASSERT_EQ(HostVfs().Sync(f.file), platform::kOk);
   ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
   EXPECT_EQ(len, 8);
@@ -131,7 +131,7 @@ TEST(Win32FilesTest, AWriteToAFileOpenForReadingFailsWithItsCode) {
   Opened f(path, platform::kAccessRead, platform::kShareValueDenyNone);
   ASSERT_EQ(f.code, platform::kOk);
   int32_t done = -1;
-  EXPECT_EQ(HostVfs().WriteAt(f.file, 0, "x", 1, &done),
+  EXPECT_EQ(HostVfs().Write(f.file, 0, "x", 1, &done),
             platform::kErrAccessDenied);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(f.file->host_error, platform::kErrAccessDenied);
@@ -203,7 +203,7 @@ TEST(Win32FilesTest, NamesOutsideTheCodePageOpenTheirFiles) {
     File* f = nullptr;
     ASSERT_EQ(HostVfs().Create(path, &f), platform::kOk) << name;
     int32_t done = 0;
-    ASSERT_EQ(HostVfs().WriteAt(f, 0, "ok", 2, &done), platform::kOk);
+    ASSERT_EQ(HostVfs().Write(f, 0, "ok", 2, &done), platform::kOk);
     ASSERT_EQ(HostVfs().Close(f), platform::kOk);
     EXPECT_EQ(Get(path), "ok") << name;
     EntryKind kind = EntryKind::kNone;

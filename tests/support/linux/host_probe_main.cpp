@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (code == platform::kOk) {
       char buf[11];
       int32_t done = -1;
-      vfs.ReadAt(file, 0, buf, sizeof buf, &done);
+      vfs.Read(file, 0, buf, sizeof buf, &done);
       line.append(" ").append(std::to_string(done));
     }
     Say(line);

@@ -1,0 +1,117 @@
+#include "app/plan.h"
+
+#include <string_view>
+
+#include "app/number.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A listed number is read from at most this many characters.
+constexpr size_t kListArgMax = 10;
+
+// The command line; a missing argument reads as an empty one.
+class Arguments {
+ public:
+  explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
+
+  int Count() const { return static_cast<int>(args_.size()); }
+  // As the host gives it.
+  std::string_view Raw(int i) const {
+    return i < Count() ? std::string_view(args_[i]) : std::string_view();
+  }
+  // As a text of the program (code page 852).
+  std::string Text(int i) const { return platform::HostToCp852(Raw(i)); }
+
+ private:
+  const std::vector<std::string>& args_;
+};
+
+bool IsSwitch(std::string_view arg, char upper, char lower) {
+  return arg.size() == 2 && arg[0] == '-' &&
+         (arg[1] == upper || arg[1] == lower);
+}
+
+// The numbers of a list, up to its end or its first error.
+void ReadList(const Arguments& args, Plan* plan) {
+  int32_t last = 0;
+  for (int index = 2;; ++index) {
+    const std::string text = args.Text(index);
+    if (text.empty()) return;
+    int32_t nr = 0;
+    if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
+      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      return;
+    }
+    if (nr <= last) {
+      plan->error_line = "BLAD : Numery musza byc narastajaco !";
+      return;
+    }
+    plan->numbers.push_back(nr);
+    last = nr;
+  }
+}
+
+}  // namespace
+
+Plan ParseArguments(const std::vector<std::string>& args_in) {
+  const Arguments args(args_in);
+  Plan plan;
+  plan.program = std::string(args.Raw(0));
+  // Each only as the sole argument: with more after it, it is a file name.
+  if (args.Count() == 2 && args.Raw(1) == "--version") {
+    plan.form = Form::kVersion;
+    return plan;
+  }
+  if (args.Count() == 2 && args.Raw(1) == "--help") {
+    plan.form = Form::kHelp;
+    return plan;
+  }
+  if (args.Raw(2).empty() || args.Raw(1).find('?') != std::string_view::npos) {
+    plan.form = Form::kUsage;
+    return plan;
+  }
+  plan.file = std::string(args.Raw(1));
+
+  const std::string_view form = args.Raw(2);
+  if (IsSwitch(form, 'Z', 'z')) {
+    const bool good = ReadNumber(args.Text(3), &plan.from) &&
+                      ReadNumber(args.Text(4), &plan.to) && plan.from <= plan.to;
+    plan.form = good ? Form::kRange : Form::kBadRange;
+  } else if (IsSwitch(form, 'T', 't')) {
+    plan.form = Form::kTail;
+    if (!ReadNumber(args.Text(3), &plan.tail) || plan.tail < 1)
+      plan.error_line = "Niepoprawny numer rekordu";
+  } else {
+    plan.form = Form::kList;
+    ReadList(args, &plan);
+  }
+  return plan;
+}
+
+int64_t Plan::Removals() const {
+  if (form == Form::kRange) return int64_t{to} - from + 1;
+  return form == Form::kList ? static_cast<int64_t>(numbers.size()) : 0;
+}
+
+int32_t Plan::Position(int64_t i, int32_t removed) const {
+  // Every removal of a range takes the record that now stands at NrOd's
+  // place. The place before the smallest number lies below the 32-bit
+  // range; it is refused like every other negative position.
+  if (form == Form::kRange) return from > INT32_MIN ? from - 1 : INT32_MIN;
+  // Every record removed before a listed one stood in front of it.
+  return numbers[static_cast<size_t>(i)] - 1 - removed;
+}
+
+std::vector<RemovalRun> Plan::RunsFrom(int64_t i, int32_t removed) const {
+  if (form == Form::kRange) return {RemovalRun{Position(i, removed), Removals() - i}};
+  std::vector<RemovalRun> runs;
+  for (int64_t j = i; j < Removals(); ++j)
+    runs.push_back(RemovalRun{Position(j, removed), 1});
+  return runs;
+}
+
+std::string Plan::Label(int64_t i) const {
+  if (form != Form::kList) return {};
+  return "Nr :" + std::to_string(numbers[static_cast<size_t>(i)]) + " ";
+}

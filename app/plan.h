@@ -1,0 +1,58 @@
+// What a command line asks for, read from the arguments alone: the form,
+// its numbers, and the error lines in the places the run prints them. No
+// file is touched and nothing is printed; the run flow (app.h) carries the
+// plan out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recfile/recfile.h"
+
+enum class Form {
+  kVersion,   // "--version" as the sole argument: its line, exit code 0
+  kHelp,      // "--help" as the sole argument: banner and usage, exit code 0
+  kUsage,     // the usage text before any file is opened: the second
+              // argument missing or empty, or "?" in the first
+  kBadRange,  // "-Z" with bounds malformed, missing or reversed: the usage
+              // text after the file's line
+  kList,      // FILE Nr1 Nr2 ...
+  kRange,     // FILE -Z NrOd NrDo
+  kTail,      // FILE -T Nr
+};
+
+struct Plan {
+  Form form = Form::kUsage;
+  std::string program;  // argument 0
+  std::string file;     // the first argument, as the host gives it
+
+  // kList: the accepted numbers, strictly ascending, each removed where it
+  // stands when those before it are gone.
+  std::vector<int32_t> numbers;
+  // kRange: the bounds; NrDo - NrOd + 1 removals, each of the record that
+  // then stands at NrOd's place.
+  int32_t from = 0, to = 0;
+  // kTail: the number of the first record cut off.
+  int32_t tail = 0;
+  // Code page 852. kList: the line that ends the list after its removals
+  // (a malformed or an out-of-order number); kTail: the line in place of
+  // the cut (the number malformed or below 1). Empty: none.
+  std::string error_line;
+
+  // The removals of a list or a range, one result word each.
+  int64_t Removals() const;
+  // The position of removal i in the file as it stands once `removed` of
+  // the removals before it are gone (the others failed and left the file
+  // as it was).
+  int32_t Position(int64_t i, int32_t removed) const;
+  // Removals i and after, as the runs of positions that one pass over the
+  // file as it stands then takes out.
+  std::vector<RemovalRun> RunsFrom(int64_t i, int32_t removed) const;
+  // What the line of removal i holds before its result word: "Nr :", the
+  // number and a blank in a list, nothing in a range.
+  std::string Label(int64_t i) const;
+};
+
+// args[0] is the program; the rest as the host gives them (UTF-8).
+Plan ParseArguments(const std::vector<std::string>& args);

@@ -1,0 +1,27 @@
+// The exit codes of recdrop: one table for every layer. What a code means
+// to a user or a script is said once, here.
+#pragma once
+
+namespace platform {
+
+enum ExitCode : int {
+  // The run ended normally after "Koniec usuwania", whatever the single
+  // results were (the error lines of a list or a tail included).
+  kExitDone = 0,
+  // The usage text was shown: the second argument missing, "?" in the
+  // first, the data file could not be opened, a malformed or reversed range.
+  kExitUsage = 1,
+  // The critical report: the record count of the data file could not be
+  // read; the program ended at once.
+  kExitCritical = 2,
+  // A removal stopped after it had changed the file: records stand twice
+  // and the line after the results names them.
+  kExitDamaged = 3,
+  // The console lines could not be written and no other failure had a
+  // code of its own.
+  kExitOutputLost = 4,
+  // An operation kind unknown to the network retry loop.
+  kExitUnknownRetryKind = 255,
+};
+
+}  // namespace platform

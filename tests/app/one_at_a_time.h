@@ -1,0 +1,55 @@
+// The reference that the program's removals of a list or a range are held
+// against, in the tests and the fuzz target: one RemoveRecord per listed
+// number or per repetition of a range, each result printed as it comes, in
+// a run that is otherwise the program's own (BeginRun, EndRun).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "screen/console_text.h"
+
+namespace front_end_test {
+
+// How a test run makes the removals of a list or a range.
+enum class RemovalMode {
+  kOnePass,     // the program's way (RemoveAsPlanned)
+  kOneAtATime,  // the reference below
+};
+
+// Removal i at the position where the record it stands for is now: a
+// failed removal left the file as it was, so only the TRUE ones count.
+inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
+  int32_t removed = 0;
+  for (int64_t i = 0; i < plan.Removals(); ++i) {
+    const std::string label = plan.Label(i);
+    if (!label.empty()) ConsoleWrite(label);
+    const platform::KeepInterruptsHeld keep;
+    RemovalOutcome outcome;
+    const bool ok = file.RemoveRecord(plan.Position(i, removed), &outcome);
+    ConsoleWriteLn(ResultWord(ok));
+    if (!outcome.twice.empty()) {
+      ConsoleWriteLn(DamageLine(outcome.twice, removed));
+      return Removals::kDamaged;
+    }
+    if (ok) ++removed;
+  }
+  if (!plan.error_line.empty()) ConsoleWriteLn(plan.error_line);
+  return Removals::kDone;
+}
+
+// A whole run of the front end on a fresh state, on the backends and the
+// port installed, its list or range made the given way. Returns the exit
+// code.
+inline int RunFrontEndWith(RemovalMode mode, const std::vector<std::string>& args) {
+  ResetFrontEnd();
+  const Plan plan = ParseArguments(args);
+  const bool removals = plan.form == Form::kList || plan.form == Form::kRange;
+  if (mode == RemovalMode::kOnePass || !removals) return RunFrontEnd(plan);
+  if (const std::optional<int> ended = BeginRun(plan)) return *ended;
+  return EndRun(RemoveOneAtATime(FrontEnd().DataFile, plan));
+}
+
+}  // namespace front_end_test
