@@ -30,6 +30,7 @@ const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 
 // Colours as tmux reports the SGR codes of the attribute bytes.
 const CellColors kDefaultColours{39, 49};         // 0x07: the terminal's own
+const CellColors kGreyOnBlack{37, 40};           // 0x07 in a window
 const CellColors kWhiteOnBlack{97, 40};          // 0x0F
 const CellColors kGreenOnBlack{32, 40};          // 0x02
 const CellColors kBlackOnGrey{30, 47};           // 0x70
@@ -82,11 +83,15 @@ class RecdropDialogTest : public TmuxTest {
   bool WaitForLines(const std::vector<std::string>& lines) {
     return e2e::WaitForLines(tmux, lines);
   }
-  // The colours of the pane's cells, by 1-based column and row.
+  // The colours of the pane's cells, by 1-based column and row; a row the
+  // capture ends early holds nothing but the terminal's own colours after
+  // its end.
   struct PaneColors {
     std::vector<std::vector<CellColors>> cells;
     CellColors operator()(int col, int row) const {
-      return cells.at(row - 1).at(col - 1);
+      const auto& line = cells.at(row - 1);
+      return static_cast<size_t>(col) <= line.size() ? line[col - 1]
+                                                     : CellColors{};
     }
   };
   PaneColors Colors() { return PaneColors{tmux.Colors()}; }
@@ -106,9 +111,10 @@ TEST_F(RecdropDialogTest, QuestionAfterASeriesOfTriesInTheMiddleOfTheScreen) {
 
   // Frame in entry 4, title in entry 6, lines in entry 5; the raised button
   // in entry 10 with its shadow in entry 1, the pressed one in entry 3 with
-  // blinking arrows; the status line in entry 10; the clock in 0x0F.
+  // blinking arrows; the status line in entry 10; the clock in 0x0F. The
+  // frame's grey on black is the window's own colour, not the terminal's.
   const PaneColors at = Colors();
-  EXPECT_EQ(at(20, 8), kDefaultColours);    // frame
+  EXPECT_EQ(at(20, 8), kGreyOnBlack);    // frame
   EXPECT_EQ(at(35, 8), kWhiteOnBlack);   // " Informacja "
   EXPECT_EQ(at(31, 10), kGreenOnBlack);  // "DOSTĘP BLOKOWANY SIECIOWO"
   EXPECT_EQ(at(27, 15), kGreenOnBlack);  // left of the pressed button
@@ -448,8 +454,8 @@ TEST_F(RecdropDialogTest, AResizedTerminalShowsTheProgramsScreenFromTheTopLeft) 
 // The terminal made smaller while the console lines run past its last row
 // and the tries of the next number go on: the program shows what fits of
 // its screen from the top-left, the question over it, and after the answer
-// the shell's next line follows the program's last line instead of
-// standing over one of its lines.
+// the lines go on where the terminal kept them, the shell's next line after
+// the program's last one.
 TEST_F(RecdropDialogTest, ASmallerTerminalDuringTheLinesKeepsTheLastLine) {
   constexpr int kSmallCols = 60, kSmallRows = 10;
   WriteData(Records(1, 20));
@@ -474,10 +480,12 @@ TEST_F(RecdropDialogTest, ASmallerTerminalDuringTheLinesKeepsTheLastLine) {
            Clipped(QuestionScreen(lines, "", 0), kSmallCols, kSmallRows);
   })) << Dump(pane());
   tmux.Keys("n");
-  // What fits of the program's lines, and the shell's line below them.
+  // The terminal kept its last rows as it shrank; the lines go on there and
+  // the shell's line follows the last of them.
   std::vector<std::string> want;
-  for (int n = 1; n <= 8; ++n)
+  for (int n = 3; n <= 9; ++n)
     want.push_back("Nr :" + std::to_string(n) + " FALSE");
+  want.push_back("Koniec usuwania");
   want.push_back("rc=0");
   want.push_back("");
   ASSERT_TRUE(WaitFor([&] { return pane() == want; })) << Dump(pane());
