@@ -125,8 +125,10 @@ class Console {
   // way out that the program does not see through (a signal that ends it, a
   // hang-up, a fatal error), a console that can shows these lines again
   // before it hands the screen back, with the cursor at the start of the
-  // line after them, so that no window stays behind. The one written here
-  // does nothing.
+  // line after them, so that no window stays behind. A terminal used as a
+  // line tool shows the windows on its alternate screen from the first
+  // call to the second, and goes back to its own screen (where the lines
+  // are) on every way out. The one written here does nothing.
   virtual void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
                                     int cursor_col, int cursor_row);
 

@@ -460,3 +460,26 @@ TEST(PlainStandIn, OnlyTheConsoleLinesReachStandardOutput) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A terminfo entry that is a FIFO would hold its open until someone writes
+// to it: it is never opened, and the run goes on at once.
+TEST_F(TmuxTest, ATerminfoEntryThatIsAFifoDoesNotHoldTheStart) {
+  Tmux tmux;
+  const std::string d = tmux.dir.path();
+  std::ofstream(d + "/2019W417.3", std::ios::binary)
+      << std::string(1024, 'a') << std::string(1024, 'b');
+  RunProcess("mkdir", {"-p", d + "/ti/f"});
+  ASSERT_TRUE(platform::testing::MakeFifo(d + "/ti/f/fifoterm"));
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + d + " && TERMINFO=" + d +
+                         "/ti TERM=fifoterm " + kRecdrop +
+                         " 2019W417.3 2; echo rc=$?; exec sleep 600'"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }, 10000))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(tmux.ScreenHas("Nr :2 TRUE"));
+}
+
+}  // namespace
+}  // namespace e2e
