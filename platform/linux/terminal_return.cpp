@@ -132,6 +132,8 @@ void TakeTerminal(int out_fd, int tty_fd) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    // A line feed of the lines starts a line of its own.
+    raw.c_oflag |= static_cast<tcflag_t>(OPOST | ONLCR);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     g_return.raw = raw;

@@ -138,7 +138,7 @@ std::string VtWriter::TextBytes(std::string_view cp852) {
     const auto ch = static_cast<uint8_t>(c);
     switch (ch) {
       case '\n':
-        out += "\r\n";
+        out += '\n';  // the terminal's output processing adds the CR
         line_col_ = 0;
         break;
       case '\r':
@@ -155,7 +155,7 @@ std::string VtWriter::TextBytes(std::string_view cp852) {
       default:
         out += glyphs_[ch];
         if (++line_col_ >= cols_) {
-          if (wrap) out += "\r\n";
+          if (wrap) out += '\n';
           line_col_ = 0;
         }
     }
@@ -266,7 +266,13 @@ void VtWriter::AppendScreen(std::string& out) {
   out += kMouseOn;
   out += "\x1b[0m\x1b[2J";
   term_.attr = kDefaultAttr;
-  AppendCells(out, 0, cols_ * rows_, shown_.data(), shown_own_.data(), true);
+  // The erased screen is blank in the default colours: only the cells that
+  // are not need sending.
+  const std::vector<Cell> cells = shown_;
+  const std::vector<uint8_t> own = shown_own_;
+  std::fill(shown_.begin(), shown_.end(), Cell{' ', kDefaultAttr});
+  std::fill(shown_own_.begin(), shown_own_.end(), 1);
+  AppendCells(out, 0, cols_ * rows_, cells.data(), own.data(), false);
   AppendCursor(out);
 }
 

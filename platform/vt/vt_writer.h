@@ -94,8 +94,9 @@ class VtWriter {
   // The console lines as text (code page 852, with carriage return, line
   // feed, backspace and bell): the bytes that write them at the terminal's
   // cursor so that they stand where the cells have them. A line feed goes
-  // out as CR LF, and a character in the last column of the cells is
-  // followed by CR LF at once, as the cells wrap there. The lines written
+  // out as it is, for the terminal's output processing to make CR LF of it
+  // (the console sets it so), and a character in the last column of the
+  // cells is followed by a line feed at once, as the cells wrap there. The lines written
   // while the screen is shown are kept and go out after LeaveScreen: the
   // bytes returned then are empty.
   std::string TextBytes(std::string_view cp852);

@@ -113,7 +113,7 @@ TEST(ConsoleText, TheLinesAsTextAndTheWindowsOnTheAlternateScreen) {
   ConsoleWriteLn("cd");
   SetCursorState(0x2000, 10 + 256 * 5);
   KeyPressed();
-  EXPECT_EQ(sink.out, "abcd\r\n");
+  EXPECT_EQ(sink.out, "abcd\n");
 
   // The first window.
   sink.out.clear();
@@ -147,7 +147,7 @@ TEST(ConsoleText, TheLinesAsTextAndTheWindowsOnTheAlternateScreen) {
   sink.out.clear();
   GotoXYAbs(1, 5);
   ConsoleWriteLn("ef");
-  EXPECT_EQ(sink.out, "ef\r\n");
+  EXPECT_EQ(sink.out, "ef\n");
   platform::SetConsole(prev);
 }
 

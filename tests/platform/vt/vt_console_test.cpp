@@ -54,7 +54,7 @@ TEST_F(TermConsoleTest, TheLinesAreTextAndTheCellsAreKeptForTheWindows) {
   const Cell cells[] = {{'o', 0x4F}, {'k', 0x4F}};
   con.PushCells(12, 2, cells);
   con.WritePlain("Nr :2\n");
-  EXPECT_EQ(sink.out, "Nr :2\r\n");
+  EXPECT_EQ(sink.out, "Nr :2\n");
   std::vector<Cell> back(20);
   con.ReadCells(back.data());
   EXPECT_EQ(back[12], cells[0]);

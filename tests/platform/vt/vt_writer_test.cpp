@@ -89,13 +89,13 @@ TEST(VtWriterLines, TheLinesAreTextThatWrapsWhereTheCellsDo) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"a line", 0, 10, "TRUE\r\n", "TRUE\r\r\n"},
-      {"line feed alone", 0, 10, "ab\ncd", "ab\r\ncd"},
+      {"a line", 0, 10, "TRUE\r\n", "TRUE\r\n"},
+      {"line feed alone", 0, 10, "ab\ncd", "ab\ncd"},
       // A character in the last column: the cells go on on the next row,
       // so the terminal does at once; a line end after it is one more.
-      {"full row", 0, 10, "0123456789\n", "0123456789\r\n\r\n"},
-      {"from the cursor's column", 6, 10, "abcdx", "abcd\r\nx"},
-      {"backspace and bell", 8, 10, "a\bbc\a", "a\bbc\r\n\a"},
+      {"full row", 0, 10, "0123456789\n", "0123456789\n\n"},
+      {"from the cursor's column", 6, 10, "abcdx", "abcd\nx"},
+      {"backspace and bell", 8, 10, "a\bbc\a", "a\bbc\n\a"},
       {"glyphs", 0, 10, "B\x88\xA5" "d", "B\xC5\x82\xC4\x85" "d"},
       // A terminal narrower than the cells wraps by itself.
       {"narrower terminal", 0, 6, "0123456789x", "0123456789x"},
@@ -134,12 +134,13 @@ TEST(VtWriterScreen, DialogsOnTheAlternateScreenAndBackToTheLines) {
   writer.EnterScreen();
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& on = sink.writes[0];
-  EXPECT_EQ(on.substr(0, 38),
+  // Blank cells need nothing on the erased screen.
+  EXPECT_EQ(on.substr(0, 42),
             "\x1b[?1049h"             // the alternate screen
             "\x1b[?1000h\x1b[?1006h"  // mouse presses, SGR reports
-            "\x1b[0m\x1b[2J\x1b[1;1H");
-  EXPECT_NE(on.find("\x1b[2;1HNr :"), std::string::npos);
-  EXPECT_EQ(on.substr(on.size() - 17), "\x1b[4 q\x1b[2;5H\x1b[?25h");
+            "\x1b[0m\x1b[2J\x1b[2;1HNr :");
+  // The cursor already stands after the line: shown there.
+  EXPECT_EQ(on.substr(on.size() - 11), "\x1b[4 q\x1b[?25h");
   EXPECT_TRUE(writer.ShowsScreen());
   EXPECT_EQ(writer.RestoreBytes(),
             "\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
@@ -449,11 +450,10 @@ TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
   // Mouse reporting on, the screen cleared in the default colours, then
-  // every cell from the top-left.
-  EXPECT_EQ(out.substr(0, 30),
-            "\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[2J\x1b[1;1H");
-  EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0m"), std::string::npos);
-  EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
+  // every cell that is not blank.
+  EXPECT_EQ(out.substr(0, 43),
+            "\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[2J\x1b[2;1H\x1b[0;97;44mabc");
+  EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 0u);
   EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
   sink.writes.clear();
   Push(0, 1, Cells("abc", 0x1F));
