@@ -2,6 +2,12 @@
 // tmux pane of 80 x 25, and what the pane shows (text and colours), its
 // cursor, its mouse modes and its terminal modes are read back from tmux.
 // Each test has its own tmux server on a socket in its own directory.
+// GCC 12 at -O3 takes the string replaces of Expected::Put, inlined into
+// the demo's screens, for overlapping copies of impossible sizes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <fstream>
