@@ -80,9 +80,11 @@ int main() {
   platform::SetClock(&clock);
   CountingSink sink;
   platform::VtConsole console(80, 25, &sink);
-  console.Start();
+  console.StartLines(0, 0);
   platform::SetConsole(&console);
   InitScreen();
+  // The screen shown, as while a dialog is open.
+  KeepLinesUnderWindows(true);
   HiddenCursor();
   InitEvents();
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Bytes the terminal receives for a whole run of recdrop: a 20-record file,
-# records 3, 7 and 9 removed, on a tmux pane of 80 x 25, with every byte the
-# program writes recorded by script(1). Prints the byte count, and the bytes
-# of the reference: the same lines written by cat to the same terminal.
+# Bytes the terminal receives for whole runs of recdrop on a tmux pane of
+# 80 x 25, with every byte the program writes recorded by script(1), each
+# against its reference: the same lines written to the same terminal by cat
+# from a run without a terminal (setsid, output piped), which prints plain
+# lines only.
+#   - record 20 of 20 removed: nothing moves, no dialog; the run sends its
+#     lines and the 4 bytes that ask the terminal where its cursor is;
+#   - records 3, 7 and 9 of 20: records move, so the wait window opens and
+#     closes; the difference is what showing the dialog costs.
 #
 #   bash bench/run_bytes.sh [BUILD_DIR]    (build)
 set -euo pipefail
@@ -36,6 +41,17 @@ run() {
   sed '1d;$d' "$dir/log" | wc -c
 }
 
-program=$(run "$build/recdrop $data 3 7 9")
-plain=$(run "$build/recdrop $data 3 7 9 | cat")
-echo "recdrop F 3 7 9 on 80x25: $program bytes; the same run piped through cat: $plain bytes"
+fresh() {
+  : >"$data"
+  for i in $(seq 1 20); do
+    printf '%-1024s' "$(printf 'Rekord nr %02d' "$i")" >>"$data"
+  done
+}
+
+for args in "20" "3 7 9"; do
+  fresh
+  program=$(run "$build/recdrop $data $args")
+  fresh
+  plain=$(run "setsid -w $build/recdrop $data $args | cat")
+  echo "recdrop F $args on 80x25: $program bytes; its lines alone: $plain bytes; difference $((program - plain))"
+done

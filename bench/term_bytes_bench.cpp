@@ -69,9 +69,11 @@ int main() {
   platform::testing::FakeClock clock;
   platform::SetClock(&clock);
   platform::VtConsole console(80, 25, &sink);
-  console.Start();
+  console.StartLines(0, 0);
   platform::SetConsole(&console);
   InitScreen();
+  // The screen shown, as while a dialog is open.
+  KeepLinesUnderWindows(true);
   HiddenCursor();
 
   Measure("full 80x25 redraw, one attribute", 1000, [](int i) {

@@ -47,7 +47,7 @@ char AsciiGlyph(uint8_t ch) {
       "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
       "`abcdefghijklmnopqrstuvwxyz{|}~^"
       "CueaauccleOoiZACELlooLlSsOUTtLxc"
-      "aiouAaZzEe-zCs<>###|+AAES+|++Zz+"
+      "aiouAaZzEe-zCs<>.:#|+AAES+|++Zz+"
       "++++-+Aa+++++-+*dDDEdNIIe++##TU#"
       "OsONnnSsRUrUyYt'-\",''S/,o\"'uRr# ";
   static_assert(sizeof kAscii == 257);

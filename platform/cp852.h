@@ -19,9 +19,11 @@ void AppendUtf8(std::string& out, char32_t cp);
 std::string_view GlyphUtf8(uint8_t ch);
 
 // A near ASCII form of a screen cell's character, for a terminal whose
-// character set lacks its glyph: box lines as '+', '-' and '|', shades and
-// blocks as '#', letters without their accents, the other symbols as a
-// printable character that looks like them.
+// character set lacks its glyph: box lines as '+', '-' and '|', the light
+// and medium shades as '.' and ':' and the dark shade and the blocks as
+// '#' (so that a bar's empty and full cells still differ), letters without
+// their accents, the other symbols as a printable character that looks
+// like them.
 char AsciiGlyph(uint8_t ch);
 
 // Text conversion: bytes below 0x20 and 0x7F pass through as they are

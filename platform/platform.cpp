@@ -32,6 +32,11 @@ T* Swap(T*& slot, T* next) {
 
 void Console::SetLinesUnderWindows(const Cell*, int, int, int, int) {}
 
+void Console::PushCellsMarked(int offset, int count, const Cell* cells,
+                              const uint8_t*) {
+  PushCells(offset, count, cells);
+}
+
 void Console::DiscardInput() {
   KeyEntry key;
   while (PollKey(&key)) {

@@ -94,6 +94,14 @@ class Console {
   // (row * Cols() + col, 0-based), taken from cells[0..count). One call is
   // one push: a backend sends it to the device in one write.
   virtual void PushCells(int offset, int count, const Cell* cells) = 0;
+  // PushCells with a flag per cell (own[0..count)): nonzero where the cell
+  // is the console's own (its lines, and the cells given back to them when
+  // a window closed), zero where a window drew it. A console that shows its
+  // own cells in colours of their own (a terminal: 0x07 as the terminal's
+  // default colours, every window cell in the colour it names) tells them
+  // apart by it. The one written here pushes the cells alone.
+  virtual void PushCellsMarked(int offset, int count, const Cell* cells,
+                               const uint8_t* own);
 
   // Console text scrolled the screen: the whole screen of the console (all
   // of its columns and rows, not a part of it) moved up by rows rows. The
@@ -119,8 +127,10 @@ class Console {
   // way out that the program does not see through (a signal that ends it, a
   // hang-up, a fatal error), a console that can shows these lines again
   // before it hands the screen back, with the cursor at the start of the
-  // line after them, so that no window stays behind. The one written here
-  // does nothing.
+  // line after them, so that no window stays behind. A terminal used as a
+  // line tool shows the windows on its alternate screen from the first
+  // call to the second, and goes back to its own screen (where the lines
+  // are) on every way out. The one written here does nothing.
   virtual void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
                                     int cursor_col, int cursor_row);
 

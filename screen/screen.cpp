@@ -57,6 +57,13 @@ bool& shape_held = ScreenLayer.ShapeHeld;
 ShapeCode& held_shape = ScreenLayer.HeldShape;
 bool& scan_pending = ScreenLayer.ScanPending;
 uint8_t& pending_scan = ScreenLayer.PendingScan;
+// Per visible cell, 1 where it is the console's own (its lines, and cells
+// given back to them from a saved area), 0 where a window drew it: the
+// console may show its own cells in colours of their own.
+uint8_t* const own_cells = ScreenLayer.OwnCells.data();
+// Console text over the whole screen is being written: its cells are the
+// console's own.
+bool& writing_lines = ScreenLayer.WritingLines;
 
 // Pause between looks at the key queue while ReadKey waits.
 constexpr int kKeyPollMs = 10;
@@ -73,6 +80,11 @@ bool InVisible(const Cell* p) {
 void MarkVisible(int first, int last) {
   if (dirty_first < 0 || first < dirty_first) dirty_first = first;
   if (last > dirty_last) dirty_last = last;
+}
+
+void MarkOwn(int first, int last, bool own) {
+  std::fill(own_cells + first, own_cells + last + 1,
+            own ? 1 : 0);
 }
 
 // The held cursor: a cursor that ends hidden hides before it moves, a
@@ -111,16 +123,18 @@ void PushCellsOnly() {
   }
   if (dirty_first < 0) return;
   if (console_cols == ScreenCols) {
-    con.PushCells(dirty_first, dirty_last - dirty_first + 1,
-                  VisibleScreen + dirty_first);
+    con.PushCellsMarked(dirty_first, dirty_last - dirty_first + 1,
+                        VisibleScreen + dirty_first,
+                        own_cells + dirty_first);
   } else {
     // The console is wider than the screen: one push per row of the run.
     for (int row = dirty_first / ScreenCols; row <= dirty_last / ScreenCols;
          ++row) {
       int from = std::max(dirty_first, row * ScreenCols);
       int to = std::min(dirty_last, row * ScreenCols + ScreenCols - 1);
-      con.PushCells(row * console_cols + from % ScreenCols, to - from + 1,
-                    VisibleScreen + from);
+      con.PushCellsMarked(row * console_cols + from % ScreenCols,
+                          to - from + 1, VisibleScreen + from,
+                          own_cells + from);
     }
   }
   dirty_first = -1;
@@ -170,6 +184,7 @@ long TargetOffset(int row, int col) {
 void Written(long first, long last) {
   if (first > last || !TargetIsVisible()) return;
   MarkVisible(static_cast<int>(first), static_cast<int>(last));
+  MarkOwn(static_cast<int>(first), static_cast<int>(last), writing_lines);
 }
 
 // Calls put(cell, i) for the count cells that follow each other from the
@@ -209,6 +224,7 @@ void InitScreen() {
   for (int row = 0; row < ScreenRows; ++row)
     std::copy_n(all.begin() + static_cast<long>(row) * console_cols, ScreenCols,
                 cells + static_cast<long>(row) * ScreenCols);
+  std::fill_n(own_cells, VisibleCount(), uint8_t{1});
   VisibleScreen = VisibleCount() == 0 ? nullptr : cells;
   TargetScreen = {VisibleScreen, ScreenCols, ScreenRows};
 
@@ -280,7 +296,18 @@ void MoveCells(const Cell* src, Cell* dst, int count) {
   std::memmove(dst, src, static_cast<size_t>(count) * sizeof(Cell));
   if (InVisible(dst)) {
     int first = static_cast<int>(dst - VisibleScreen);
-    MarkVisible(first, std::min(first + count, VisibleCount()) - 1);
+    const int last = std::min(first + count, VisibleCount()) - 1;
+    MarkVisible(first, last);
+    // Cells moved on the screen keep whose they are; cells from a saved
+    // area are given back to the console.
+    const long from = src - VisibleScreen;
+    const long moved = std::min<long>(last - first + 1, VisibleCount() - from);
+    if (InVisible(src)) {
+      std::memmove(own_cells + first, own_cells + from,
+                   static_cast<size_t>(moved));
+    } else {
+      MarkOwn(first, last, true);
+    }
   }
 }
 
@@ -315,6 +342,8 @@ void WriteRegionText(std::string_view text) {
   const bool whole_screen = TargetIsVisible() && r.Left() == 0 &&
                             r.Top() == 0 && r.Right() == ScreenCols - 1 &&
                             r.Bottom() == ScreenRows - 1;
+  const bool was_writing_lines = writing_lines;
+  writing_lines = whole_screen;
   auto line_feed = [&] {
     if (y < r.Bottom()) {
       ++y;
@@ -356,6 +385,7 @@ void WriteRegionText(std::string_view text) {
         }
     }
   }
+  writing_lines = was_writing_lines;
   SetConsoleCursor(x, y);
 }
 

@@ -89,6 +89,12 @@ struct ScreenState {
   int HeldRow = 0;
   bool ShapeHeld = false;
   ShapeCode HeldShape = 0;
+  // Per visible cell, 1 where it is the console's own (its lines, and
+  // cells given back to them from a saved area), 0 where a window drew it.
+  std::array<uint8_t, kMaxScreenCols * kMaxScreenRows> OwnCells{};
+  // Console text over the whole screen is being written: its cells are the
+  // console's own.
+  bool WritingLines = false;
   // A key without a character: its scan code is what ReadKey returns next.
   bool ScanPending = false;
   uint8_t PendingScan = 0;

@@ -27,6 +27,8 @@ int main() {
     ConsoleWriteLn("keyecho: no terminal to read keys from");
     return 1;
   }
+  // Its screen shown as under a window, where a terminal reports the mouse.
+  KeepLinesUnderWindows(true);
   HiddenCursor();
   ConsoleWriteLn("keyecho: Ctrl+C ends");
   for (int n = 1;;) {

@@ -21,9 +21,9 @@ void TerminalSink::Write(std::string_view bytes) {
     WriteAll(TerminalOutFd(), bytes.data(), bytes.size(), &guard.Before());
 }
 
-void TerminalSize(int* cols, int* rows) {
+void TerminalSize(int fd, int* cols, int* rows) {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
       ws.ws_row > 0) {
     *cols = ws.ws_col;
     *rows = ws.ws_row;
@@ -57,46 +57,38 @@ void TermConsole::SetCursorShape(uint16_t code) {
 
 void TermConsole::SetLinesUnderWindows(const Cell* cells, int cols, int rows,
                                        int cursor_col, int cursor_row) {
-  const std::string bytes =
-      cells != nullptr
-          ? writer().LinesBytes(cells, cols, rows, cursor_col, cursor_row)
-          : std::string();
-  KeepLinesBytes(bytes);
+  TerminalWriteGuard guard;
+  Resume();
+  VtConsole::SetLinesUnderWindows(cells, cols, rows, cursor_col, cursor_row);
+  KeepReturnBytes();
 }
 
 void TermConsole::Resume() {
   if (TakeResized()) {
     int cols, rows;
-    TerminalSize(&cols, &rows);
+    TerminalSize(TerminalOutFd(), &cols, &rows);
     TakeResumed();
     writer().Resize(cols, rows);
     KeepReturnBytes();
   }
-  if (TakeResumed()) writer().Repaint();
+  if (TakeResumed()) writer().Resumed();
 }
 
-void TermConsole::TakeOver() {
+void TermConsole::TakeOver(int out_fd) {
   TerminalWriteGuard guard;
-  // Our own non-blocking descriptor of the terminal on standard output,
-  // which leaves the shell's blocking one as it is.
-  const char* out_name = ttyname(STDOUT_FILENO);
-  const int out_fd =
-      out_name != nullptr
-          ? open(out_name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
-          : -1;
   TakeTerminal(out_fd, tty_fd_);
-  Start(UsedRows());
+  int col = 0, row = Rows() - 1;
+  AskCursor(&col, &row);
+  StartLines(col, row);
   KeepReturnBytes();
 }
 
-// The rows from the top that hold the user's output: the terminal is asked
-// where its cursor stands (a row with the cursor past its start counts).
-// A terminal that does not answer within a short wait counts as full (-1).
-// Keys typed meanwhile are kept.
-int TermConsole::UsedRows() {
+// The terminal is asked where its cursor stands. Keys typed meanwhile are
+// kept.
+bool TermConsole::AskCursor(int* col_out, int* row_out) {
   constexpr int kAnswerWaitMs = 250;
   const char ask[] = "\x1b[6n";
-  if (!WriteAll(TerminalOutFd(), ask, sizeof ask - 1)) return -1;
+  if (!WriteAll(TerminalOutFd(), ask, sizeof ask - 1)) return false;
   std::string got;
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -109,7 +101,9 @@ int TermConsole::UsedRows() {
           used > 0) {
         got.erase(at, static_cast<size_t>(used));
         if (!got.empty()) FeedInput(got);
-        return col > 1 ? row : row - 1;
+        *col_out = col - 1;
+        *row_out = row - 1;
+        return true;
       }
     }
     timespec now{};
@@ -124,7 +118,7 @@ int TermConsole::UsedRows() {
     if (n > 0) got.append(buf, static_cast<size_t>(n));
   }
   if (!got.empty()) FeedInput(got);
-  return -1;
+  return false;
 }
 
 void TermConsole::KeepReturnBytes() {

@@ -14,17 +14,19 @@ class TerminalSink : public ByteSink {
   void Write(std::string_view bytes) override;
 };
 
-// The terminal's size; 80 x 25 when it does not tell.
-void TerminalSize(int* cols, int* rows);
+// The size of the terminal on fd; 80 x 25 when it does not tell.
+void TerminalSize(int fd, int* cols, int* rows);
 
 class TermConsole : public VtConsole {
  public:
-  // A terminal of cols x rows whose keys are read from tty_fd.
-  TermConsole(int cols, int rows, int tty_fd)
-      : VtConsole(cols, rows, &sink_), tty_fd_(tty_fd) {}
+  // A terminal of cols x rows whose keys are read from tty_fd; its lines go
+  // to it, or to lines (standard output) when that is given.
+  TermConsole(int cols, int rows, int tty_fd, ByteSink* lines = nullptr)
+      : VtConsole(cols, rows, &sink_, lines), tty_fd_(tty_fd) {}
 
-  // Takes the terminal over: its modes, the signals, the screen.
-  void TakeOver();
+  // Takes the terminal, written through out_fd: its modes, the signals,
+  // and where its cursor stands, where the lines begin.
+  void TakeOver(int out_fd);
 
   void PushCells(int offset, int count, const Cell* cells) override;
   void ScrollUp(int rows) override;
@@ -37,11 +39,14 @@ class TermConsole : public VtConsole {
   void ReadInput() override;
 
  private:
-  // After a stop: the terminal shows what the shell left; show ours again.
-  // A new size: the screen again from the top-left, clipped to it.
+  // After a stop: the terminal shows what the shell left; a shown screen
+  // goes back to the alternate screen. A new size: a shown screen again
+  // from the top-left, clipped to it.
   void Resume();
   void HangUp();
-  int UsedRows();
+  // Where the terminal's cursor stands (0-based); false when it does not
+  // answer within a short wait.
+  bool AskCursor(int* col, int* row);
   // Keeps the bytes the handlers write up to date (the cursor moved).
   void KeepReturnBytes();
 

@@ -26,21 +26,13 @@ struct TerminalReturn {
   size_t len = 0;
 };
 TerminalReturn g_return;
-// While windows are open: the bytes that show the console lines under them
-// and hand the terminal back (used instead of g_return.bytes then).
-char g_lines[1 << 18];
-size_t g_lines_len = 0;
 volatile sig_atomic_t g_resumed = 0;  // continued after a stop: repaint
 volatile sig_atomic_t g_resized = 0;  // the terminal's size changed
 
-// Async-signal-safe: attributes, cursor and mouse reporting back, then the
-// terminal's modes.
+// Async-signal-safe: the terminal's settings back, then its modes.
 void ReturnTerminal() {
   if (!g_return.taken) return;
-  if (g_lines_len > 0)
-    WriteAll(g_return.out_fd, g_lines, g_lines_len);
-  else
-    WriteAll(g_return.out_fd, g_return.bytes, g_return.len);
+  WriteAll(g_return.out_fd, g_return.bytes, g_return.len);
   if (g_return.tty_fd >= 0)
     tcsetattr(g_return.tty_fd, TCSANOW, &g_return.saved);
   g_return.taken = 0;
@@ -140,6 +132,8 @@ void TakeTerminal(int out_fd, int tty_fd) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    // A line feed of the lines starts a line of its own.
+    raw.c_oflag |= static_cast<tcflag_t>(OPOST | ONLCR);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     g_return.raw = raw;
@@ -162,12 +156,6 @@ void KeepReturnBytes(std::string_view bytes) {
   const size_t len = std::min(bytes.size(), sizeof g_return.bytes);
   std::memcpy(g_return.bytes, bytes.data(), len);
   g_return.len = len;
-}
-
-void KeepLinesBytes(std::string_view bytes) {
-  TerminalWriteGuard guard;
-  g_lines_len = bytes.size() <= sizeof g_lines ? bytes.size() : 0;
-  std::memcpy(g_lines, bytes.data(), g_lines_len);
 }
 
 void ReturnTerminalAtExit() {

@@ -1,9 +1,9 @@
 // The terminal handed back on every way out, safely from a signal handler.
 //
 // While the program has the terminal, the handlers of the signals that end
-// it write bytes prepared beforehand (attributes, cursor, mouse reporting;
-// while windows are open, the console lines under them), put the saved
-// terminal modes back and raise the signal again with its default action.
+// it write bytes prepared beforehand (while windows are open: back from the
+// alternate screen with the terminal's own settings; a line feed where a
+// line is open), put the saved terminal modes back and raise the signal again with its default action.
 // Those signals are held while a change is written (TerminalWriteGuard), so
 // that no escape sequence is cut in half, except while the terminal takes
 // no more output: a write waits for room with them let through. Held off
@@ -61,8 +61,6 @@ void TakeTerminal(int out_fd, int tty_fd);
 // The bytes the hand-back writes: the terminal's settings back with the
 // cursor where the shell is to go on.
 void KeepReturnBytes(std::string_view bytes);
-// The bytes written instead while windows are open (empty: none).
-void KeepLinesBytes(std::string_view bytes);
 
 // Hands the terminal back now (at exit, before a fatal message); the
 // signals are held meanwhile.

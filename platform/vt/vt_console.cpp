@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/cp852.h"
+
 namespace platform {
 
-VtConsole::VtConsole(int cols, int rows, ByteSink* sink)
-    : writer_(cols, rows, sink) {}
+VtConsole::VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines)
+    : writer_(cols, rows, sink), sink_(sink), lines_(lines) {}
 
 void VtConsole::FeedInput(std::string_view bytes) {
   keys_.Feed(bytes, NowMs());
@@ -17,6 +19,28 @@ void VtConsole::ReadCells(Cell* out) {
 
 void VtConsole::PushCells(int offset, int count, const Cell* cells) {
   writer_.Push(offset, count, cells);
+}
+
+void VtConsole::PushCellsMarked(int offset, int count, const Cell* cells,
+                                const uint8_t* own) {
+  writer_.Push(offset, count, cells, own);
+}
+
+void VtConsole::SetLinesUnderWindows(const Cell* cells, int, int, int, int) {
+  if (cells != nullptr)
+    writer_.EnterScreen();
+  else
+    writer_.LeaveScreen();
+}
+
+void VtConsole::WritePlain(std::string_view utf8) {
+  if (utf8.empty()) return;
+  if (lines_ != nullptr) {
+    lines_->Write(utf8);
+    return;
+  }
+  const std::string bytes = writer_.TextBytes(Utf8ToCp852(utf8));
+  if (!bytes.empty()) sink_->Write(bytes);
 }
 
 void VtConsole::SetCursorPos(int col, int row) {

@@ -1,6 +1,6 @@
 // The terminal console over byte streams, without the operating system:
-// cells and cursor through a VtWriter, keys and mouse reports through a
-// VtKeyDecoder. The Linux backend puts a terminal's file descriptors behind
+// lines, cells and cursor through a VtWriter, keys and mouse reports
+// through a VtKeyDecoder. The Linux backend puts a terminal's file descriptors behind
 // it; tests and benchmarks put strings behind it.
 #pragma once
 
@@ -13,16 +13,22 @@
 
 namespace platform {
 
-// A terminal that a person sees. Keys and mouse reports are decoded with
-// the installed clock. The terminal draws its own mouse pointer: showing
-// and hiding it do nothing, and it cannot be moved; its position is the one
-// of the last mouse report (or the last SetPointer since).
+// A terminal that a person sees, used as a line tool: the console lines go
+// out as text at the terminal's cursor, and the cells (where those lines
+// stand) are shown only while windows are open, on the terminal's
+// alternate screen. Keys and mouse reports are decoded with the installed
+// clock. The terminal draws its own mouse pointer: showing and hiding it
+// do nothing, and it cannot be moved; its position is the one of the last
+// mouse report (or the last SetPointer since).
 class VtConsole : public Console {
  public:
-  VtConsole(int cols, int rows, ByteSink* sink);
+  // The lines go to the terminal's sink, or, when lines is given (standard
+  // output is not the terminal), to that sink as the plain UTF-8 lines.
+  // Neither sink is owned.
+  VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines = nullptr);
 
-  // Takes the terminal over (VtWriter::Start).
-  void Start(int used_rows = -1) { writer_.Start(used_rows); }
+  // Starts as a line tool at the terminal's cursor (VtWriter::StartLines).
+  void StartLines(int col, int row) { writer_.StartLines(col, row); }
   // Bytes typed on the terminal, in the order they came.
   void FeedInput(std::string_view bytes);
   // The bytes of each character on this terminal (VtWriter::SetGlyphs).
@@ -37,14 +43,24 @@ class VtConsole : public Console {
   int Rows() const override { return writer_.Rows(); }
   void ReadCells(Cell* out) override;
   void PushCells(int offset, int count, const Cell* cells) override;
+  void PushCellsMarked(int offset, int count, const Cell* cells,
+                       const uint8_t* own) override;
   void ScrollUp(int rows) override { writer_.ScrollUp(rows); }
+  // The first window opens: the alternate screen with the cells; the last
+  // one has gone: the normal screen, the lines going on at its cursor.
+  void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
+                            int cursor_col, int cursor_row) override;
   void SetCursorPos(int col, int row) override;
   void GetCursorPos(int* col, int* row) const override;
   void SetCursorShape(uint16_t code) override;
   uint16_t GetCursorShape() const override { return writer_.CursorShape(); }
   void Bell() override { writer_.Bell(); }
-  // Console text goes through the cells of a display.
-  void WritePlain(std::string_view) override {}
+  // The lines are text at the cursor (or on the lines' own sink).
+  bool TakesLines() const override { return true; }
+  void WritePlain(std::string_view utf8) override;
+  bool OutputFailed() const override {
+    return lines_ != nullptr && lines_->Failed();
+  }
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
   void DiscardInput() override;
@@ -65,6 +81,8 @@ class VtConsole : public Console {
 
  private:
   VtWriter writer_;
+  ByteSink* sink_;
+  ByteSink* lines_;
   VtKeyDecoder keys_;
   int pointer_col_ = 0, pointer_row_ = 0;
 };

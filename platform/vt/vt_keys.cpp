@@ -39,6 +39,7 @@ struct ControlByte {
 };
 constexpr ControlByte kControlBytes[] = {
     {0x0D, kScanEnter},      // also Ctrl+M
+    {0x0A, kScanEnter},      // keypad Enter as tmux sends it (also Ctrl+J)
     {0x09, kScanTab},        // also Ctrl+I: a terminal sends the same byte
     {0x7F, kScanBackspace},  // Backspace as most terminals send it
     {0x08, kScanBackspace},  // and as some others do (also Ctrl+H)
@@ -330,6 +331,23 @@ void VtKeyDecoder::TakeSequence(std::string_view seq) {
     if ((b & (32 | 64 | 128)) == 0 && (b & 3) != 3)
       Mouse(b & 3, final == 'M', n[1] - 1, n[2] - 1);
     return;
+  }
+  // The keypad in application mode (SS3 and a letter): Enter, and the
+  // character of each other key.
+  if (!csi && seq.size() == 3) {
+    static constexpr std::string_view kKeypad = "jklmnopqrstuvwxyX";
+    static constexpr std::string_view kChars = "*+,-./0123456789=";
+    KeyEntry key{};
+    if (final == 'M') {
+      keys_.push_back(KeyWithMods(*KeyByScan(kScanEnter), 0));
+      return;
+    }
+    const size_t at = kKeypad.find(final);
+    if (at != std::string_view::npos &&
+        KeyForByte(static_cast<uint8_t>(kChars[at]), &key)) {
+      keys_.push_back(key);
+      return;
+    }
   }
   // Keys carry only numbers; anything else (answers to queries, private and
   // intermediate bytes) is no key.

@@ -7,10 +7,13 @@
 // code * 256 + character, and the shift-state byte):
 //
 // - printable ASCII with the scan code of its key, Shift for the shifted
-//   characters; Enter, Tab, Backspace (0x7F or 0x08), Esc; the other control
-//   bytes as Ctrl with the key that gives them (0x01-0x1A Ctrl+A..Z, 0x00
-//   Ctrl+2). A terminal sends Ctrl+I as Tab, Ctrl+M as Enter and Ctrl+H as
-//   Backspace, so those three never arrive as Ctrl keys;
+//   characters; Enter (CR, and LF, as tmux sends keypad Enter), Tab,
+//   Backspace (0x7F or 0x08), Esc; the other control bytes as Ctrl with the
+//   key that gives them (0x01-0x1A Ctrl+A..Z, 0x00 Ctrl+2). A terminal sends
+//   Ctrl+I as Tab, Ctrl+M as Enter, Ctrl+J as LF and Ctrl+H as Backspace, so
+//   those four never arrive as Ctrl keys;
+// - the keypad in application mode (SS3 M Enter, SS3 j to y and X its
+//   operators, digits and '='): Enter, and the key of each character;
 // - cursor, editing and function keys in their CSI and SS3 forms, with the
 //   xterm modifier parameter (CSI 1;5A is Ctrl+Up) choosing the key word of
 //   that combination as a PC gives it; CSI Z is Shift+Tab;

@@ -17,13 +17,19 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 // Mouse reporting: presses and releases (1000), as SGR sequences (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
+// The alternate screen, with the normal screen's cursor saved and restored.
+constexpr char kScreenOn[] = "\x1b[?1049h";
+constexpr char kScreenOff[] = "\x1b[?1049l";
+// What the terminal's own settings are: attributes, cursor style, a
+// visible cursor.
+constexpr char kOwnSettings[] = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 }  // namespace
 
-void AppendSgr(std::string& out, uint8_t attr) {
+void AppendSgr(std::string& out, uint8_t attr, bool own) {
   // Light grey on black is the console's own default: the terminal's own
   // colours stand for it, whatever the user's theme makes of them.
-  if (attr == kDefaultAttr) {
+  if (attr == kDefaultAttr && own) {
     out += "\x1b[0m";
     return;
   }
@@ -81,6 +87,7 @@ VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
       term_rows_(rows),
       sink_(sink),
       shown_(static_cast<size_t>(cols) * rows, Cell{' ', 0x07}),
+      shown_own_(shown_.size(), 1),
       shape_(NormalShapeFor(rows)) {
   for (int ch = 0; ch < 256; ++ch)
     glyphs_[ch] = std::string(GlyphUtf8(static_cast<uint8_t>(ch)));
@@ -90,58 +97,126 @@ void VtWriter::SetGlyphs(const std::array<std::string, 256>& glyphs) {
   glyphs_ = glyphs;
 }
 
-void VtWriter::Start(int used_rows) {
-  std::string out;
-  const int push = used_rows < 0 ? term_rows_ : std::min(used_rows, term_rows_);
-  AppendCup(out, 0, term_rows_ - 1);
-  out.append(static_cast<size_t>(push), '\n');
-  AppendSgr(out, 0x07);
-  out += "\x1b[2J\x1b[H";
-  out += kMouseOn;
+void VtWriter::StartLines(int col, int row) {
+  screen_ = false;
   std::fill(shown_.begin(), shown_.end(), Cell{' ', 0x07});
-  term_ = TermState{0x07, 0, 0, -1, -1};
-  cursor_col_ = cursor_row_ = 0;
+  std::fill(shown_own_.begin(), shown_own_.end(), 1);
+  term_ = TermState{};
+  cursor_col_ = std::clamp(col, 0, std::max(cols_ - 1, 0));
+  cursor_row_ = std::clamp(row, 0, std::max(rows_ - 1, 0));
+  line_col_ = cursor_col_;
   shape_ = NormalShapeFor(rows_);
-  AppendCursor(out);
+}
+
+void VtWriter::EnterScreen() {
+  if (screen_) return;
+  screen_ = true;
+  std::string out = kScreenOn;
+  AppendScreen(out);
   Send(out);
 }
 
-void VtWriter::Push(int offset, int count, const Cell* cells) {
+void VtWriter::LeaveScreen() {
+  if (!screen_) return;
+  screen_ = false;
+  held_.clear();
+  std::string out = kMouseOff;
+  out += kOwnSettings;
+  out += kScreenOff;
+  out += held_lines_;
+  held_lines_.clear();
+  term_ = TermState{};
+  Send(out);
+}
+
+std::string VtWriter::TextBytes(std::string_view cp852) {
+  std::string out;
+  // Where the cells wrap, the terminal must too; on a terminal narrower
+  // than the cells it wraps by itself.
+  const bool wrap = cols_ <= term_cols_;
+  for (const char c : cp852) {
+    const auto ch = static_cast<uint8_t>(c);
+    switch (ch) {
+      case '\n':
+        out += '\n';  // the terminal's output processing adds the CR
+        line_col_ = 0;
+        break;
+      case '\r':
+        out += '\r';
+        line_col_ = 0;
+        break;
+      case '\b':
+        out += '\b';
+        if (line_col_ > 0) --line_col_;
+        break;
+      case '\a':
+        out += '\a';
+        break;
+      default:
+        out += glyphs_[ch];
+        if (++line_col_ >= cols_) {
+          if (wrap) out += '\n';
+          line_col_ = 0;
+        }
+    }
+  }
+  if (!screen_) return out;
+  held_lines_ += out;
+  return std::string();
+}
+
+void VtWriter::Push(int offset, int count, const Cell* cells,
+                    const uint8_t* own) {
   const int total = cols_ * rows_;
   int first = std::max(offset, 0);
   int last = std::min(offset + count, total);
   if (first >= last) return;
+  const uint8_t* own_from = own != nullptr ? own + (first - offset) : nullptr;
+  if (!screen_) {
+    std::copy(cells + (first - offset), cells + (last - offset),
+              shown_.begin() + first);
+    for (int i = first; i < last; ++i)
+      shown_own_[i] = own_from != nullptr ? own_from[i - first] : 1;
+    return;
+  }
   std::string out;
-  AppendCells(out, first, last - first, cells + (first - offset), false);
+  AppendCells(out, first, last - first, cells + (first - offset), own_from,
+              false);
   if (out.empty() && held_.empty()) return;
   AppendCursor(out);
   Send(out);
 }
 
-// Line feeds at the bottom row move the terminal's screen up, and the rows
-// that leave at the top go into its scroll-back, as the user expects of
-// console output; the rows that come in are erased in the rendition of the
-// line feed, the one of blank cells.
+// Line feeds at the bottom row move the terminal's screen up; the rows that
+// come in are erased in the rendition of the line feed, the one of blank
+// cells. As a line tool the lines' own line feeds did that.
 void VtWriter::ScrollUp(int rows) {
   if (rows <= 0) return;
-  AppendCup(held_, 0, term_rows_ - 1);
-  if (term_.attr != 0x07) {
-    AppendSgr(held_, 0x07);
-    term_.attr = 0x07;
+  if (screen_) {
+    AppendCup(held_, 0, term_rows_ - 1);
+    if (term_.attr != 0x07) {
+      AppendSgr(held_, 0x07);
+      term_.attr = 0x07;
+    }
+    held_.append(static_cast<size_t>(rows), '\n');
+    term_.col = 0;
+    term_.row = term_rows_ - 1;
   }
-  held_.append(static_cast<size_t>(rows), '\n');
-  term_.col = 0;
-  term_.row = term_rows_ - 1;
   const auto width = static_cast<std::ptrdiff_t>(cols_);
   const auto moved = std::min<std::ptrdiff_t>(rows, rows_) * width;
   std::copy(shown_.begin() + moved, shown_.end(), shown_.begin());
   std::fill(shown_.end() - moved, shown_.end(), Cell{' ', 0x07});
+  std::copy(shown_own_.begin() + moved, shown_own_.end(), shown_own_.begin());
+  std::fill(shown_own_.end() - moved, shown_own_.end(), 1);
+  if (!screen_) return;
   // On a terminal lower than the screen, the rows that came in at its
   // bottom are blank too, as far as it shows them.
   const int shown_rows = std::min(term_rows_, rows_);
   const int shown_cols = std::min(term_cols_, cols_);
-  for (int row = std::max(shown_rows - rows, 0); row < shown_rows; ++row)
+  for (int row = std::max(shown_rows - rows, 0); row < shown_rows; ++row) {
     std::fill_n(shown_.begin() + row * width, shown_cols, Cell{' ', 0x07});
+    std::fill_n(shown_own_.begin() + row * width, shown_cols, 1);
+  }
 }
 
 void VtWriter::SetCursorPos(int col, int row) {
@@ -152,12 +227,14 @@ void VtWriter::SetCursorPos(int col, int row) {
 void VtWriter::SetCursorShape(uint16_t code) { shape_ = code; }
 
 void VtWriter::Flush() {
+  if (!screen_) return;
   std::string out;
   AppendCursor(out);
   Send(out);
 }
 
 void VtWriter::Bell() {
+  if (!screen_) return;
   std::string out;
   AppendCursor(out);
   out += '\a';
@@ -171,81 +248,72 @@ void VtWriter::Resize(int term_cols, int term_rows) {
 }
 
 void VtWriter::Repaint() {
-  term_ = TermState{};
-  std::string out = kMouseOn;
-  out += "\x1b[0m\x1b[2J";
-  term_.attr = kDefaultAttr;
-  AppendCells(out, 0, cols_ * rows_, shown_.data(), true);
-  AppendCursor(out);
+  if (!screen_) return;
+  std::string out;
+  AppendScreen(out);
   Send(out);
 }
 
-std::string VtWriter::RestoreBytes() const {
-  std::string out = kMouseOff;
-  out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  if (cursor_row_ >= term_rows_) {
-    // The cursor's row is below a terminal made shorter, which shows lines
-    // from above it on its last row: the shell goes on below them instead
-    // of writing over one.
-    AppendCup(out, 0, term_rows_ - 1);
-    out += "\r\n";
-    return out;
-  }
-  AppendCup(out, std::min(cursor_col_, term_cols_ - 1), cursor_row_);
-  return out;
+void VtWriter::Resumed() {
+  if (!screen_) return;
+  std::string out = kScreenOn;
+  AppendScreen(out);
+  Send(out);
 }
 
-std::string VtWriter::LinesBytes(const Cell* lines, int cols, int rows,
-                                int cursor_col, int cursor_row) const {
-  std::string out = kMouseOff;
-  out += "\x1b[0m\x1b[H\x1b[2J";
-  int attr = kDefaultAttr;
-  const Cell blank{' ', kDefaultAttr};
-  // A terminal shorter than the cursor's row shows the lines that end at
-  // it, so that what the shell writes next follows the last of them.
-  const int top = std::max(cursor_row - (term_rows_ - 1), 0);
-  for (int row = top; row < std::min({rows, rows_, top + term_rows_});
-       ++row) {
-    const Cell* line = lines + static_cast<std::ptrdiff_t>(row) * cols;
-    int end = std::min({cols, cols_, term_cols_});
-    while (end > 0 && line[end - 1] == blank) --end;
-    if (end == 0) continue;
-    AppendCup(out, 0, row - top);
-    for (int col = 0; col < end; ++col) {
-      if (line[col].attr != attr) {
-        attr = line[col].attr;
-        AppendSgr(out, line[col].attr);
-      }
-      out += glyphs_[line[col].ch];
-    }
+void VtWriter::AppendScreen(std::string& out) {
+  term_ = TermState{};
+  out += kMouseOn;
+  out += "\x1b[0m\x1b[2J";
+  term_.attr = kDefaultAttr;
+  // The erased screen is blank in the default colours: only the cells that
+  // are not need sending.
+  const std::vector<Cell> cells = shown_;
+  const std::vector<uint8_t> own = shown_own_;
+  std::fill(shown_.begin(), shown_.end(), Cell{' ', kDefaultAttr});
+  std::fill(shown_own_.begin(), shown_own_.end(), 1);
+  AppendCells(out, 0, cols_ * rows_, cells.data(), own.data(), false);
+  AppendCursor(out);
+}
+
+std::string VtWriter::RestoreBytes() const {
+  std::string out;
+  if (screen_) {
+    out = kMouseOff;
+    out += kOwnSettings;
+    out += kScreenOff;
   }
-  out += "\x1b[0m\x1b[0 q\x1b[?25h";
-  AppendCup(out, cursor_col < term_cols_ ? cursor_col : 0, cursor_row - top);
-  if (cursor_col > 0) out += "\r\n";
+  if (line_col_ > 0) out += "\r\n";
   return out;
 }
 
 void VtWriter::AppendCells(std::string& out, int offset, int count,
-                           const Cell* cells, bool force) {
+                           const Cell* cells, const uint8_t* own, bool force) {
   for (int i = 0; i < count; ++i) {
     const int pos = offset + i;
     const Cell c = cells[i];
-    if (!force && shown_[pos] == c) continue;
+    const uint8_t o = own == nullptr || own[i] != 0 ? 1 : 0;
+    if (!force && shown_[pos] == c &&
+        Rendition(c.attr, shown_own_[pos] != 0) == Rendition(c.attr, o != 0))
+      continue;
     const int col = pos % cols_;
     const int row = pos / cols_;
     // What the terminal is too small for is kept, not sent: a larger
     // terminal gets it with the repaint.
     if (col >= term_cols_ || row >= term_rows_) {
       shown_[pos] = c;
+      shown_own_[pos] = o;
       continue;
     }
     if (term_.col != col || term_.row != row) AppendMoveTo(out, col, row);
-    if (term_.attr != c.attr) {
-      AppendSgr(out, c.attr);
-      term_.attr = c.attr;
+    const int rendition = Rendition(c.attr, o != 0);
+    if (term_.attr != rendition) {
+      AppendSgr(out, c.attr, o != 0);
+      term_.attr = rendition;
     }
     out += glyphs_[c.ch];
     shown_[pos] = c;
+    shown_own_[pos] = o;
     // After the last column the terminal waits to wrap; where its cursor
     // then is depends on the terminal, so the next cell moves it.
     if (col + 1 < std::min(cols_, term_cols_)) {
@@ -268,7 +336,8 @@ void VtWriter::AppendMoveTo(std::string& out, int col, int row) {
     bool fits = true;
     for (int c = term_.col; c < col && fits; ++c) {
       const Cell kept = shown_[from + c];
-      if (kept.attr != term_.attr) fits = false;
+      if (Rendition(kept.attr, shown_own_[from + c] != 0) != term_.attr)
+        fits = false;
       gap += glyphs_[kept.ch];
       fits = fits && gap.size() < cup.size();
     }

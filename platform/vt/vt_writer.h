@@ -1,12 +1,20 @@
 // Cells to VT/xterm escape sequences, sending only what changed.
 //
-// The writer keeps a copy of what the terminal shows (cells, the current
-// graphic rendition, the cursor's cell, visibility and style) and turns each
-// change of the cell screen or of the cursor into the fewest bytes that make
-// the terminal show it: a run of changed cells needs one cursor move, an SGR
-// goes out only when the attribute changes, and a change that the terminal
-// already shows sends nothing. Each operation hands all of its bytes to the
-// sink in one Write, so that a device write never carries half of a change.
+// The writer starts as a line tool: the console's lines go out as text at
+// the terminal's cursor (TextBytes), and the cells, which mirror where
+// those lines stand on the terminal, are only kept, never sent. While
+// windows are open it shows the cells on the terminal's alternate screen
+// (EnterScreen, LeaveScreen), so that what the user had on the screen and
+// in the scroll-back stays as it was.
+//
+// There the writer keeps a copy of what the terminal shows (cells, the
+// current graphic rendition, the cursor's cell, visibility and style) and
+// turns each change of the cell screen or of the cursor into the fewest
+// bytes that make the terminal show it: a run of changed cells needs one
+// cursor move, an SGR goes out only when the attribute changes, and a
+// change that the terminal already shows sends nothing. Each operation
+// hands all of its bytes to the sink in one Write, so that a device write
+// never carries half of a change.
 //
 // Nothing here touches the operating system: the Linux console puts a file
 // descriptor behind the sink; tests and benchmarks put a string behind it.
@@ -29,8 +37,11 @@ constexpr uint8_t kDefaultAttr = 0x07;
 // Appends the SGR sequence that selects a 16-colour attribute byte: a reset,
 // then the foreground (30-37, bright 90-97) and the background (40-47; with
 // bit 7 set the bright one, 100-107, as a PC console shows it: nothing
-// blinks). 0x07 is the reset alone: the terminal's default colours.
-void AppendSgr(std::string& out, uint8_t attr);
+// blinks). 0x07 of the console's own cells (own) is the reset alone: the
+// terminal's default colours; 0x07 that a window drew is light grey on
+// black like every other colour of a window, so that a window is one panel
+// on any background.
+void AppendSgr(std::string& out, uint8_t attr, bool own = true);
 
 // Appends the cursor move to a 0-based cell (CUP, 1-based on the wire).
 void AppendCup(std::string& out, int col, int row);
@@ -64,63 +75,83 @@ class VtWriter {
   // unless another table is set (for a terminal in another character set).
   void SetGlyphs(const std::array<std::string, 256>& glyphs);
 
-  // Takes the terminal over: scrolls what it showed into its scroll-back
-  // (one line feed per row from the bottom row, or per used row when the
-  // caller knows how many rows from the top hold something), erases the screen in grey on
-  // black, homes the cursor and gives it the normal shape, and switches
-  // mouse reporting on (presses and releases, SGR form). Afterwards the
-  // terminal shows spaces in 0x07 with the cursor at 0,0.
-  void Start(int used_rows = -1);
+  // Starts as a line tool with the terminal's cursor at col, row (0-based):
+  // nothing is sent. The cells are blank (what the terminal shows is not
+  // known) and the cursor has the normal shape.
+  void StartLines(int col, int row);
 
-  // Shows count cells from linear offset (row * Cols() + col). Cells outside
-  // the screen are dropped. A push never scrolls the terminal, whatever the
-  // cells look like.
-  void Push(int offset, int count, const Cell* cells);
+  // Whether the cells are shown (on the alternate screen).
+  bool ShowsScreen() const { return screen_; }
+
+  // Windows open: switches to the alternate screen, mouse reporting on, and
+  // shows every cell there and the cursor.
+  void EnterScreen();
+  // The last window closed: mouse reporting off, the terminal's own cursor
+  // style, cursor shown, back to the normal screen, where the cursor is
+  // where the lines left it; then the lines written meanwhile.
+  void LeaveScreen();
+
+  // The console lines as text (code page 852, with carriage return, line
+  // feed, backspace and bell): the bytes that write them at the terminal's
+  // cursor so that they stand where the cells have them. A line feed goes
+  // out as it is, for the terminal's output processing to make CR LF of it
+  // (the console sets it so), and a character in the last column of the
+  // cells is followed by a line feed at once, as the cells wrap there. The lines written
+  // while the screen is shown are kept and go out after LeaveScreen: the
+  // bytes returned then are empty.
+  std::string TextBytes(std::string_view cp852);
+
+  // Shows count cells from linear offset (row * Cols() + col); own, when
+  // given, flags each cell that is the console's own (see AppendSgr), else
+  // all are. Cells outside the screen are dropped. A push never scrolls the
+  // terminal, whatever the cells look like. As a line tool the cells are
+  // only kept.
+  void Push(int offset, int count, const Cell* cells,
+            const uint8_t* own = nullptr);
 
   // Console text moved the whole screen up by rows rows: exactly that many
-  // line feeds at the bottom row, so that the rows that leave the top go
-  // into the terminal's scroll-back, the new rows erased in the default
+  // line feeds at the bottom row, the new rows erased in the default
   // colours. The bytes go out with the next change (the push that shows the
-  // new lines), in the same write.
+  // new lines), in the same write. As a line tool the lines themselves
+  // scroll the terminal: the cells are only moved.
   void ScrollUp(int rows);
 
-  // The layer's cursor (0-based) and shape; the terminal follows them when
-  // the cursor is visible. They go out with the next push, bell or Flush,
-  // in the same write, so that a change of cells and of the cursor after
-  // them shows at once.
+  // The layer's cursor (0-based) and shape; while the screen is shown the
+  // terminal follows them when the cursor is visible. They go out with the
+  // next push, bell or Flush, in the same write, so that a change of cells
+  // and of the cursor after them shows at once. A line tool plays no games
+  // with the cursor: the terminal's stays where the lines leave it.
   void SetCursorPos(int col, int row);
   int CursorCol() const { return cursor_col_; }
   int CursorRow() const { return cursor_row_; }
   void SetCursorShape(uint16_t code);
   uint16_t CursorShape() const { return shape_; }
 
+  // The bell while the screen is shown (a line tool's bell is in its text).
   void Bell();
   // Sends cursor changes not sent yet.
   void Flush();
 
-  // The terminal has a new size: the screen (whose size stays) is shown
-  // again from its top-left corner, as much of it as fits.
+  // The terminal has a new size: a shown screen (whose size stays) is
+  // shown again from its top-left corner, as much of it as fits. The
+  // normal screen is the terminal's to keep.
   void Resize(int term_cols, int term_rows);
   int TermCols() const { return term_cols_; }
   int TermRows() const { return term_rows_; }
 
   // Sends the whole screen and the cursor again and switches mouse
-  // reporting on, assuming nothing about what the terminal shows (after
-  // another program has used it meanwhile).
+  // reporting on, assuming nothing about what the terminal shows (after a
+  // resize). Nothing as a line tool.
   void Repaint();
+  // After another program had the terminal (a stop and a continue), whose
+  // hand-back left the alternate screen: a shown screen goes there again
+  // and is repainted.
+  void Resumed();
 
-  // The bytes that hand the terminal back: attributes reset, the terminal's
-  // own cursor style, cursor shown, mouse reporting off, the cursor on the
-  // layer's cursor cell (so that the shell's prompt follows the output).
+  // The bytes that hand the terminal back: as a line tool, nothing but a
+  // line feed when a line is open, so that the shell goes on on a line of
+  // its own; with the screen shown, LeaveScreen's settings and the same.
   std::string RestoreBytes() const;
-
-  // The bytes that hand the terminal back showing console lines instead of
-  // what it shows: lines (cols x rows cells, cut to the terminal) on a
-  // cleared screen in their colours, then RestoreBytes' settings with the
-  // cursor at the start of the line after the cursor's (at the cursor
-  // itself when that stands at the start of a line).
-  std::string LinesBytes(const Cell* lines, int cols, int rows,
-                         int cursor_col, int cursor_row) const;
 
   // What the terminal shows, Cols() * Rows() cells row by row.
   const std::vector<Cell>& Shown() const { return shown_; }
@@ -137,11 +168,19 @@ class VtWriter {
 
   // Appends the cells that differ from what is shown (every cell with force).
   void AppendCells(std::string& out, int offset, int count, const Cell* cells,
-                   bool force);
+                   const uint8_t* own, bool force);
+  // The rendition of a cell: its attribute, 0x107 for grey on black that a
+  // window drew.
+  static int Rendition(uint8_t attr, bool own) {
+    return attr == 0x07 && !own ? 0x107 : attr;
+  }
   // Appends what takes the terminal's cursor to a cell before cells go out.
   void AppendMoveTo(std::string& out, int col, int row);
   // Appends what makes the terminal's cursor show the layer's cursor.
   void AppendCursor(std::string& out);
+  // Appends the whole screen, mouse reporting on, on a screen erased
+  // first, and the cursor.
+  void AppendScreen(std::string& out);
   // Sends what is held back and out in one write.
   void Send(const std::string& out);
 
@@ -150,7 +189,11 @@ class VtWriter {
   ByteSink* sink_;
   std::string held_;  // scroll bytes waiting for the push that follows them
   std::vector<Cell> shown_;
+  std::vector<uint8_t> shown_own_;  // 1 where a shown cell is the console's
   std::array<std::string, 256> glyphs_;
+  bool screen_ = false;       // the cells shown on the alternate screen
+  int line_col_ = 0;          // the column the lines' text has reached
+  std::string held_lines_;    // lines written while the screen is shown
   TermState term_;
   int cursor_col_ = 0, cursor_row_ = 0;
   uint16_t shape_;

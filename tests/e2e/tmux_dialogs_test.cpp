@@ -30,6 +30,7 @@ const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 
 // Colours as tmux reports the SGR codes of the attribute bytes.
 const CellColors kDefaultColours{39, 49};         // 0x07: the terminal's own
+const CellColors kGreyOnBlack{37, 40};           // 0x07 in a window
 const CellColors kWhiteOnBlack{97, 40};          // 0x0F
 const CellColors kGreenOnBlack{32, 40};          // 0x02
 const CellColors kBlackOnGrey{30, 47};           // 0x70
@@ -82,11 +83,15 @@ class RecdropDialogTest : public TmuxTest {
   bool WaitForLines(const std::vector<std::string>& lines) {
     return e2e::WaitForLines(tmux, lines);
   }
-  // The colours of the pane's cells, by 1-based column and row.
+  // The colours of the pane's cells, by 1-based column and row; a row the
+  // capture ends early holds nothing but the terminal's own colours after
+  // its end.
   struct PaneColors {
     std::vector<std::vector<CellColors>> cells;
     CellColors operator()(int col, int row) const {
-      return cells.at(row - 1).at(col - 1);
+      const auto& line = cells.at(row - 1);
+      return static_cast<size_t>(col) <= line.size() ? line[col - 1]
+                                                     : CellColors{};
     }
   };
   PaneColors Colors() { return PaneColors{tmux.Colors()}; }
@@ -106,9 +111,10 @@ TEST_F(RecdropDialogTest, QuestionAfterASeriesOfTriesInTheMiddleOfTheScreen) {
 
   // Frame in entry 4, title in entry 6, lines in entry 5; the raised button
   // in entry 10 with its shadow in entry 1, the pressed one in entry 3 with
-  // blinking arrows; the status line in entry 10; the clock in 0x0F.
+  // blinking arrows; the status line in entry 10; the clock in 0x0F. The
+  // frame's grey on black is the window's own colour, not the terminal's.
   const PaneColors at = Colors();
-  EXPECT_EQ(at(20, 8), kDefaultColours);    // frame
+  EXPECT_EQ(at(20, 8), kGreyOnBlack);    // frame
   EXPECT_EQ(at(35, 8), kWhiteOnBlack);   // " Informacja "
   EXPECT_EQ(at(31, 10), kGreenOnBlack);  // "DOSTĘP BLOKOWANY SIECIOWO"
   EXPECT_EQ(at(27, 15), kGreenOnBlack);  // left of the pressed button
@@ -448,8 +454,8 @@ TEST_F(RecdropDialogTest, AResizedTerminalShowsTheProgramsScreenFromTheTopLeft) 
 // The terminal made smaller while the console lines run past its last row
 // and the tries of the next number go on: the program shows what fits of
 // its screen from the top-left, the question over it, and after the answer
-// the shell's next line follows the program's last line instead of
-// standing over one of its lines.
+// the lines go on where the terminal kept them, the shell's next line after
+// the program's last one.
 TEST_F(RecdropDialogTest, ASmallerTerminalDuringTheLinesKeepsTheLastLine) {
   constexpr int kSmallCols = 60, kSmallRows = 10;
   WriteData(Records(1, 20));
@@ -474,10 +480,12 @@ TEST_F(RecdropDialogTest, ASmallerTerminalDuringTheLinesKeepsTheLastLine) {
            Clipped(QuestionScreen(lines, "", 0), kSmallCols, kSmallRows);
   })) << Dump(pane());
   tmux.Keys("n");
-  // What fits of the program's lines, and the shell's line below them.
+  // The terminal kept its last rows as it shrank; the lines go on there and
+  // the shell's line follows the last of them.
   std::vector<std::string> want;
-  for (int n = 1; n <= 8; ++n)
+  for (int n = 3; n <= 9; ++n)
     want.push_back("Nr :" + std::to_string(n) + " FALSE");
+  want.push_back("Koniec usuwania");
   want.push_back("rc=0");
   want.push_back("");
   ASSERT_TRUE(WaitFor([&] { return pane() == want; })) << Dump(pane());
@@ -613,6 +621,134 @@ TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
         "strace -f -o /dev/null -e trace=pread64 "
         "-e inject=pread64:delay_enter=25000 ");
   ExpectWaitWindowThenTheEnd(tmux, Data(), kCount);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Keypad Enter as tmux sends it presses the focused button: "Tak", and the
+// record goes once the holder has let go.
+TEST_F(RecdropDialogTest, KeypadEnterPressesTheFocusedButton) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  ReleaseLock();
+  tmux.Keys("KPEnter");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
+// A dialog is one panel on any background: on a light terminal every cell
+// of the box, of its status line and of the clock has a background of its
+// own, none the terminal's.
+TEST_F(RecdropDialogTest, EveryCellOfTheBoxHasABackgroundOfItsOwn) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  tmux.Run({"set-option", "-g", "window-style", "fg=black,bg=white"});
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  const PaneColors at = Colors();
+  for (int row = 8; row <= 17; ++row)
+    for (int col = 20; col <= 59; ++col)
+      ASSERT_NE(at(col, row).bg, 49) << col << "," << row;
+  for (int col = 1; col <= 80; ++col) ASSERT_NE(at(col, 25).bg, 49) << col;
+  for (int col = 73; col <= 80; ++col) ASSERT_NE(at(col, 1).bg, 49) << col;
+  // The console's own lines keep the terminal's colours.
+  EXPECT_EQ(at(1, 1), kDefaultColours);
+}
+
+// From a shell with lines of its own: the box of a locked file is answered
+// "Tak" once the holder lets go, also after the terminal was resized under
+// it; afterwards the screen shows the shell's lines, the command and the
+// run's lines, and nothing of the box ever reached the scroll-back.
+TEST_F(RecdropDialogTest, TheBoxLeavesTheScreenAndTheHistoryAsTheyWere) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  ASSERT_TRUE(tmux.Start("cd " + tmux.dir.path() +
+                         " && exec env PS1='$ ' sh -i"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
+  auto type = [&](const std::string& line) {
+    tmux.Run({"send-keys", "-t", "t", "-l", line});
+    tmux.Keys("Enter");
+  };
+  type("echo before the run");
+  type(kRecdrop + " " + kDataName + " 5; echo rc=$?");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Czy czekamy"); }))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{alternate_on},#{mouse_any_flag}"), "1,1");
+  for (const auto& size : {std::pair{60, 20}, std::pair{80, 25}}) {
+    tmux.Run({"resize-window", "-t", "t", "-x", std::to_string(size.first),
+              "-y", std::to_string(size.second)});
+    ASSERT_TRUE(WaitFor([&] {
+      return tmux.Format("#{pane_width}") == std::to_string(size.first) &&
+             tmux.ScreenHas("Czy czekamy");
+    })) << Dump(tmux.Screen());
+  }
+  ReleaseLock();
+  tmux.Keys("Enter");
+  std::vector<std::string> want(kRows);
+  want[0] = "$ echo before the run";
+  want[1] = "before the run";
+  want[2] = "$ " + kRecdrop + " " + kDataName + " 5; echo rc=$?";
+  want[3] = kBanner;
+  want[4] = kFileLine;
+  want[5] = "Nr :5 TRUE";
+  want[6] = "Koniec usuwania";
+  want[7] = "rc=0";
+  want[8] = "$";
+  ASSERT_TRUE(tmux.WaitForScreen(want)) << Dump(tmux.Screen());
+  EXPECT_EQ(tmux.Format("#{alternate_on},#{mouse_any_flag}"), "0,0");
+  EXPECT_EQ(tmux.Format("#{history_size}"), "0");
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
+// Standard output into a pipe: the box is shown on the terminal all the
+// same and its answer counts; the lines reach the pipe as plain lines.
+TEST_F(RecdropDialogTest, WithTheLinesPipedTheBoxIsOnTheTerminal) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + kRecdrop +
+                         " " + kDataName +
+                         " 5 | tee log.txt; echo rc=$?; exec sleep 600'"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Czy czekamy"); }))
+      << Dump(tmux.Screen());
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(tmux.ScreenHas("Nr :5 TRUE")) << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(tmux.dir.Path("log.txt")),
+            kBanner + "\n" + kFileLine + "\nNr :5 TRUE\nKoniec usuwania\n");
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
+// In the C locale the bar still moves: its empty and its full cells are two
+// different characters.
+TEST_F(RecdropDialogTest, InTheCLocaleTheBarShowsBothOfItsCells) {
+  if (platform::testing::RunProcess("strace", {"-V"}).exit_code != 0)
+    GTEST_SKIP() << "strace is not installed";
+  constexpr int kCount = 20000;
+  WriteData(Records(1, kCount));
+  Start(kDataName + " 1",
+        "env LC_ALL=C LANG=C strace -f -o /dev/null -e trace=pread64 "
+        "-e inject=pread64:delay_enter=25000 ");
+  ASSERT_TRUE(WaitFor([&] {
+    const auto screen = tmux.Screen();
+    const std::string bar = CellsAt(screen, 12, 21, 35);
+    const size_t full = bar.find_first_not_of('#');
+    return full != std::string::npos && full > 0 &&
+           bar.find_first_not_of('.', full) == std::string::npos;
+  })) << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
+      << Dump(tmux.Screen());
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // tmux pane of 80 x 25, and what the pane shows (text and colours), its
 // cursor, its mouse modes and its terminal modes are read back from tmux.
 // Each test has its own tmux server on a socket in its own directory.
+// GCC 12 at -O3 takes the string replaces of Expected::Put, inlined into
+// the demo's screens, for overlapping copies of impossible sizes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,12 +47,19 @@ const DemoWindow kDemoWindows[] = {
 };
 
 // Stage 0 the console lines; 1 to 3 a window more each; 4 to 6 one less.
-std::vector<std::string> DemoStage(int stage) {
+// The lines start on row top, below what the terminal showed before
+// (above), which shows only while no window is open: the windows are on
+// the alternate screen.
+std::vector<std::string> DemoStage(int stage, int top = 1,
+                                   const std::vector<std::string>& above = {}) {
   Expected e;
   const auto lines = DemoLines();
   for (size_t i = 0; i < lines.size(); ++i)
-    e.Line(static_cast<int>(i) + 1, lines[i]);
+    e.Line(static_cast<int>(i) + top, lines[i]);
   const int shown = stage <= 3 ? stage : 6 - stage;
+  if (shown == 0)
+    for (size_t i = 0; i < above.size(); ++i)
+      e.Line(static_cast<int>(i) + 1, platform::Utf8ToCp852(above[i]));
   for (int i = 0; i < shown; ++i) {
     const DemoWindow& w = kDemoWindows[i];
     e.Window(w.xl, w.yl, w.xh, w.yh, w.title);
@@ -215,10 +228,20 @@ TEST_F(TmuxTest, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(StartShell(tmux));
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
   Type(tmux, "stty -g > before");
+  // The shell's next prompt first: a command typed ahead of it would stand
+  // on the screen before the prompt.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> rows = tmux.Screen();
+    return rows.size() > 1 && rows[1] == "$";
+  })) << Dump(tmux.Screen());
   Type(tmux, kWindemo + " step");
-  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(0))) << Dump(tmux.Screen());
+  // The demo's lines follow the shell's two.
+  const std::vector<std::string> shell = {"$ stty -g > before",
+                                          "$ " + kWindemo + " step"};
+  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(0, 3, shell)))
+      << Dump(tmux.Screen());
   tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(1))) << Dump(tmux.Screen());
+  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(1, 3))) << Dump(tmux.Screen());
 
   tmux.Keys("C-z");
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Stopped"); }))
@@ -232,13 +255,17 @@ TEST_F(TmuxTest, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
   // Back in front: the screen as it was, mouse reporting on, and keys come
   // one by one again.
   Type(tmux, "fg");
-  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(1))) << Dump(tmux.Screen());
+  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(1, 3))) << Dump(tmux.Screen());
   EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
   tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(2))) << Dump(tmux.Screen());
+  ASSERT_TRUE(tmux.WaitForScreen(DemoStage(2, 3))) << Dump(tmux.Screen());
 }
 
-TEST_F(TmuxTest, RecdropWritesFromTheTopLeftAndThePromptFollowsItsLastLine) {
+// A run without a dialog is a line tool's: its lines follow the command,
+// what the terminal showed before stays, nothing goes into the scroll-back,
+// and nothing but the lines is sent (no mouse reporting, no screen of its
+// own, no cursor games).
+TEST_F(TmuxTest, ARunWithoutADialogLeavesTheScreenAsALineToolDoes) {
   Tmux tmux;
   const std::string d = tmux.dir.path();
   std::ofstream(d + "/2019W417.3", std::ios::binary)
@@ -246,17 +273,31 @@ TEST_F(TmuxTest, RecdropWritesFromTheTopLeftAndThePromptFollowsItsLastLine) {
       << std::string(1024, 'c');
   ASSERT_TRUE(StartShell(tmux));
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("$"); }));
-  Type(tmux, kRecdrop + " 2019W417.3 2");
+  const std::string echo = "for i in 1 2 3 4 5 6; do echo line $i; done";
+  Type(tmux, echo);
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("line 6"); }));
+  tmux.Run({"pipe-pane", "-o", "-t", "t", "cat >> " + d + "/bytes"});
+  RunProcess("ln", {"-s", kRecdrop, d + "/recdrop"});
+  Type(tmux, "./recdrop 2019W417.3 2");
   std::vector<std::string> want(kRows);
-  want[0] =
+  want[0] = "$ " + echo;
+  for (int n = 1; n <= 6; ++n) want[n] = "line " + std::to_string(n);
+  want[7] = "$ ./recdrop 2019W417.3 2";
+  want[8] =
       "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
-  want[1] = "Usuwanie danych z pliku 2019W417.3";
-  want[2] = "Nr :2 TRUE";
-  want[3] = "Koniec usuwania";
-  want[4] = "$";
+  want[9] = "Usuwanie danych z pliku 2019W417.3";
+  want[10] = "Nr :2 TRUE";
+  want[11] = "Koniec usuwania";
+  want[12] = "$";
   ASSERT_TRUE(tmux.WaitForScreen(want)) << Dump(tmux.Screen());
-  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "2,4");
-  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Format("#{history_size}"), "0");
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "2,12");
+  EXPECT_EQ(tmux.Format("#{cursor_flag},#{mouse_any_flag},#{alternate_on}"),
+            "1,0,0");
+  const std::string bytes = ReadFile(d + "/bytes");
+  EXPECT_EQ(bytes.find("\x1b[?1000h"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("\x1b[?25l"), std::string::npos) << bytes;
   EXPECT_EQ(ReadFile(d + "/2019W417.3"),
             std::string(1024, 'a') + std::string(1024, 'c'));
 }
@@ -427,6 +468,29 @@ TEST(PlainStandIn, OnlyTheConsoleLinesReachStandardOutput) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A terminfo entry that is a FIFO would hold its open until someone writes
+// to it: it is never opened, and the run goes on at once.
+TEST_F(TmuxTest, ATerminfoEntryThatIsAFifoDoesNotHoldTheStart) {
+  Tmux tmux;
+  const std::string d = tmux.dir.path();
+  std::ofstream(d + "/2019W417.3", std::ios::binary)
+      << std::string(1024, 'a') << std::string(1024, 'b');
+  RunProcess("mkdir", {"-p", d + "/ti/f"});
+  ASSERT_TRUE(platform::testing::MakeFifo(d + "/ti/f/fifoterm"));
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + d + " && TERMINFO=" + d +
+                         "/ti TERM=fifoterm " + kRecdrop +
+                         " 2019W417.3 2; echo rc=$?; exec sleep 600'"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }, 10000))
+      << Dump(tmux.Screen());
+  EXPECT_TRUE(tmux.ScreenHas("Nr :2 TRUE"));
 }
 
 }  // namespace

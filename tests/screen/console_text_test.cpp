@@ -99,22 +99,35 @@ TEST(ConsoleText, TheConsoleHearsOfEveryRowThatLeavesTheTopAndOfNoOther) {
 namespace {
 
 // The screen layer on a real terminal writer: what the terminal receives.
-TEST(ConsoleText, TheCursorFollowsTheCellsOfAWriteAndMovesOnce) {
+// As a line tool the lines themselves, nothing else; while windows are
+// open, the screen on the alternate screen, the console's own grey on
+// black in the terminal's default colours and a window's as grey on black.
+TEST(ConsoleText, TheLinesAsTextAndTheWindowsOnTheAlternateScreen) {
   platform::testing::FakeHost host;
   platform::testing::StringSink sink;
   platform::VtConsole term(80, 25, &sink);
   platform::Console* prev = platform::SetConsole(&term);
-  term.Start();
+  term.StartLines(0, 3);
   InitScreen();
   ConsoleWrite("ab");
-  sink.out.clear();
   ConsoleWriteLn("cd");
-  // The cells first, then one move to where the cursor ends.
-  EXPECT_EQ(sink.out, "cd\x1b[2;1H");
+  SetCursorState(0x2000, 10 + 256 * 5);
+  KeyPressed();
+  EXPECT_EQ(sink.out, "abcd\n");
+
+  // The first window.
   sink.out.clear();
+  SetCursorState(0x0607, 1 + 256 * 5);
+  KeepLinesUnderWindows(true);
+  EXPECT_EQ(sink.out.substr(0, 8), "\x1b[?1049h");
+  EXPECT_NE(sink.out.find("\x1b[4;1Habcd"), std::string::npos);
+  sink.out.clear();
+  PutText(ShortStr("  "), 10, 10, 0x07);
+  EXPECT_EQ(sink.out, "\x1b[10;10H\x1b[0;37;40m  \x1b[5;1H");
   // Cursor changes without cells reach the terminal at the latest when the
   // program next looks at the keys; a hidden cursor is not moved, a shown
   // one moves before it shows, so it never shows on the way.
+  sink.out.clear();
   SetCursorState(0x2000, 10 + 256 * 5);
   KeyPressed();
   EXPECT_EQ(sink.out, "\x1b[?25l");
@@ -122,6 +135,19 @@ TEST(ConsoleText, TheCursorFollowsTheCellsOfAWriteAndMovesOnce) {
   SetCursorState(0x0607, 3 + 256 * 4);
   KeyPressed();
   EXPECT_EQ(sink.out, "\x1b[4;3H\x1b[?25h");
+  // The cells given back from a saved area are the console's again.
+  const Cell saved[2] = {{' ', 0x07}, {' ', 0x07}};
+  sink.out.clear();
+  MoveCells(saved, VisibleScreen + 9 * ScreenCols + 9, 2);
+  EXPECT_EQ(sink.out, "\x1b[10;10H\x1b[0m  \x1b[4;3H");
+  // The last window gone: back, and the lines go on at the cursor.
+  sink.out.clear();
+  KeepLinesUnderWindows(false);
+  EXPECT_EQ(sink.out.substr(sink.out.size() - 8), "\x1b[?1049l");
+  sink.out.clear();
+  GotoXYAbs(1, 5);
+  ConsoleWriteLn("ef");
+  EXPECT_EQ(sink.out, "ef\n");
   platform::SetConsole(prev);
 }
 

@@ -32,6 +32,10 @@ TEST(GlyphsForCodesetTest, WhatTheSetHasItsOwnBytesTheRestNearAscii) {
       {"ISO-8859-2", 0xDA, "+"},
       {"ISO-8859-2", 0xC4, "-"},
       {"ISO-8859-2", 0xB3, "|"},
+      // Nor the bar's shades and blocks: its empty and full cells differ.
+      {"ISO-8859-2", 0xB0, "."},
+      {"ISO-8859-2", 0xB1, ":"},
+      {"ISO-8859-2", 0xDB, "#"},
       // ASCII alone: every letter in its near form.
       {"ANSI_X3.4-1968", 0xA5, "a"},
       {"ANSI_X3.4-1968", 0x9D, "L"},

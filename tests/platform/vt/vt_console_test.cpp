@@ -26,10 +26,10 @@ class ClockInstalled : public ::testing::Test {
 
 using TermConsoleTest = ClockInstalled;
 
-TEST_F(TermConsoleTest, StartsBlankWithTheCursorTopLeft) {
+TEST_F(TermConsoleTest, StartsBlankWithTheCursorWhereTheTerminalHasIt) {
   StringSink sink;
   VtConsole con(80, 25, &sink);
-  con.Start();
+  con.StartLines(0, 0);
   EXPECT_TRUE(con.IsDisplay());
   EXPECT_EQ(con.Cols(), 80);
   EXPECT_EQ(con.Rows(), 25);
@@ -46,19 +46,42 @@ TEST_F(TermConsoleTest, StartsBlankWithTheCursorTopLeft) {
   EXPECT_FALSE(con.PollMouse(&m));
 }
 
-TEST_F(TermConsoleTest, PushedCellsAreWhatItReadsBackAndPlainTextIsIgnored) {
+TEST_F(TermConsoleTest, TheLinesAreTextAndTheCellsAreKeptForTheWindows) {
   StringSink sink;
   VtConsole con(10, 2, &sink);
-  con.Start();
+  con.StartLines(0, 1);
+  EXPECT_TRUE(con.TakesLines());
   const Cell cells[] = {{'o', 0x4F}, {'k', 0x4F}};
   con.PushCells(12, 2, cells);
-  sink.out.clear();
-  con.WritePlain("not for a display\n");
-  EXPECT_EQ(sink.out, "");
+  con.WritePlain("Nr :2\n");
+  EXPECT_EQ(sink.out, "Nr :2\n");
   std::vector<Cell> back(20);
   con.ReadCells(back.data());
   EXPECT_EQ(back[12], cells[0]);
   EXPECT_EQ(back[13], cells[1]);
+  // The first window: the alternate screen with the cells; the last one
+  // gone: back.
+  sink.out.clear();
+  con.SetLinesUnderWindows(back.data(), 10, 2, 0, 1);
+  EXPECT_EQ(sink.out.substr(0, 8), "\x1b[?1049h");
+  EXPECT_NE(sink.out.find("\x1b[0;97;41mok"), std::string::npos);
+  sink.out.clear();
+  con.SetLinesUnderWindows(nullptr, 10, 2, 0, 1);
+  EXPECT_EQ(sink.out.substr(sink.out.size() - 8), "\x1b[?1049l");
+}
+
+// Standard output not the terminal: the lines go there as they are, the
+// terminal gets nothing of them.
+TEST_F(TermConsoleTest, LinesOfTheirOwnGoToStandardOutputAsThePlainLines) {
+  StringSink term, out;
+  VtConsole con(80, 25, &term, &out);
+  con.StartLines(0, 24);
+  con.WritePlain("Nr :2 TRUE\n");
+  EXPECT_EQ(out.out, "Nr :2 TRUE\n");
+  EXPECT_EQ(term.out, "");
+  EXPECT_FALSE(con.OutputFailed());
+  out.failed = true;
+  EXPECT_TRUE(con.OutputFailed());
 }
 
 TEST_F(TermConsoleTest, KeysAreTimedWithTheInstalledClock) {
@@ -81,8 +104,8 @@ TEST_F(TermConsoleTest, KeysAreTimedWithTheInstalledClock) {
 TEST_F(TermConsoleTest, MouseReportsAndThePointer) {
   StringSink sink;
   VtConsole con(80, 25, &sink);
-  con.Start();
-  sink.out.clear();
+  con.StartLines(0, 0);
+  con.SetLinesUnderWindows(nullptr, 80, 25, 0, 0);
   con.ShowPointer();
   con.SetPointer(5, 6);
   con.HidePointer();

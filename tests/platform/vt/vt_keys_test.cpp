@@ -55,7 +55,7 @@ TEST(VtKeys, SingleBytesGiveTheirPcKeys) {
       {0x11, 0x1011, 0x24},  // Ctrl+Q, which the terminal lets through
       {0x01, 0x1E01, 0x24},  // Ctrl+A
       {0x1A, 0x2C1A, 0x24},  // Ctrl+Z typed while signals are off
-      {0x0A, 0x240A, 0x24},  // Ctrl+J
+      {0x0A, kKeyEnter, 0x20},  // keypad Enter as tmux sends it, and Ctrl+J
       {0x00, 0x0300, 0x24},  // Ctrl+2 (also Ctrl+Space and Ctrl+@)
       {0x1C, 0x2B1C, 0x24},  // Ctrl+backslash typed while signals are off
       {0x1D, 0x1B1D, 0x24},  // Ctrl+]
@@ -127,6 +127,24 @@ TEST(VtKeys, CursorEditingAndFunctionKeys) {
       {"Ctrl+F1, modifier after SS3", "\x1bO5P", "5E00/24"},
       {"keys one after the other", "\x1b[A\x1b[B\x1bOPq",
        "4800/20 5000/20 3B00/20 1071/20"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The keypad in application mode: Enter is Enter, the other keys their
+// characters.
+TEST(VtKeys, KeypadInApplicationMode) {
+  const Case cases[] = {
+      {"Enter", "\x1bOM", "1C0D/20"},
+      {"0", "\x1bOp", "0B30/20"},
+      {"9", "\x1bOy", "0A39/20"},
+      {"*", "\x1bOj", "092A/23"},
+      {"+", "\x1bOk", "0D2B/23"},
+      {"-", "\x1bOm", "0C2D/20"},
+      {".", "\x1bOn", "342E/20"},
+      {"/", "\x1bOo", "352F/20"},
+      {"=", "\x1bOX", "0D3D/20"},
+      {"Enter then a key", "\x1bOMx", "1C0D/20 2D78/20"},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -220,7 +238,6 @@ TEST(VtKeys, UnknownSequencesAreDroppedWhole) {
       {"answer to a query", "\x1b[?1;2cx", "2D78/20"},
       {"focus report", "\x1b[Ix", "2D78/20"},
       {"keypad 5", "\x1b[1;5Ex", "2D78/20"},
-      {"keypad Enter", "\x1bOMx", "2D78/20"},
       {"sub-parameters", "\x1b[1:5Ax", "2D78/20"},
       {"intermediate byte", "\x1b[1 qx", "2D78/20"},
       {"mouse report of another kind", "\x1b[<0;10;5Xx", "2D78/20"},

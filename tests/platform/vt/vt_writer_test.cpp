@@ -1,5 +1,7 @@
-// The VT writer on a byte sink: the exact bytes of each change, and no
-// bytes for what the terminal already shows.
+// The VT writer on a byte sink: a line tool that sends its lines and
+// nothing else, and, on the alternate screen while windows are open, the
+// exact bytes of each change, and no bytes for what the terminal already
+// shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,12 +37,13 @@ size_t CountOf(const std::string& s, std::string_view what) {
   return n;
 }
 
-// A 10 x 3 terminal taken over, with a hidden cursor unless a test shows it,
-// and the sink emptied.
+// A 10 x 3 terminal showing the screen, with a hidden cursor unless a test
+// shows it, and the sink emptied.
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writer.Start();
+    writer.StartLines(0, 0);
+    writer.EnterScreen();
     writer.SetCursorShape(kCursorHidden);
     writer.Flush();
     sink.writes.clear();
@@ -54,20 +57,129 @@ class WriterTest : public ::testing::Test {
   VtWriter writer{10, 3, &sink};
 };
 
-TEST(VtWriterStart, ScrollsTheOldScreenAwayAndStartsBlank) {
+// As a line tool: nothing but the lines reaches the terminal.
+TEST(VtWriterLines, ALineToolSendsItsLinesAndNothingElse) {
   RecordingSink sink;
   VtWriter writer(10, 3, &sink);
-  writer.Start();
+  writer.StartLines(4, 1);
+  EXPECT_EQ(writer.CursorCol(), 4);
+  EXPECT_EQ(writer.CursorRow(), 1);
+  EXPECT_EQ(writer.CursorShape(), 0x0607);
+  // Cells, scrolls, the cursor, a new size: kept, not sent.
+  writer.Push(14, 3, Cells("abc", 0x1F).data());
+  writer.ScrollUp(1);
+  writer.SetCursorShape(kCursorHidden);
+  writer.SetCursorPos(7, 0);
+  writer.Flush();
+  writer.Bell();
+  writer.Resize(20, 5);
+  writer.Repaint();
+  writer.Resumed();
+  EXPECT_TRUE(sink.writes.empty());
+  EXPECT_FALSE(writer.ShowsScreen());
+  EXPECT_EQ(writer.Shown()[4], (Cell{'a', 0x1F}));
+}
+
+TEST(VtWriterLines, TheLinesAreTextThatWrapsWhereTheCellsDo) {
+  struct Case {
+    const char* name;
+    int start_col;
+    int term_cols;
+    std::string text;  // code page 852
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a line", 0, 10, "TRUE\r\n", "TRUE\r\n"},
+      {"line feed alone", 0, 10, "ab\ncd", "ab\ncd"},
+      // A character in the last column: the cells go on on the next row,
+      // so the terminal does at once; a line end after it is one more.
+      {"full row", 0, 10, "0123456789\n", "0123456789\n\n"},
+      {"from the cursor's column", 6, 10, "abcdx", "abcd\nx"},
+      {"backspace and bell", 8, 10, "a\bbc\a", "a\bbc\n\a"},
+      {"glyphs", 0, 10, "B\x88\xA5" "d", "B\xC5\x82\xC4\x85" "d"},
+      // A terminal narrower than the cells wraps by itself.
+      {"narrower terminal", 0, 6, "0123456789x", "0123456789x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    VtWriter writer(10, 3, &sink);
+    writer.StartLines(c.start_col, 2);
+    writer.Resize(c.term_cols, 3);
+    EXPECT_EQ(writer.TextBytes(c.text), c.bytes);
+    EXPECT_TRUE(sink.writes.empty());
+  }
+}
+
+TEST(VtWriterLines, HandedBackWithALineFeedWhereALineIsOpen) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.StartLines(0, 2);
+  EXPECT_EQ(writer.RestoreBytes(), "");
+  writer.TextBytes("Nr :5 ");
+  EXPECT_EQ(writer.RestoreBytes(), "\r\n");
+  writer.TextBytes("TRUE\n");
+  EXPECT_EQ(writer.RestoreBytes(), "");
+}
+
+// Windows open: the alternate screen shows the cells where the lines have
+// them, and closing them goes back to the normal screen as it was, the
+// lines written meanwhile after it.
+TEST(VtWriterScreen, DialogsOnTheAlternateScreenAndBackToTheLines) {
+  RecordingSink sink;
+  VtWriter writer(10, 3, &sink);
+  writer.StartLines(0, 1);
+  writer.Push(10, 4, Cells("Nr :", 0x07).data());
+  writer.SetCursorPos(4, 1);
+  writer.EnterScreen();
+  ASSERT_EQ(sink.writes.size(), 1u);
+  const std::string& on = sink.writes[0];
+  // Blank cells need nothing on the erased screen.
+  EXPECT_EQ(on.substr(0, 42),
+            "\x1b[?1049h"             // the alternate screen
+            "\x1b[?1000h\x1b[?1006h"  // mouse presses, SGR reports
+            "\x1b[0m\x1b[2J\x1b[2;1HNr :");
+  // The cursor already stands after the line: shown there.
+  EXPECT_EQ(on.substr(on.size() - 11), "\x1b[4 q\x1b[?25h");
+  EXPECT_TRUE(writer.ShowsScreen());
+  EXPECT_EQ(writer.RestoreBytes(),
+            "\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+  // Lines written while the screen is shown wait for the normal screen.
+  EXPECT_EQ(writer.TextBytes("5 "), "");
+  sink.writes.clear();
+  writer.LeaveScreen();
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0],
-            "\x1b[3;1H\n\n\n"             // bottom row, one line feed per row
-            "\x1b[0m\x1b[2J\x1b[H"  // erase in grey on black, home
-            "\x1b[?1000h\x1b[?1006h"      // mouse presses, SGR reports
-            "\x1b[4 q\x1b[?25h");         // the normal cursor
-  for (const Cell& c : writer.Shown()) EXPECT_EQ(c, (Cell{' ', 0x07}));
-  EXPECT_EQ(writer.CursorCol(), 0);
-  EXPECT_EQ(writer.CursorRow(), 0);
-  EXPECT_EQ(writer.CursorShape(), 0x0607);
+            "\x1b[?1000l\x1b[?1006l"    // mouse reporting off
+            "\x1b[0m\x1b[0 q\x1b[?25h"  // attributes, own cursor style, shown
+            "\x1b[?1049l"               // the normal screen, its cursor
+            "5 ");
+  EXPECT_FALSE(writer.ShowsScreen());
+  EXPECT_EQ(writer.RestoreBytes(), "\r\n");
+  sink.writes.clear();
+  writer.LeaveScreen();
+  EXPECT_TRUE(sink.writes.empty());
+}
+
+// Grey on black is the terminal's own colours only for the console's own
+// cells; a window's 0x07 is grey on black, whatever the terminal's
+// background.
+TEST_F(WriterTest, AWindowsGreyOnBlackIsExplicitTheConsolesIsTheDefault) {
+  const auto blank = Cells("  ", 0x07);
+  const uint8_t window[] = {0, 0};
+  const uint8_t console[] = {1, 1};
+  writer.Push(0, 2, blank.data(), window);
+  EXPECT_EQ(sink.All(), "\x1b[0;37;40m  ");
+  sink.writes.clear();
+  writer.Push(0, 2, blank.data(), window);
+  EXPECT_TRUE(sink.writes.empty());
+  writer.Push(0, 2, blank.data(), console);
+  EXPECT_EQ(sink.All(), "\x1b[1;1H\x1b[0m  ");
+  // Other colours are the same either way.
+  sink.writes.clear();
+  writer.Push(0, 2, Cells("ab", 0x1F).data(), window);
+  writer.Push(0, 2, Cells("ab", 0x1F).data(), console);
+  EXPECT_EQ(sink.All(), "\x1b[1;1H\x1b[0;97;44mab");
 }
 
 TEST_F(WriterTest, SmallPushIsPositionAttributeAndGlyphs) {
@@ -184,7 +296,8 @@ TEST_F(WriterTest, PushesThatLookLikeAMoveNeverScroll) {
     SCOPED_TRACE(c.name);
     RecordingSink out;
     VtWriter w(10, 3, &out);
-    w.Start();
+    w.StartLines(0, 0);
+    w.EnterScreen();
     w.Push(0, 30, Cells(c.before, 0x07).data());
     out.writes.clear();
     w.Push(0, 30, Cells(c.after, 0x07).data());
@@ -279,7 +392,8 @@ TEST(VtWriterCursor, ShapesByTheirPartOfTheCell) {
 TEST(VtWriterCursor, ChangesAreSentOnlyWhenTheTerminalShowsThemDifferently) {
   RecordingSink sink;
   VtWriter writer(10, 3, &sink);
-  writer.Start();
+  writer.StartLines(0, 0);
+  writer.EnterScreen();
   struct Step {
     const char* what;
     uint16_t shape;  // 0: move instead
@@ -315,7 +429,8 @@ TEST(VtWriterCursor, ChangesAreSentOnlyWhenTheTerminalShowsThemDifferently) {
 TEST(VtWriterCursor, VisibleCursorGoesBackToItsCellAfterAPush) {
   RecordingSink sink;
   VtWriter writer(10, 3, &sink);
-  writer.Start();
+  writer.StartLines(0, 0);
+  writer.EnterScreen();
   writer.SetCursorPos(3, 2);
   writer.Flush();
   sink.writes.clear();
@@ -325,43 +440,7 @@ TEST(VtWriterCursor, VisibleCursorGoesBackToItsCellAfterAPush) {
   EXPECT_EQ(sink.writes[0], "\x1b[1;1Hab\x1b[3;4H");
 }
 
-TEST(VtWriterRestore, HandsTheTerminalBackAtTheLayersCursor) {
-  RecordingSink sink;
-  VtWriter writer(80, 25, &sink);
-  writer.Start();
-  writer.SetCursorShape(kCursorHidden);
-  writer.SetCursorPos(0, 6);
-  EXPECT_EQ(writer.RestoreBytes(),
-            "\x1b[?1000l\x1b[?1006l"    // mouse reporting off
-            "\x1b[0m\x1b[0 q\x1b[?25h"  // attributes, own cursor style, shown
-            "\x1b[7;1H");
-}
-
-// A terminal made shorter than the cursor's row shows rows from above it
-// on its last one: the terminal is handed back on a new line below that, not
-// with the cursor over one of the lines.
-TEST(VtWriterRestore, BelowAShorterTerminalGoesOnUnderItsLastRow) {
-  RecordingSink sink;
-  VtWriter writer(80, 25, &sink);
-  writer.Start();
-  writer.Resize(60, 10);
-  struct Case {
-    int col, row;
-    const char* cursor;
-  };
-  for (const Case c : {Case{0, 9, "\x1b[10;1H"}, Case{5, 9, "\x1b[10;6H"},
-                       Case{0, 10, "\x1b[10;1H\r\n"},
-                       Case{7, 20, "\x1b[10;1H\r\n"}}) {
-    writer.SetCursorPos(c.col, c.row);
-    EXPECT_EQ(writer.RestoreBytes(),
-              std::string("\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[0 q\x1b[?25h") +
-                  c.cursor)
-        << c.col << "," << c.row;
-  }
-}
-
-// After a stop the terminal shows what another program left there, with
-// mouse reporting off.
+// After a resize the terminal shows what it made of the screen.
 TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   Push(0, 1, Cells("abc", 0x1F));
   writer.SetCursorShape(0x0607);
@@ -371,21 +450,24 @@ TEST_F(WriterTest, RepaintSendsEverythingAgainInOneWrite) {
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
   // Mouse reporting on, the screen cleared in the default colours, then
-  // every cell from the top-left.
-  EXPECT_EQ(out.substr(0, 30),
-            "\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[2J\x1b[1;1H");
-  EXPECT_NE(out.find("\x1b[0;97;44mabc\x1b[0m"), std::string::npos);
-  EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 27u);
+  // every cell that is not blank.
+  EXPECT_EQ(out.substr(0, 43),
+            "\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[2J\x1b[2;1H\x1b[0;97;44mabc");
+  EXPECT_EQ(CountOf(out.substr(0, out.find("\x1b[4 q")), " "), 0u);
   EXPECT_EQ(out.substr(out.size() - 17), "\x1b[4 q\x1b[3;2H\x1b[?25h");
   sink.writes.clear();
   Push(0, 1, Cells("abc", 0x1F));
   EXPECT_TRUE(sink.writes.empty());
+  // After a stop the hand-back left the alternate screen: back there first.
+  writer.Resumed();
+  EXPECT_EQ(sink.All().substr(0, 16), "\x1b[?1049h\x1b[?1000h");
 }
 
 TEST(VtWriterResize, TheScreenStaysAndShowsFromTheTopLeftClipped) {
   RecordingSink sink;
   VtWriter writer(10, 3, &sink);
-  writer.Start();
+  writer.StartLines(0, 0);
+  writer.EnterScreen();
   writer.SetCursorShape(kCursorHidden);
   writer.Push(0, 30, Cells("aaaaaaaaaabbbbbbbbbbcccccccccc", 0x07).data());
   sink.writes.clear();
@@ -409,13 +491,6 @@ TEST(VtWriterResize, TheScreenStaysAndShowsFromTheTopLeftClipped) {
   sink.writes.clear();
   writer.Resize(20, 5);
   EXPECT_NE(sink.All().find("X"), std::string::npos);
-}
-
-TEST(VtWriterStart, PushesOnlyTheUsedRowsIntoTheScrollBack) {
-  RecordingSink sink;
-  VtWriter writer(10, 5, &sink);
-  writer.Start(2);
-  EXPECT_EQ(sink.All().substr(0, 9), "\x1b[5;1H\n\n\x1b");
 }
 
 TEST_F(WriterTest, BellIsTheBellCharacter) {

@@ -90,6 +90,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     _exit(127);
   }
   signal(SIGPIPE, SIG_DFL);
+  // A session of its own, without the terminal of whoever runs the tests:
+  // a program that finds a terminal shows its dialogs there and waits for
+  // an answer. Tests that want a terminal give it one (tmux).
+  setsid();
   execvpe(program, argv, envp);
   _exit(127);
 }
