@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vfs.AddFolder("/qz");
   vfs.SetFile("/qz/kolory.qz", bytes);
   platform::Vfs* prev = platform::SetVfs(&vfs);
-  ProgramDir.Assign("/qz/");
+  ProgramDir = "/qz/";
   std::memcpy(ColorScheme, kBuiltIn, kColorCount);
 
   InitColors();

@@ -16,7 +16,7 @@ constexpr std::string_view kColorsFileName = "kolory.qz";
 constexpr int32_t kColorsRecord = kColorCount;
 
 std::string ColorsFilePath() {
-  return ColorDir.Str() + std::string(kColorsFileName);
+  return ColorDir + std::string(kColorsFileName);
 }
 
 bool WriteColorsFile(const std::string& name, const uint8_t* buffer) {
@@ -56,7 +56,7 @@ bool ReadColorsFile(const std::string& name, uint8_t* buffer) {
 
 uint8_t (&ColorScheme)[kColorCount] = SettingsLayer.ColorScheme;
 uint8_t (&DefaultColors)[kColorCount] = SettingsLayer.DefaultColors;
-ShortStr& ColorDir = SettingsLayer.ColorDir;
+std::string& ColorDir = SettingsLayer.ColorDir;
 
 void GetColors(uint8_t* buffer) {
   std::memcpy(buffer, ColorScheme, kColorCount);
@@ -75,7 +75,6 @@ bool ColorsFile(bool write, uint8_t* buffer) {
 }
 
 void InitColors() {
-  // Already within its 80 characters, which may take more bytes.
   ColorDir = ProgramDir;
   GetColors(DefaultColors);
   uint8_t loaded[kColorCount];

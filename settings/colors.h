@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "frames/objects/shortstr.h"
+#include <string>
 
 constexpr int kColorCount = 11;
 
@@ -15,7 +14,7 @@ extern uint8_t (&ColorScheme)[kColorCount];
 // The built-in table as it was before the file was read.
 extern uint8_t (&DefaultColors)[kColorCount];
 // Directory of the colours file (a copy of ProgramDir).
-extern ShortStr& ColorDir;
+extern std::string& ColorDir;
 
 void GetColors(uint8_t* buffer);
 // Nothing changes when the first four bytes of the buffer are all zero.

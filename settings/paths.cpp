@@ -5,9 +5,9 @@
 #include "platform/platform.h"
 #include "settings/state.h"
 
-ShortStr& ProgramPath = SettingsLayer.ProgramPath;
+std::string& ProgramPath = SettingsLayer.ProgramPath;
 ShortStr& StartDir = SettingsLayer.StartDir;
-ShortStr& ProgramDir = SettingsLayer.ProgramDir;
+std::string& ProgramDir = SettingsLayer.ProgramDir;
 uint16_t& LiteralCodePage = SettingsLayer.LiteralCodePage;
 uint16_t& CurrentCodePage = SettingsLayer.CurrentCodePage;
 
@@ -18,10 +18,18 @@ constexpr char kLiteralAOgonek = '\xA5';
 // a-ogonek in each encoding, by code page number: plain "a", Mazovia, 852.
 constexpr std::string_view kAOgonekByCodePage = "a\x86\xA5";
 
-// A host name within kPathMax characters of the code page. It stays in the
-// host's own form, so that the files beside the program open by it.
-ShortStr HostPath(std::string_view host) {
-  return ShortStr(platform::HostTextPrefix(host, kPathMax, ShortStr::kMax));
+// A host name within kStartDirMax characters of the code page. It stays in
+// the host's own form, so that files there open by it.
+ShortStr CutHostPath(std::string_view host) {
+  return ShortStr(
+      platform::HostTextPrefix(host, kStartDirMax, ShortStr::kMax));
+}
+
+// Where the last part of a name starts: after its last separator.
+size_t LastPartStart(std::string_view name) {
+  size_t at = name.size();
+  while (at > 0 && !platform::IsPathSeparator(name[at - 1])) --at;
+  return at;
 }
 
 int CharCount(const ShortStr& host) {
@@ -36,22 +44,19 @@ uint16_t CodePageOf(char a_ogonek) {
                                       : static_cast<uint16_t>(at);
 }
 
-ShortStr ProgramPathOf(std::string_view full_name) {
-  ShortStr path = HostPath(full_name);
-  const size_t dot = path.View().rfind('.');
-  if (dot != std::string_view::npos) path.Cut(static_cast<int>(dot));
-  return path;
+std::string ProgramPathOf(std::string_view full_name) {
+  const size_t dot = full_name.rfind('.');
+  if (dot == std::string_view::npos || dot < LastPartStart(full_name))
+    return std::string(full_name);
+  return std::string(full_name.substr(0, dot));
 }
 
-ShortStr ProgramDirOf(std::string_view path) {
-  size_t end = path.size();
-  while (end > 0 && !platform::IsPathSeparator(path[end - 1])) --end;
-  if (end == 0) return ShortStr();
-  return HostPath(path.substr(0, end));
+std::string ProgramDirOf(std::string_view path) {
+  return std::string(path.substr(0, LastPartStart(path)));
 }
 
 ShortStr StartDirOf(std::string_view current_dir) {
-  ShortStr dir = HostPath(current_dir);
+  ShortStr dir = CutHostPath(current_dir);
   if (CharCount(dir) > platform::LongestRootLength() &&
       platform::IsPathSeparator(dir[dir.Length() - 1])) {
     dir.Cut(dir.Length() - 1);
@@ -69,5 +74,5 @@ void InitPaths(const char* argv0) {
   std::string current;
   if (platform::CurrentVfs().CurrentDir(&current) != platform::kOk) current.clear();
   StartDir = StartDirOf(current);
-  ProgramDir = ProgramDirOf(ProgramPath.View());
+  ProgramDir = ProgramDirOf(ProgramPath);
 }

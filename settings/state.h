@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frames/objects/shortstr.h"
 #include "settings/colors.h"
@@ -18,7 +19,7 @@ struct SettingsState {
   uint8_t ColorScheme[kColorCount] = {0x07, 0x0F, 0x1F, 0x70, 0x07, 0x02,
                                       0x0F, 0x0F, 0x4F, 0x0F, 0x70};
   uint8_t DefaultColors[kColorCount] = {};
-  ShortStr ColorDir;
+  std::string ColorDir;
   // dates.h
   Date TodayDate{};
   Date StartDate{};
@@ -26,9 +27,9 @@ struct SettingsState {
   Date Yesterday{};
   uint8_t WeekDay = 0;
   // paths.h
-  ShortStr ProgramPath;
+  std::string ProgramPath;
   ShortStr StartDir;
-  ShortStr ProgramDir;
+  std::string ProgramDir;
   uint16_t LiteralCodePage = kCodePagePlain;
   uint16_t CurrentCodePage = kCodePagePlain;
   // sound.h

@@ -156,5 +156,33 @@ held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
   fail "locked-whole: the file changed"
 
+# The program in a folder with dots in its name, on a path past 80
+# characters, as Explorer's "Extract All" of the zip into Downloads puts it:
+# it reads the colours file beside it (its 11 bytes, entry 8 0x2E), not the
+# one a cut at a dot of the path would find (entry 8 0x1F).
+colours_beside() {
+  local top=$work/colours/Users/anna/Downloads/recdrop-1.0.0-win64
+  local dir=$top/recdrop-1.0.0-win64
+  mkdir -p "$dir"
+  cp "$exe" "$dir/recdrop.exe"
+  printf '\x07\x0F\x1F\x70\x07\x02\x0F\x0F\x2E\x0F\x70' >"$dir/kolory.qz"
+  printf '\x07\x0F\x1F\x70\x07\x02\x0F\x0F\x1F\x0F\x70' >"$top/kolory.qz"
+  records "$work/colours/data.dat" 3
+  # The reads of that one file, its bytes in hexadecimal.
+  (cd "$work/colours" && timeout 300 strace -f -qq -xx -o "$work/colours/trace" \
+    -P "$dir/kolory.qz" -e trace=pread64,read \
+    "$wine_run" "$dir/recdrop.exe" data.dat 1 >out 2>err)
+  local rc=$?
+  [ "$rc" = 0 ] || fail "colours-beside: exit code $rc"
+  LC_ALL=C grep -qF '"\x07\x0f\x1f\x70\x07\x02\x0f\x0f\x2e\x0f\x70", 11' \
+    "$work/colours/trace" ||
+    fail "colours-beside: the colours file beside the program was not read"
+}
+if command -v strace >/dev/null; then
+  colours_beside
+else
+  echo "colours-beside: skipped, strace is not installed"
+fi
+
 [ "$failed" = 0 ] && echo "all cases as expected"
 exit "$failed"

@@ -49,7 +49,7 @@ class ColorsFileTest : public ::testing::Test {
   void SetUp() override {
     prev_vfs_ = platform::SetVfs(&platform::HostVfs());
     SettingsLayer.Reset();
-    ProgramDir.Assign(dir_.path() + "/");
+    ProgramDir = dir_.path() + "/";
   }
   void TearDown() override { platform::SetVfs(prev_vfs_); }
 
@@ -79,7 +79,7 @@ TEST_P(ColorsStartupTest, ReadsTheFileOnce) {
 
   InitColors();
 
-  EXPECT_EQ(ColorDir.Str(), dir_.path() + "/");
+  EXPECT_EQ(ColorDir, dir_.path() + "/");
   EXPECT_EQ(std::to_array(DefaultColors), kBuiltIn);
   EXPECT_EQ(Scheme(), c.scheme);
 }
@@ -134,45 +134,44 @@ TEST_F(ColorsFileTest, LinkToARegularFileIsRead) {
 
 TEST_F(ColorsFileTest, ShortFileReadsAsBuiltIn) {
   WriteBytes(ColorsPath(), std::string(5, '\x1F'));
-  ColorDir.Assign(ProgramDir.View());
+  ColorDir = ProgramDir;
   GetColors(DefaultColors);
   Table buffer{};
   EXPECT_TRUE(ColorsFile(false, buffer.data()));
   EXPECT_EQ(buffer, kBuiltIn);
 }
 
-// 40 Polish letters are 40 characters of the directory's limit but 80
-// bytes: the directory must stay whole.
-TEST_F(ColorsFileTest, DirectoryWithPolishLettersIsKeptWhole) {
-  // As many as the 80 characters of the folder's name leave beside the
-  // temporary folder's own name, at most 40: more bytes than 80 in UTF-8.
-  const size_t letters = std::min<size_t>(40, 78 - dir_.path().size());
+// The program in folders named with Polish letters (two bytes each in
+// UTF-8) and with a dot, far beyond 80 characters and 255 bytes: its
+// directory is taken whole, and the colours file beside it is read.
+TEST_F(ColorsFileTest, DirectoryWithPolishLettersAndADotIsKeptWhole) {
   std::string name;
-  for (size_t i = 0; i < letters; ++i) name += "\xC4\x85";  // ą
-  const std::string dir = dir_.Path(name) + "/";
-  ASSERT_GT(dir.size(), 80u);
-  std::filesystem::create_directory(platform::testing::PathOf(dir));
+  for (int i = 0; i < 40; ++i) name += "\xC4\x85";  // ą
+  const std::string dir =
+      dir_.Path(name + "/" + name + "/" + name + "/recdrop-1.0/bin") + "/";
+  ASSERT_GT(dir.size(), 255u);
+  std::filesystem::create_directories(platform::testing::PathOf(dir));
   WriteBytes(dir + "kolory.qz", kEleven1F);
-  ProgramDir = ProgramDirOf(dir + "recdrop");
-  ASSERT_EQ(ProgramDir.Str(), dir);
+  ProgramDir = ProgramDirOf(ProgramPathOf(dir + "recdrop"));
+  ASSERT_EQ(ProgramDir, dir);
   InitColors();
-  EXPECT_EQ(ColorDir.Str(), dir);
+  EXPECT_EQ(ColorDir, dir);
   EXPECT_EQ(Scheme(), Filled(0x1F));
 }
 
 TEST_F(ColorsFileTest, EmptyProgramDirLooksInCurrentDirectory) {
   WriteBytes(ColorsPath(), kEleven1F);
-  ProgramDir.Clear();
+  ProgramDir.clear();
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   InitColors();
   std::filesystem::current_path(before);
-  EXPECT_EQ(ColorDir.Str(), "");
+  EXPECT_EQ(ColorDir, "");
   EXPECT_EQ(Scheme(), Filled(0x1F));
 }
 
 TEST_F(ColorsFileTest, WritesElevenBytesAndReadsThemBack) {
-  ColorDir.Assign(ProgramDir.View());
+  ColorDir = ProgramDir;
   WriteBytes(ColorsPath(), std::string(40, 'x'));  // emptied first
   Table out = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
                0x70, 0x80, 0x90, 0xA0, 0xB0};
@@ -185,7 +184,7 @@ TEST_F(ColorsFileTest, WritesElevenBytesAndReadsThemBack) {
 }
 
 TEST_F(ColorsFileTest, WriteIntoMissingDirectoryFails) {
-  ColorDir.Assign(dir_.Path("absent/"));
+  ColorDir = dir_.Path("absent/");
   Table out = kBuiltIn;
   EXPECT_FALSE(ColorsFile(true, out.data()));
   EXPECT_FALSE(ColorsFile(false, out.data()));

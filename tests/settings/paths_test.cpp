@@ -28,7 +28,6 @@ std::string TopDir(std::string_view s, int n) {
   return out;
 }
 
-// 65 characters (82 bytes in UTF-8), so its program file fits the limit:
 // /home/użytkownik/księgowość/zażółć gęślą jaźń/źródła/narzędzia_qz
 const std::string kPolishDir =
     "/home/u\xC5\xBCytkownik/ksi\xC4\x99gowo\xC5\x9B\xC4\x87/za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84/\xC5\xBAr\xC3\xB3" "d\xC5\x82" "a/narz\xC4\x99" "dzia_qz";
@@ -37,39 +36,60 @@ class ProgramPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ProgramPathTest, DropsExtensionAndFindsDirectory) {
   const PathCase& c = GetParam();
-  const ShortStr path = ProgramPathOf(c.argv0);
-  EXPECT_EQ(path.Str(), c.program_path);
-  EXPECT_EQ(ProgramDirOf(path.View()).Str(), c.program_dir);
+  const std::string path = ProgramPathOf(c.argv0);
+  EXPECT_EQ(path, c.program_path);
+  EXPECT_EQ(ProgramDirOf(path), c.program_dir);
 }
 
+// The extension is that of the program's own name: a dot in a folder's
+// name stays, and so does every character of the name, however long.
 INSTANTIATE_TEST_SUITE_P(
     Names, ProgramPathTest,
     ::testing::Values(
         PathCase{"/opt/tools/recdrop.exe", "/opt/tools/recdrop", "/opt/tools/"},
         PathCase{"/opt/tools/recdrop", "/opt/tools/recdrop", "/opt/tools/"},
-        // Without an extension, the scan goes on into the directory names.
-        PathCase{"/opt/a.b/recdrop", "/opt/a", "/opt/"},
+        PathCase{"/opt/a.b/recdrop", "/opt/a.b/recdrop", "/opt/a.b/"},
+        PathCase{"/opt/recdrop-1.0/bin/recdrop", "/opt/recdrop-1.0/bin/recdrop",
+                 "/opt/recdrop-1.0/bin/"},
+        PathCase{"/home/anna/.local/bin/recdrop",
+                 "/home/anna/.local/bin/recdrop", "/home/anna/.local/bin/"},
+        PathCase{"/opt/a.b/recdrop.exe", "/opt/a.b/recdrop", "/opt/a.b/"},
         PathCase{"/opt/recdrop.tar.gz", "/opt/recdrop.tar", "/opt/"},
+        // A name that is all extension leaves its directory.
+        PathCase{"/opt/a.b/.recdrop", "/opt/a.b/", "/opt/a.b/"},
         PathCase{"/recdrop", "/recdrop", "/"},
-        PathCase{"recdrop.exe", "recdrop", ""}, PathCase{"", "", ""},
-        // Cut to 80 characters before the scan: a dot beyond them is gone.
-        PathCase{TopDir("d", 78) + "/recdrop.exe",
-                 TopDir("d", 78) + "/",
-                 TopDir("d", 78) + "/"},
-        PathCase{TopDir("d", 90), TopDir("d", 79), "/"},
-        // The limit counts characters, not bytes: a Polish letter is one.
+        PathCase{"recdrop.exe", "recdrop", ""}, PathCase{"a.b", "a", ""},
+        PathCase{"", "", ""},
+        // Beyond 80 characters and 255 bytes, Polish letters, characters
+        // the code page lacks and bytes that are no UTF-8: all kept.
+        PathCase{TopDir("d", 300) + "/x.y/recdrop.exe",
+                 TopDir("d", 300) + "/x.y/recdrop", TopDir("d", 300) + "/x.y/"},
         PathCase{kPolishDir + "/recdrop.exe", kPolishDir + "/recdrop",
                  kPolishDir + "/"},
-        PathCase{TopDir("\xC4\x85", 100), TopDir("\xC4\x85", 79), "/"},
-        PathCase{TopDir("\xC4\x85", 70) + "/a.b/recdrop",
-                 TopDir("\xC4\x85", 70) + "/a", TopDir("\xC4\x85", 70) + "/"},
-        // Names the code page lacks still count one character each, and
-        // never more than 255 bytes are kept: no character is cut in half.
-        PathCase{TopDir("\xF0\x9F\x98\x80", 80),
-                 TopDir("\xF0\x9F\x98\x80", 63), "/"},
-        // A byte that is no UTF-8 is one character, as it shows.
-        PathCase{TopDir("\xFF", 90), TopDir("\xFF", 79),
-                 "/"}));
+        PathCase{TopDir("\xC4\x85", 100) + "/recdrop",
+                 TopDir("\xC4\x85", 100) + "/recdrop",
+                 TopDir("\xC4\x85", 100) + "/"},
+        PathCase{TopDir("\xF0\x9F\x98\x80", 80) + ".d/recdrop",
+                 TopDir("\xF0\x9F\x98\x80", 80) + ".d/recdrop",
+                 TopDir("\xF0\x9F\x98\x80", 80) + ".d/"},
+        PathCase{TopDir("\xFF", 90) + "/recdrop", TopDir("\xFF", 90) + "/recdrop",
+                 TopDir("\xFF", 90) + "/"}
+#ifdef _WIN32
+        ,
+        // Either separator; the zip's folder "recdrop-1.0.0-win64" as
+        // Explorer's "Extract All" puts it in Downloads.
+        PathCase{"C:\\TOOLS\\PROG.EXE", "C:\\TOOLS\\PROG", "C:\\TOOLS\\"},
+        PathCase{"C:\\A.B\\PROG", "C:\\A.B\\PROG", "C:\\A.B\\"},
+        PathCase{"C:/A.B/PROG.EXE", "C:/A.B/PROG", "C:/A.B/"},
+        PathCase{"C:\\A.B/C.D\\PROG", "C:\\A.B/C.D\\PROG", "C:\\A.B/C.D\\"},
+        PathCase{"C:\\Users\\anna\\Downloads\\recdrop-1.0.0-win64\\"
+                 "recdrop-1.0.0-win64\\recdrop.exe",
+                 "C:\\Users\\anna\\Downloads\\recdrop-1.0.0-win64\\"
+                 "recdrop-1.0.0-win64\\recdrop",
+                 "C:\\Users\\anna\\Downloads\\recdrop-1.0.0-win64\\"
+                 "recdrop-1.0.0-win64\\"}
+#endif
+        ));
 
 TEST(StartDirTest, KeepsRootsAndDropsTrailingSeparator) {
   const struct {
@@ -123,13 +143,13 @@ TEST(InitPathsTest, TakesProgramNameAndCurrentDirectoryFromHost) {
   std::filesystem::current_path(before);
   platform::SetVfs(prev);
   // This test program, wherever the build put it.
-  EXPECT_TRUE(ProgramPath.Str().ends_with("settings_tests")) << ProgramPath.Str();
+  EXPECT_TRUE(ProgramPath.ends_with("settings_tests")) << ProgramPath;
 #ifndef _WIN32
   const std::filesystem::path self =
       std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(ProgramPath.Str(), ProgramPathOf(self.string()).Str());
+  EXPECT_EQ(ProgramPath, ProgramPathOf(self.string()));
 #endif
-  EXPECT_EQ(ProgramDir.Str(), ProgramDirOf(ProgramPath.View()).Str());
+  EXPECT_EQ(ProgramDir, ProgramDirOf(ProgramPath));
   EXPECT_EQ(std::filesystem::path(StartDir.Str()),
             std::filesystem::canonical(dir.path()));
 }
