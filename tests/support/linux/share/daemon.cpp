@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -105,6 +107,18 @@ bool Daemon::Stop(int timeout_ms) {
   kill(-pid_, SIGKILL);
   WaitEnd(10000);
   return false;
+}
+
+std::string FindProgram(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  dirs += ":/usr/sbin:/sbin:/usr/bin:/bin";
+  std::istringstream in(dirs);
+  for (std::string dir; std::getline(in, dir, ':');) {
+    const std::string full = dir + "/" + program;
+    if (!dir.empty() && access(full.c_str(), X_OK) == 0) return full;
+  }
+  return "";
 }
 
 std::string LogTail(const std::string& log, size_t max_bytes) {

@@ -43,6 +43,11 @@ class Daemon {
   int exit_code_ = -1;
 };
 
+// The full name of a program: on PATH, or in the system's folders, which
+// an ordinary user's PATH may lack (smbd lies in /usr/sbin). Empty when
+// there is none.
+std::string FindProgram(const std::string& name);
+
 // The end of a log file (its last max_bytes), for a test's message.
 std::string LogTail(const std::string& log, size_t max_bytes = 2000);
 

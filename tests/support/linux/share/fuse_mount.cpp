@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -41,16 +40,6 @@ std::string Unescaped(const std::string& field) {
   return out;
 }
 
-bool Exists(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0)
-      return true;
-  }
-  return false;
-}
-
 // Words with which the kernel or fusermount3 refuse a mount on a machine
 // that does not allow it.
 bool RefusedBySystem(const std::string& log) {
@@ -72,7 +61,7 @@ std::string FuseUnavailable() {
   if (fd < 0)
     return "no permission to use FUSE here (/dev/fuse cannot be opened)";
   close(fd);
-  if (!Exists("fusermount3"))
+  if (FindProgram("fusermount3").empty())
     return "fusermount3 is not installed (Debian package fuse3)";
   return "";
 }

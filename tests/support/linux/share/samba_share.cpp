@@ -23,12 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char kShare[] = "ledger";
 constexpr const char kPassword[] = "recdrop-test-1";
 
-bool Installed(const char* program) {
-  return RunProcess("sh", {"-c", std::string("command -v ") + program},
-                    {}, 10000)
-             .exit_code == 0;
-}
-
 // A port of 127.0.0.1 that no one listens on now.
 int FreePort() {
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -74,7 +68,7 @@ std::string SambaShareUnavailable() {
   if (!IsRoot())
     return "the Samba tests need root: smbd serves each user as that user";
   for (const char* program : {"smbd", "smbpasswd", "smbnetfs"}) {
-    if (!Installed(program))
+    if (FindProgram(program).empty())
       return std::string(program) +
              " is not installed (Debian packages samba, smbnetfs)";
   }
@@ -128,7 +122,7 @@ bool SambaShare::StartServer() {
   ProcessOptions input;
   input.input_pipe = true;
   Process passwd;
-  if (!passwd.Start("smbpasswd", {"-c", conf, "-s", "-a", UserName()}, input)) {
+  if (!passwd.Start(FindProgram("smbpasswd"), {"-c", conf, "-s", "-a", UserName()}, input)) {
     why_ = "smbpasswd could not be started";
     return false;
   }
@@ -140,7 +134,7 @@ bool SambaShare::StartServer() {
     return false;
   }
   const std::string log = dir_.Path("log/smbd.out");
-  if (!server_.Start("smbd",
+  if (!server_.Start(FindProgram("smbd"),
                      {"--foreground", "--no-process-group", "--debug-stdout",
                       "--debuglevel=1", "--configfile=" + conf},
                      log)) {
@@ -183,7 +177,7 @@ MountOutcome SambaShare::Start() {
   // A read the server refuses fails at once, not after the client's own
   // retries (2 by default, seconds apart).
   const MountOutcome mounted = client_.Mount(
-      "smbnetfs",
+      FindProgram("smbnetfs"),
       {dir_.Path("mnt"), "-f", "-o",
        "max_retry_count=0,smb_query_browsers=false,config=" + home +
            "/.smb/smbnetfs.conf"},
