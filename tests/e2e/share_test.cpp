@@ -18,6 +18,7 @@ namespace {
 
 using platform::testing::LatencyShare;
 using platform::testing::MountOutcome;
+using platform::testing::CacheName;
 using platform::testing::Process;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
@@ -32,10 +33,6 @@ const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 const std::string kData = "2019W417.3";
 constexpr int kLatencyUs = 1000;
 constexpr int kTimeoutMs = 60000;
-
-std::string CacheName(ShareCache cache) {
-  return cache == ShareCache::kDirectIo ? "direct_io" : "cached";
-}
 
 class ShareTest : public ::testing::TestWithParam<ShareCache> {
  protected:

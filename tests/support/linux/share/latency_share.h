@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace platform::testing {
 
 // Whether the kernel's page cache stands in front of the share.
 enum class ShareCache { kDirectIo, kCached };
+
+inline const char* CacheName(ShareCache cache) {
+  return cache == ShareCache::kDirectIo ? "direct_io" : "cached";
+}
+// For the names of parameterised tests.
+inline void PrintTo(ShareCache cache, std::ostream* os) { *os << CacheName(cache); }
 
 // Why the simulated share cannot be had here, or "": latencyfs not built
 // (no libfuse3 when the build was configured), or no FUSE.
