@@ -215,29 +215,12 @@ int Lock(const char*, fuse_file_info* fi, int cmd, struct flock* lock) {
   // request of the kernel's, so no round trip.
   if (fi->flush == 0) Request(kLock);
   const bool unlock = lock->l_type == F_UNLCK;
-  const int fd = OwnerFd(fi->fh, fi->lock_owner, !unlock && cmd != F_GETLK);
-  if (fd < 0) {
-    if (errno != 0) return Fail();
-    // No locks of this owner: nothing to release, and a test sees what
-    // any new description would.
-    if (unlock) return 0;
-    struct flock probe = *lock;
-    probe.l_pid = 0;
-    const int fresh =
-        open(("/proc/self/fd/" + std::to_string(fi->fh)).c_str(),
-             O_RDONLY | O_CLOEXEC);
-    if (fresh < 0) return Fail();
-    const int rc = fcntl(fresh, F_OFD_GETLK, &probe);
-    const int err = errno;
-    close(fresh);
-    if (rc != 0) return -err;
-    *lock = probe;
-    return 0;
-  }
   if (unlock && WholeFile(lock)) {
     DropOwner(fi->fh, fi->lock_owner);
     return 0;
   }
+  const int fd = OwnerFd(fi->fh, fi->lock_owner, !unlock);
+  if (fd < 0) return errno != 0 ? Fail() : 0;  // nothing held to release
   const int ofd_cmd = cmd == F_GETLK    ? F_OFD_GETLK
                       : cmd == F_SETLKW ? F_OFD_SETLKW
                                         : F_OFD_SETLK;
@@ -397,6 +380,13 @@ int Create(const char* path, mode_t mode, fuse_file_info* fi) {
   return 0;
 }
 
+// The reply to a read or write that moved n bytes (-1: failed), counted.
+int Moved(ssize_t n, Count bytes) {
+  if (n < 0) return Fail();
+  counts[bytes].fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
+  return static_cast<int>(n);
+}
+
 int Read(const char*, char* buf, size_t size, off_t off, fuse_file_info* fi) {
   if (fi->fh == kControlHandle) {
     const std::string text = CountsText();
@@ -406,11 +396,7 @@ int Read(const char*, char* buf, size_t size, off_t off, fuse_file_info* fi) {
     return static_cast<int>(n);
   }
   Request(kRead);
-  const ssize_t n = pread(static_cast<int>(fi->fh), buf, size, off);
-  if (n < 0) return Fail();
-  counts[kReadBytes].fetch_add(static_cast<uint64_t>(n),
-                               std::memory_order_relaxed);
-  return static_cast<int>(n);
+  return Moved(pread(static_cast<int>(fi->fh), buf, size, off), kReadBytes);
 }
 
 int Write(const char*, const char* buf, size_t size, off_t off,
@@ -420,11 +406,7 @@ int Write(const char*, const char* buf, size_t size, off_t off,
     return static_cast<int>(size);
   }
   Request(kWrite);
-  const ssize_t n = pwrite(static_cast<int>(fi->fh), buf, size, off);
-  if (n < 0) return Fail();
-  counts[kWriteBytes].fetch_add(static_cast<uint64_t>(n),
-                                std::memory_order_relaxed);
-  return static_cast<int>(n);
+  return Moved(pwrite(static_cast<int>(fi->fh), buf, size, off), kWriteBytes);
 }
 
 int Statfs(const char*, struct statvfs* st) {
