@@ -8,11 +8,16 @@
 // (fusermount3 -u MOUNTPOINT), sent SIGTERM or SIGINT, or its parent ends.
 //
 //   --direct-io        every open bypasses the kernel's page cache: each
-//                      read and write of a program is a request here (a
-//                      share client with no cache); without it the page
-//                      cache stands in front (a caching client)
+//                      read and write of a program is a request here, cut
+//                      at the largest request and at the pages its buffer
+//                      spans (a share client with no cache); without it
+//                      the page cache stands in front (a caching client:
+//                      reads ahead, writes through), kept from an open to
+//                      its close
 //   --max-request-kib  the largest read or write request the kernel may
-//                      send, default 1024 (the kernel's own limit)
+//                      send, default 1024 (the kernel's own limit unless
+//                      fs.fuse.max_pages_limit is raised); run as root, the
+//                      kernel's read-ahead on the mount is raised to it too
 //
 // Attributes and names are not cached by the kernel (attr_timeout,
 // entry_timeout and negative_timeout 0, as a share mounted with
