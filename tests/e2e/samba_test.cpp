@@ -118,9 +118,9 @@ TEST_F(SambaTest, RemovalThroughTheServer) {
 
 // A lock held on the server before the run. Over the first record the
 // pass reads, the server refuses that read: nothing has changed, FALSE.
-// Over a later record, the pass stops there after its first blocks: the
-// removed record is gone, the records around the stop stand twice, and
-// the run says so.
+// Over a record past the first 8 MiB, beyond the first block of moves,
+// the pass stops there: the removed record is gone, the records
+// around the stop stand twice, and the run says so.
 TEST_F(SambaTest, LockHeldOnTheServerBeforeTheRun) {
   const struct {
     const char* name;
@@ -128,11 +128,11 @@ TEST_F(SambaTest, LockHeldOnTheServerBeforeTheRun) {
     int exit_code;
   } cases[] = {
       {"over the first record moved", 5, 0},
-      {"over a record the pass reaches later", 190, 3},
+      {"over a record the pass reaches later", 9990, 3},
   };
   for (const auto& lock : cases) {
     SCOPED_TRACE(lock.name);
-    const SweepCase c{"one", 200, {"5"}};
+    const SweepCase c{"one", 10000, {"5"}};
     recfile_test::WriteRecords(ServerFile(), c.records);
     ServerSideLock held;
     ASSERT_TRUE(held.Take(ServerFile(), int64_t{lock.locked} * kSize, kSize));
@@ -149,8 +149,8 @@ TEST_F(SambaTest, LockHeldOnTheServerBeforeTheRun) {
 }
 
 // The lock is taken on the server while the pass runs: as soon as the
-// first block has been written, over the last records of the file, which
-// the pass reads last.
+// first block has been written, over the last 2000 records of the file,
+// which the pass reads last.
 TEST_F(SambaTest, LockTakenOnTheServerDuringThePass) {
   const SweepCase c{"first", 20000, {"1"}};
   recfile_test::WriteRecords(ServerFile(), c.records);
@@ -169,8 +169,8 @@ TEST_F(SambaTest, LockTakenOnTheServerDuringThePass) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ServerSideLock held;
-  ASSERT_TRUE(
-      held.Take(ServerFile(), int64_t{c.records - 10} * kSize, 10 * kSize));
+  ASSERT_TRUE(held.Take(ServerFile(), int64_t{c.records - 2000} * kSize,
+                        2000 * kSize));
   const ProcessResult r = run.Wait(kTimeoutMs);
 
   EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
