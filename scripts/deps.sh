@@ -27,6 +27,15 @@ command -v wine >/dev/null || need+=(wine)
 command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   command -v groff >/dev/null || need+=(groff-base)
   command -v man >/dev/null || need+=(man-db)
+  # Shares for the tests and benchmarks: latencyfs (FUSE), a Samba server
+  # and smbnetfs as its client. Where the machine has no /dev/fuse, their
+  # tests skip and say why.
+  [ -f /usr/include/fuse3/fuse.h ] || need+=(libfuse3-dev)
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  command -v fusermount3 >/dev/null || need+=(fuse3)
+  [ -x /usr/sbin/smbd ] || need+=(samba)
+  command -v smbpasswd >/dev/null || need+=(samba-common-bin)
+  command -v smbnetfs >/dev/null || need+=(smbnetfs)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
