@@ -483,9 +483,10 @@ bool CountsAsAKey(WORD vk) {
 void WaitForAKeyInOwnConsole() {
   if (!g_own_console || EndingRequested()) return;
   RestoreTaken();
+  // What was typed before the prompt does not answer it.
+  FlushConsoleInputBuffer(g_taken_in);
   const std::string text = std::string("\r\n") + kPressAnyKey;
   ConsoleTextSink(g_taken_out).Write(text);
-  FlushConsoleInputBuffer(g_taken_in);
   for (;;) {
     if (WaitForSingleObject(g_taken_in, INFINITE) != WAIT_OBJECT_0) return;
     INPUT_RECORD r;
