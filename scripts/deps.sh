@@ -22,6 +22,13 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v wine >/dev/null || need+=(wine)
 command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+# The 32-bit Windows build, and wine's 32-bit side for its tests (from the
+# i386 architecture); Xvfb gives wine's own console windows a display.
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] && [ ! -x /usr/lib/wine/wine ]; then
+  need+=(wine32:i386)
+fi
+command -v Xvfb >/dev/null || need+=(xvfb)
   command -v groff >/dev/null || need+=(groff-base)
   command -v man >/dev/null || need+=(man-db)
 fi
@@ -30,6 +37,10 @@ if [ ${#need[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   echo "Installing with apt-get: ${need[*]}"
+  case " ${need[*]} " in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 ||
+               $sudo dpkg --add-architecture i386 ;;
+  esac
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
 fi

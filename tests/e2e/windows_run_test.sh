@@ -203,13 +203,19 @@ own_console() {  # NAME WANT_RC WANT: "waits" or "ends"; NEW_CONSOLE ARGS...
   local dir=$work/$name
   mkdir -p "$dir"
   records "$dir/data.dat" 5
-  (cd "$dir" && DISPLAY=${display:-} "$wine_run" "$new_console" "$@" >out 2>err </dev/null)
-  local rc=$?
-  [ "$rc" = "$want_rc" ] || fail "$name: exit code $rc, not $want_rc"
+  if [ -n "$display" ]; then
+    # A desktop of its own on the display: the server's first desktop may
+    # have been made by a program that had none.
+    (cd "$dir" && DISPLAY=$display "$wine_run" explorer "/desktop=$name,800x600" \
+       "$new_console" "$@" >out 2>err </dev/null)
+  else
+    (cd "$dir" && "$wine_run" "$new_console" "$@" >out 2>err </dev/null)
+  fi
   local line="waits for a key: Nacisnij dowolny klawisz..."
   [ "$want" = ends ] && line="ended without waiting"
   # A Windows program's lines end in CR LF.
   LC_ALL=C grep -q "^$line"$'\r$' "$dir/out" || { fail "$name: no '$line'"; cat "$dir/out"; }
+  LC_ALL=C grep -q "^exit $want_rc"$'\r$' "$dir/out" || fail "$name: not 'exit $want_rc'"
 }
 display=
 if command -v Xvfb >/dev/null; then
