@@ -60,9 +60,11 @@ int main() {
   VS_FIXEDFILEINFO* fixed = nullptr;
   if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) &&
       len >= sizeof *fixed)
-    std::printf("Fixed=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
-                LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
-                LOWORD(fixed->dwFileVersionLS));
+    std::printf("Fixed=%u.%u.%u.%u\n",
+                static_cast<unsigned>(HIWORD(fixed->dwFileVersionMS)),
+                static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)),
+                static_cast<unsigned>(HIWORD(fixed->dwFileVersionLS)),
+                static_cast<unsigned>(LOWORD(fixed->dwFileVersionLS)));
 
   int supported = 0;
   const HMODULE module =
