@@ -3,13 +3,10 @@
 #
 #   cmake --install build --prefix P   P/bin/recdrop, P/share/man/man1/recdrop.1
 #   cd build && cpack -G DEB           recdrop_<version>_<arch>.deb, the same under /usr
-#   cd build-win && cpack -G ZIP       recdrop-<version>-win64.zip: recdrop.exe, README.txt
+#   cd build-win && cpack -G ZIP       recdrop-<version>-win64.zip (cmake/windows-package.cmake)
 
 if(WIN32)
-  # A Windows program lives in a folder of its own: the colours file is
-  # looked for beside the .exe, so the zip keeps the two side by side.
-  install(TARGETS recdrop RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
 else()
   include(GNUInstallDirs)
   install(TARGETS recdrop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -20,8 +20,9 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // Error codes. The program speaks one numbering for file errors, whatever the
 // host: 0 success, 2 file not found, 3 path not found, 5 access denied,
-// 32 sharing violation, 33 lock violation, 103 file not open. Backends map
-// their own codes (errno, GetLastError) onto these.
+// 32 sharing violation, 33 lock violation, 103 file not open, 1224 a cut
+// refused while another process maps the file. Backends map their own
+// codes (errno, GetLastError) onto these.
 enum ErrorCode : int {
   kOk = 0,
   kErrFileNotFound = 2,
@@ -39,6 +40,10 @@ enum ErrorCode : int {
   kErrFileNotOpen = 103,
   kErrDiskFull = 112,
   kErrNameTooLong = 206,
+  // Windows refuses to cut a file that another process holds mapped into
+  // its memory (an antivirus or an indexing service does, for a moment,
+  // right after a file was written).
+  kErrUserMappedFile = 1224,
 };
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,10 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v wine >/dev/null || need+=(wine)
 command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+# The 32-bit Windows build (its tests need wine's 32-bit side: below);
+# Xvfb gives wine's own console windows a display.
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+command -v Xvfb >/dev/null || need+=(xvfb)
   command -v groff >/dev/null || need+=(groff-base)
   command -v man >/dev/null || need+=(man-db)
   # Shares for the tests and benchmarks: latencyfs (FUSE), a Samba server
@@ -44,6 +48,22 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
+fi
+# Wine's 32-bit side, for the tests of the 32-bit Windows build, comes from
+# Debian's i386 architecture. Where it cannot be had, the 32-bit program is
+# still built and its tests are skipped with a line that says so.
+if [ "${1:-}" != build ] && [ "${1:-}" != fuzz ] &&
+   [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] && [ ! -x /usr/lib/wine/wine ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing with apt-get: wine32:i386"
+  if ! { { dpkg --print-foreign-architectures | grep -qx i386 ||
+           $sudo dpkg --add-architecture i386; } &&
+         $sudo apt-get update -q &&
+         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
+           --no-install-recommends wine32:i386; }; then
+    echo "deps: wine32:i386 could not be installed; the 32-bit Windows tests will be skipped"
+  fi
 fi
 # The fuzzer's runtime comes in the compiler-rt package of clang's own
 # version (libclang-rt-14-dev for clang 14), which clang does not pull in.

@@ -44,8 +44,8 @@ bool OnEndingRequest(uint32_t type) {
       return false;
   }
   EnterCriticalSection(&g_lock.section);
-  if (!g_held) EndNow();
   g_pending = true;
+  if (!g_held) EndNow();
   LeaveCriticalSection(&g_lock.section);
   if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return true;
   // The process ends when the handler returns: wait for the end of the

@@ -34,7 +34,8 @@ bool OnEndingRequest(uint32_t type);
 // It runs with the ending lock held, on whichever thread ends the process.
 void SetConsoleRestore(void (*restore)());
 
-// Whether a request to end waits for the last hold to go.
+// Whether a request to end has come (it may wait for the last hold to go,
+// or be ending the process now).
 bool EndingRequested();
 
 // Holds the ending lock for its lifetime; guards nest.

@@ -2,7 +2,12 @@
 // transfers at an offset, byte-range locks, directory search and the
 // current directory. The codes of GetLastError are the program's error
 // codes as they are (2 file not found, 5 access denied, 32 sharing
-// violation, 33 lock violation, ...).
+// violation, 33 lock violation, 1224 a cut refused while another process
+// maps the file, ...).
+//
+// Names of any length: a name whose full form is too long for Windows'
+// plain calls (MAX_PATH) is handed to them in the "\\?\" form, which
+// takes up to 32767 characters.
 #include <windows.h>
 
 #include <string>
@@ -12,7 +17,39 @@
 
 namespace platform {
 
+static_assert(kErrSharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(kErrLockViolation == ERROR_LOCK_VIOLATION);
+static_assert(kErrUserMappedFile == ERROR_USER_MAPPED_FILE);
+static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
+
 namespace {
+
+// Full names from this length on take the long form: folders must leave
+// room for an 8.3 file name below MAX_PATH.
+constexpr size_t kLongName = MAX_PATH - 12;
+
+// A name (UTF-8) as Windows' calls take it: UTF-16, in the long form when
+// its full name is too long for the plain one. False for bytes that are no
+// name (not UTF-8, a NUL, empty).
+bool HostName(std::string_view name, std::wstring* wide) {
+  if (!WideFromUtf8(name, wide) || wide->empty()) return false;
+  if (wide->rfind(L"\\\\?\\", 0) == 0) return true;
+  const DWORD need = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (need < kLongName) return true;
+  std::wstring full(need, L'\0');
+  const DWORD n =
+      GetFullPathNameW(wide->c_str(), need, full.data(), nullptr);
+  if (n == 0 || n >= need) return true;
+  full.resize(n);
+  if (full.size() < kLongName) return true;
+  if (full.rfind(L"\\\\.\\", 0) == 0) return true;  // a device
+  if (full.rfind(L"\\\\", 0) == 0) {
+    *wide = L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  } else {
+    *wide = L"\\\\?\\" + full;
+  }
+  return true;
+}
 
 class Win32File : public File {
  public:
@@ -68,7 +105,7 @@ int OpenHandle(std::string_view name, DWORD access, DWORD share,
                DWORD disposition, File** out) {
   *out = nullptr;
   std::wstring wide;
-  if (!WideFromUtf8(name, &wide) || wide.empty()) return kErrFileNotFound;
+  if (!HostName(name, &wide)) return kErrFileNotFound;
   const HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr,
                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
@@ -81,11 +118,9 @@ int OpenHandle(std::string_view name, DWORD access, DWORD share,
 // wildcard, which would find other entries than itself.
 bool SearchName(std::string_view name, std::wstring* wide) {
   if (name.find_first_of("*?") != std::string_view::npos) return false;
-  if (!WideFromUtf8(name, wide)) return false;
-  while (wide->size() > 1 &&
-         (wide->back() == L'\\' || wide->back() == L'/'))
-    wide->pop_back();
-  return !wide->empty();
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/'))
+    name.remove_suffix(1);
+  return HostName(name, wide);
 }
 
 class Win32Vfs : public Vfs {

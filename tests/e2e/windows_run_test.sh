@@ -15,14 +15,20 @@ wine_run=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 linux=${3:-$build/../build/recdrop}
 exe=$build/recdrop.exe
 holder=$build/support/lock_holder.exe
-for f in "$exe" "$holder" "$linux"; do
+mapper=$build/support/map_holder.exe
+new_console=$build/support/new_console.exe
+for f in "$exe" "$holder" "$mapper" "$new_console" "$linux"; do
   [ -x "$f" ] || { echo "missing: $f"; exit 1; }
 done
 # Arguments reach wine as UTF-8.
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
+[ -n "${RD_KEEP_WORK:-}" ] && echo "work: $work"
 holder_pid=
-trap '[ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_pid=
+trap '[ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
+      [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+      [ -n "${RD_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 failed=0
 fail() {
@@ -109,17 +115,21 @@ named 'zł€ty.dat' $'z\x88?ty.dat'
 
 # Another station holds the file. The helper says "locked" once it does;
 # the run starts only then.
-hold() {  # MODE HOLD_MS FILE; MODE "share", or "lock" for the whole file
+hold() {  # MODE HOLD_MS FILE; MODE "share", "lock" for the whole file, "map"
   rm -f "$work/holder.out"
-  local how=share
-  [ "$1" = lock ] && how="0 0"
-  # shellcheck disable=SC2086
-  "$wine_run" "$holder" "$3" $how "$2" >"$work/holder.out" 2>&1 </dev/null &
+  if [ "$1" = map ]; then
+    "$wine_run" "$mapper" "$3" "$2" >"$work/holder.out" 2>&1 </dev/null &
+  else
+    local how=share
+    [ "$1" = lock ] && how="0 0"
+    # shellcheck disable=SC2086
+    "$wine_run" "$holder" "$3" $how "$2" >"$work/holder.out" 2>&1 </dev/null &
+  fi
   holder_pid=$!
   local i
   # A busy machine can hold a wine start back for many seconds.
   for ((i = 0; i < 2400; i++)); do
-    LC_ALL=C grep -q '^locked' "$work/holder.out" 2>/dev/null && return 0
+    LC_ALL=C grep -q '^\(locked\|mapped\)' "$work/holder.out" 2>/dev/null && return 0
     LC_ALL=C grep -q '^refused' "$work/holder.out" 2>/dev/null && break
     sleep 0.05
   done
@@ -152,6 +162,9 @@ held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
 held_case share-nothing  share 600000 1  $'^Wywolanie:\r$'              5
 held_case locked-whole   lock  600000 0  $'^Nr :2 FALSE\r$'             5
 held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
+# A mapping of the file by another process makes Windows refuse the cut:
+# held longer than any tries, the removal ends damaged (record 5 twice).
+held_case mapped-through map  600000 3  '^BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 5\.' 5
 # The refused lock left the records as they were.
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
   fail "locked-whole: the file changed"
@@ -183,6 +196,72 @@ if command -v strace >/dev/null; then
 else
   echo "colours-beside: skipped, strace is not installed"
 fi
+
+# A data file behind a path of 200 characters and more: removed by its
+# whole name, and by its own name from inside its folder. The Linux
+# program, given the same, does the same.
+folders=
+for ((i = 0; ${#folders} < 200; i++)); do folders+=/$(printf 'folder%02d' "$i"); done
+long=$work/long-win$folders
+long_lin=$work/long-lin$folders
+mkdir -p "$long" "$long_lin"
+records "$long/data.dat" 5
+records "$long_lin/data.dat" 5
+(cd "$work" && "$wine_run" "$exe" "$long/data.dat" 2 >long-win.out 2>&1)
+rc=$?
+(cd "$work" && "$linux" "$long_lin/data.dat" 2 >long-lin.out 2>&1 </dev/null)
+[ "$rc" = $? ] || fail "long path: exit code $rc, Linux another"
+cmp -s "$long/data.dat" "$long_lin/data.dat" ||
+  fail "long path: records left differ from the Linux program's"
+records "$long/data.dat" 5
+(cd "$long" && "$wine_run" "$exe" data.dat 2 >"$work/long-own.out" 2>&1)
+rc=$?
+[ "$rc" = 0 ] || fail "long path, own name: exit code $rc"
+LC_ALL=C grep -q $'^Nr :2 TRUE\r$' "$work/long-own.out" ||
+  fail "long path, own name: no 'Nr :2 TRUE'"
+[ "$(stat -c %s "$long/data.dat")" = 4096 ] || fail "long path, own name: not one record less"
+
+# A console of its own. With a window (Explorer's double click), the end of
+# a run and the usage text wait for a key before the window closes; a
+# console without a window (started by a service) and one shared with
+# cmd.exe do not. Wine gives a new console a window only on a display.
+own_console() {  # NAME WANT_RC WANT: "waits" or "ends"; NEW_CONSOLE ARGS...
+  local name=$1 want_rc=$2 want=$3
+  shift 3
+  local dir=$work/$name
+  mkdir -p "$dir"
+  records "$dir/data.dat" 5
+  if [ -n "$display" ]; then
+    # A desktop of its own on the display: the server's first desktop may
+    # have been made by a program that had none.
+    (cd "$dir" && DISPLAY=$display "$wine_run" explorer "/desktop=$name,800x600" \
+       "$new_console" "$@" >out 2>err </dev/null)
+  else
+    (cd "$dir" && "$wine_run" "$new_console" "$@" >out 2>err </dev/null)
+  fi
+  local line="waits for a key: Nacisnij dowolny klawisz..."
+  [ "$want" = ends ] && line="ended without waiting"
+  # A Windows program's lines end in CR LF.
+  LC_ALL=C grep -q "^$line"$'\r$' "$dir/out" || { fail "$name: no '$line'"; cat "$dir/out"; }
+  LC_ALL=C grep -q "^exit $want_rc"$'\r$' "$dir/out" || fail "$name: not 'exit $want_rc'"
+}
+display=
+if command -v Xvfb >/dev/null; then
+  # Xvfb picks a free display and names it once it takes connections.
+  Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for ((i = 0; i < 400; i++)); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  display=:$(head -n1 "$work/display")
+  own_console own-console-run   0 waits --until=Koniec -- "$exe" data.dat 2
+  own_console own-console-usage 1 waits --until=NrOd -- "$exe"
+  own_console own-console-cmd   0 ends  --until=Koniec -- cmd /c "$(winepath -w "$exe" 2>/dev/null)" data.dat 2
+else
+  echo "SKIPPED: a console of its own with a window: no Xvfb for wine's console windows"
+fi
+own_console hidden-console 0 ends --hidden --until=Koniec -- "$exe" data.dat 2
 
 [ "$failed" = 0 ] && echo "all cases as expected"
 exit "$failed"

@@ -112,6 +112,13 @@ class WineConsoleTest : public TmuxTest {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ASSERT_EQ(line, "locked");
   }
+  void ReleaseLock() {
+    holder.CloseInput();
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(&line, 20000));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ASSERT_EQ(line, "released");
+  }
 
   // A launcher under which each read of the data file waits 100 ms first:
   // the records move too fast for a capture to catch the wait window.
@@ -223,6 +230,46 @@ TEST_F(WineConsoleTest, QuestionOverTheLinesAnsweredWithN) {
       {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
       << Dump(tmux.Screen());
   EXPECT_TRUE(ReadFile(Data()) == original);
+}
+
+// Standard output redirected to a file: the lines go there, in code page
+// 852 with CR LF, while the question appears on the console, over what the
+// console would show, and is answered there.
+TEST_F(WineConsoleTest, RedirectedOutputAsksOnTheConsole) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5 >out.txt");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
+      << Dump(tmux.Screen());
+  EXPECT_FALSE(tmux.ScreenHas("Czy czekamy")) << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(tmux.dir.Path("out.txt")),
+            kBanner + "\r\n" + kFileLine + "\r\nNr :5 TRUE\r\nKoniec usuwania\r\n");
+  EXPECT_TRUE(ReadFile(Data()) == Records(1, 4) + Records(6, 20));
+}
+
+// The console's window made smaller and larger again while the question
+// waits: each time the screen is drawn anew from the window's top-left, cut
+// to it, so the question and the lines under it are whole again at the
+// old size (the rows and columns a smaller window dropped included), and
+// the lines are whole after the answer.
+TEST_F(WineConsoleTest, ResizeDuringTheQuestionDrawsTheScreenAgain) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5",
+        {"wait=Czy czekamy", "size=60,20", "wait=Czy czekamy", "size=80,25",
+         // The status line on row 25, which the smaller buffer dropped.
+         "wait= ?\u2502"});
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForLines(
+      {kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
 }
 
 TEST_F(WineConsoleTest, ErrorBoxesOfARefusedRangeAnsweredWithEnter) {

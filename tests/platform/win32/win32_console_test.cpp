@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_sink.h"
 #include "platform/win32/win32_cells.h"
 #include "tests/platform/win32/own_console.h"
 
@@ -426,6 +427,129 @@ TEST_F(Win32ConsoleTest, NoConsoleScreenBufferNoConsole) {
   Win32Console con(file, file);
   EXPECT_FALSE(con.Start());
   CloseHandle(file);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A sink that keeps what it is given, for the lines of a console whose
+// standard output is redirected.
+class KeptSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Standard output redirected: the console's own buffer shows none of the
+// pushes; while windows are open a buffer of the program's own is active
+// and shows the screen (what the console showed at start, the lines of the
+// run, the window over them); afterwards the console's buffer is active
+// again as it was. The lines go to the stream.
+TEST_F(Win32ConsoleTest, RedirectedLinesWindowsInABufferOfTheirOwn) {
+  if (RanInAConsoleOfItsOwn()) return;
+  MakeBuffer(100);
+  ASSERT_TRUE(SetConsoleActiveScreenBuffer(out));
+  WriteAt(0, 100, u"C:\\>recdrop 2019W417.3 5 >wynik.txt", 0x07);
+  SetConsoleCursorPosition(out, COORD{0, 101});
+  KeptSink lines;
+  Win32Console con(out, in, &lines);
+  ASSERT_TRUE(con.Start());
+  EXPECT_TRUE(con.TakesLines());
+  EXPECT_EQ(con.Drawn(), nullptr);
+  con.WritePlain("Nr :5 ");
+  const std::vector<Cell> line = Row("Nr :5", 0x07);
+  con.PushCells(kCols, kCols, line.data());
+  con.SetCursorPos(6, 1);
+  EXPECT_EQ(lines.text, "Nr :5 ");
+  EXPECT_EQ(TextAt(101), u"");
+  EXPECT_EQ(Info().dwCursorPosition.X, 0);
+
+  std::vector<Cell> screen(kCols * kRows);
+  con.ReadCells(screen.data());
+  con.SetLinesUnderWindows(screen.data(), kCols, kRows, 6, 1);
+  const HANDLE own = con.Drawn();
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own, out);
+  const std::vector<Cell> box = Row(std::string(40, '\xB0'), 0x1F);
+  con.PushCells(8 * kCols, kCols, box.data());
+  auto text_of = [&](HANDLE h, int y) {
+    std::vector<CHAR_INFO> cells(kCols);
+    SMALL_RECT rect{0, S(y), kCols - 1, S(y)};
+    EXPECT_TRUE(ReadConsoleOutputW(h, cells.data(), COORD{kCols, 1},
+                                   COORD{0, 0}, &rect));
+    std::u16string t;
+    for (const CHAR_INFO& c : cells)
+      t += c.Char.UnicodeChar == 0 ? u' ' : static_cast<char16_t>(c.Char.UnicodeChar);
+    while (!t.empty() && t.back() == u' ') t.pop_back();
+    return t;
+  };
+  EXPECT_EQ(text_of(own, 0), u"C:\\>recdrop 2019W417.3 5 >wynik.txt");
+  EXPECT_EQ(text_of(own, 1), u"Nr :5");
+  EXPECT_EQ(text_of(own, 8), std::u16string(40, u'\u2591'));
+  EXPECT_EQ(TextAt(108), u"");
+  // The process's console now shows the program's buffer: a new handle
+  // to the console's output opens the active one.
+  const HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(text_of(active, 8), std::u16string(40, u'\u2591'));
+  CloseHandle(active);
+
+  con.SetLinesUnderWindows(nullptr, kCols, kRows, 6, 1);
+  EXPECT_EQ(con.Drawn(), nullptr);
+  const HANDLE again = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(text_of(again, 100), u"C:\\>recdrop 2019W417.3 5 >wynik.txt");
+  EXPECT_EQ(text_of(again, 101), u"");
+  CloseHandle(again);
+  con.WritePlain("TRUE\n");
+  EXPECT_EQ(lines.text, "Nr :5 TRUE\n");
+  con.Restore();
+}
+
+// The window made smaller and larger while the program draws: the screen
+// is drawn anew from the window's top-left, cut to it.
+TEST_F(Win32ConsoleTest, ASizeChangeDrawsTheScreenAgainCutToTheWindow) {
+  if (RanInAConsoleOfItsOwn()) return;
+  MakeBuffer(100);
+  Win32Console con(out, in);
+  ASSERT_TRUE(con.Start());
+  for (int r = 0; r < kRows; ++r) {
+    const std::vector<Cell> row = Row(std::string(kCols - 1, 'a' + r), 0x07);
+    con.PushCells(r * kCols, kCols, row.data());
+  }
+  // A smaller window at the top of the buffer: what it shows is drawn
+  // there, and nothing outside it.
+  SMALL_RECT smaller{0, 0, 59, 19};
+  ASSERT_TRUE(SetConsoleWindowInfo(out, TRUE, &smaller));
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(out, L' ', kCols * kBufferRows, COORD{0, 0},
+                              &done);
+  INPUT_RECORD size{};
+  size.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  size.Event.WindowBufferSizeEvent.dwSize = COORD{kCols, kBufferRows};
+  WriteInput({size});
+  KeyEntry key;
+  EXPECT_FALSE(con.PollKey(&key));
+  EXPECT_EQ(con.Top(), 0);
+  EXPECT_EQ(con.WindowCols(), 60);
+  EXPECT_EQ(con.WindowRows(), 20);
+  EXPECT_EQ(TextAt(0), std::u16string(60, u'a'));
+  EXPECT_EQ(TextAt(19), std::u16string(60, u't'));
+  EXPECT_EQ(TextAt(20), u"");
+  // Larger again, lower in the buffer: all of it, at the new place.
+  SMALL_RECT larger{0, 50, kCols - 1, 50 + kRows - 1};
+  ASSERT_TRUE(SetConsoleWindowInfo(out, TRUE, &larger));
+  WriteInput({size});
+  EXPECT_FALSE(con.KeyWaiting());
+  EXPECT_EQ(con.Top(), 50);
+  EXPECT_EQ(TextAt(50), std::u16string(kCols - 1, u'a'));
+  EXPECT_EQ(TextAt(74), std::u16string(kCols - 1, u'y'));
+  con.Restore();
 }
 
 }  // namespace

@@ -58,12 +58,15 @@ bool WaitUntil(Condition done) {
 
 // Asks the handler about a request on a thread of its own, as the console
 // does; the thread's handle.
+DWORD g_asked = 0;
+
+// A thread routine in the calling convention of Windows' own (which a
+// lambda lacks on 32-bit Windows).
+DWORD WINAPI AskOnThisThread(void*) { return OnEndingRequest(g_asked) ? 1 : 0; }
+
 HANDLE Ask(DWORD type) {
-  static DWORD asked;
-  asked = type;
-  return CreateThread(
-      nullptr, 0, [](void*) -> DWORD { return OnEndingRequest(asked) ? 1 : 0; },
-      nullptr, 0, nullptr);
+  g_asked = type;
+  return CreateThread(nullptr, 0, AskOnThisThread, nullptr, 0, nullptr);
 }
 
 struct Request {

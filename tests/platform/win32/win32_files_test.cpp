@@ -273,3 +273,135 @@ TEST(Win32SystemTest, FileNameFacts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A helper program of the test kit, beside this test's folder.
+std::wstring SupportProgram(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self);
+  dir.resize(dir.find_last_of(L"\\/"));           // tests
+  dir.resize(dir.find_last_of(L"\\/") + 1);       // the build
+  return dir + L"support\\" + name;
+}
+
+// A second process running a helper, its standard input a pipe that holds
+// it until it is closed, its standard output read line by line.
+class Helper {
+ public:
+  bool Start(const std::wstring& command) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE child_in = nullptr, child_out = nullptr;
+    if (!CreatePipe(&child_in, &to_child_, &inherit, 0) ||
+        !CreatePipe(&from_child_, &child_out, &inherit, 0))
+      return false;
+    SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = child_in;
+    si.hStdOutput = child_out;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring line = command;
+    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                   0, nullptr, nullptr, &si, &pi_);
+    CloseHandle(child_in);
+    CloseHandle(child_out);
+    return ok != 0;
+  }
+  // The next line of its output, without the line end.
+  std::string Line() {
+    std::string line;
+    char c;
+    DWORD got = 0;
+    while (ReadFile(from_child_, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+      if (c != '\r') line += c;
+    return line;
+  }
+  void CloseInput() {
+    CloseHandle(to_child_);
+    to_child_ = nullptr;
+  }
+  ~Helper() {
+    if (to_child_ != nullptr) CloseHandle(to_child_);
+    if (from_child_ != nullptr) CloseHandle(from_child_);
+    if (pi_.hProcess != nullptr) {
+      WaitForSingleObject(pi_.hProcess, 10000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+
+ private:
+  HANDLE to_child_ = nullptr, from_child_ = nullptr;
+  PROCESS_INFORMATION pi_{};
+};
+
+}  // namespace
+
+// While another process maps the file, Windows refuses to cut it; the
+// backend says so with a code of its own, which the engine can tell from
+// a lasting failure and try again. Once the mapping has gone, the cut is
+// made.
+TEST(Win32FilesTest, ACutRefusedWhileAnotherProcessMapsTheFile) {
+  TempDir dir;
+  const std::string path = dir.Path("data.dat");
+  Put(path, std::string(4096, 'r'));
+  Opened f(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
+  ASSERT_EQ(f.code, platform::kOk);
+  std::wstring wide_path(path.begin(), path.end());
+  Helper holder;
+  ASSERT_TRUE(holder.Start(L"\"" + SupportProgram(L"map_holder.exe") +
+                           L"\" \"" + wide_path + L"\""));
+  ASSERT_EQ(holder.Line(), "mapped");
+  EXPECT_EQ(HostVfs().Truncate(f.file, 1024), platform::kErrUserMappedFile);
+  EXPECT_EQ(f.file->host_error, platform::kErrUserMappedFile);
+  holder.CloseInput();
+  ASSERT_EQ(holder.Line(), "released");
+  EXPECT_EQ(HostVfs().Truncate(f.file, 1024), platform::kOk);
+  int64_t len = 0;
+  ASSERT_EQ(HostVfs().Length(f.file, &len), platform::kOk);
+  EXPECT_EQ(len, 1024);
+}
+
+// A data file behind a folder name past MAX_PATH: created, opened, cut and
+// found by its name as given, relative names too.
+TEST(Win32FilesTest, NamesPastMaxPath) {
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 300) {
+    folder += "\\" + std::string(40, 'f');
+    const std::wstring wide = L"\\\\?\\" + PathOf(folder).wstring();
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << GetLastError();
+  }
+  const std::string path = folder + "\\2019W417.3";
+  ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+  File* f = nullptr;
+  ASSERT_EQ(HostVfs().Create(path, &f), platform::kOk);
+  int32_t done = 0;
+  ASSERT_EQ(HostVfs().Write(f, 0, std::string(2048, 'r').data(), 2048, &done),
+            platform::kOk);
+  ASSERT_EQ(HostVfs().Close(f), platform::kOk);
+  Opened opened(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
+  ASSERT_EQ(opened.code, platform::kOk);
+  ASSERT_EQ(HostVfs().Truncate(opened.file, 1024), platform::kOk);
+  int64_t len = 0;
+  ASSERT_EQ(HostVfs().Length(opened.file, &len), platform::kOk);
+  EXPECT_EQ(len, 1024);
+  EntryKind kind = EntryKind::kNone;
+  EXPECT_EQ(HostVfs().Stat(path, &kind), platform::kOk);
+  EXPECT_EQ(kind, EntryKind::kFile);
+  EXPECT_EQ(HostVfs().Stat(folder + "\\", &kind), platform::kOk);
+  EXPECT_EQ(kind, EntryKind::kDirectory);
+  // Forward slashes and a step up, as a user may type them.
+  const std::string slashed = folder + "/../" + std::string(40, 'f') + "/2019W417.3";
+  Opened again(slashed, platform::kAccessRead, platform::kShareValueDenyNone);
+  EXPECT_EQ(again.code, platform::kOk);
+  // The tree goes with the long form too.
+  std::error_code ignored;
+  std::filesystem::remove_all(L"\\\\?\\" + PathOf(dir.path()).wstring() + L"\\" +
+                                  std::wstring(40, L'f'),
+                              ignored);
+}

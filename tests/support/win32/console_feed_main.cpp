@@ -14,11 +14,16 @@
 //   key=VK,SCAN,CH,STATE   a key pressed and released: the virtual key, scan
 //                  code, UTF-16 character and control-key state, in hex
 //   break          Ctrl+Break for the console's programs
+//   size=COLS,ROWS the console's active buffer and its window made that
+//                  large, as a person dragging the window's edge does (the
+//                  console tells its programs with a size event)
 // Ends with the program's exit code once it has ended; with 98 when a wait
-// did not come true within 30 seconds (the program is ended then), 97 when
+// did not come true within 30 seconds or a size was refused (the program
+// is ended then), 97 when
 // the program could not be started, 96 for a step it does not know.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -29,20 +34,33 @@ namespace {
 constexpr DWORD kWaitMs = 30000;
 constexpr DWORD kLookMs = 20;
 
-HANDLE g_out;
 HANDLE g_in;
+
+// The console's active buffer (a program may show one of its own).
+struct ActiveBuffer {
+  ActiveBuffer()
+      : h(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr)) {}
+  ~ActiveBuffer() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  HANDLE h;
+};
 
 // What the console's window shows, row by row.
 std::vector<std::wstring> Window() {
+  const ActiveBuffer active;
+  const HANDLE out = active.h;
   CONSOLE_SCREEN_BUFFER_INFO info;
   std::vector<std::wstring> rows;
-  if (!GetConsoleScreenBufferInfo(g_out, &info)) return rows;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return rows;
   const SHORT cols = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
   std::vector<CHAR_INFO> cells(cols);
   for (SHORT y = info.srWindow.Top; y <= info.srWindow.Bottom; ++y) {
     SMALL_RECT rect{info.srWindow.Left, y, info.srWindow.Right, y};
     std::wstring row(cols, L' ');
-    if (ReadConsoleOutputW(g_out, cells.data(), COORD{cols, 1}, COORD{0, 0},
+    if (ReadConsoleOutputW(out, cells.data(), COORD{cols, 1}, COORD{0, 0},
                            &rect))
       for (SHORT x = 0; x < cols; ++x)
         if (cells[x].Char.UnicodeChar != 0) row[x] = cells[x].Char.UnicodeChar;
@@ -65,6 +83,26 @@ bool WaitUntil(const std::wstring& text, bool shown) {
   return false;
 }
 
+// The active buffer COLS x ROWS with a window as large: the window first
+// where it must shrink before the buffer can, then the buffer, then the
+// window again where it grows.
+bool Resize(int cols, int rows) {
+  const ActiveBuffer buffer;
+  const HANDLE active = buffer.h;
+  if (active == INVALID_HANDLE_VALUE) return false;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(active, &info);
+  const SHORT w = static_cast<SHORT>(cols), h = static_cast<SHORT>(rows);
+  SMALL_RECT smaller{0, 0,
+                     static_cast<SHORT>(std::min<int>(w, info.dwSize.X) - 1),
+                     static_cast<SHORT>(std::min<int>(h, info.dwSize.Y) - 1)};
+  SMALL_RECT whole{0, 0, static_cast<SHORT>(w - 1), static_cast<SHORT>(h - 1)};
+  const bool ok = SetConsoleWindowInfo(active, TRUE, &smaller) &&
+                  SetConsoleScreenBufferSize(active, COORD{w, h}) &&
+                  SetConsoleWindowInfo(active, TRUE, &whole);
+  return ok;
+}
+
 void Write(const INPUT_RECORD& r) {
   DWORD done = 0;
   WriteConsoleInputW(g_in, &r, 1, &done);
@@ -72,7 +110,7 @@ void Write(const INPUT_RECORD& r) {
 
 void Click(int x, int y, DWORD button) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(g_out, &info);
+  GetConsoleScreenBufferInfo(ActiveBuffer().h, &info);
   INPUT_RECORD r{};
   r.EventType = MOUSE_EVENT;
   r.Event.MouseEvent.dwMousePosition =
@@ -123,9 +161,6 @@ int main() {
     std::fprintf(stderr, "usage: console_feed STEP... -- PROGRAM [ARG...]\n");
     return 96;
   }
-  g_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
   g_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
@@ -161,6 +196,10 @@ int main() {
       std::swscanf(value.c_str(), L"%x,%x,%x,%x", &vk, &scan, &ch, &state);
       Key(static_cast<WORD>(vk), static_cast<WORD>(scan),
           static_cast<WCHAR>(ch), state);
+    } else if (name == L"size") {
+      int cols = 0, rows = 0;
+      std::swscanf(value.c_str(), L"%d,%d", &cols, &rows);
+      ok = cols > 0 && rows > 0 && Resize(cols, rows);
     } else if (name == L"break") {
       GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
     } else {
