@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs on Debian what recdrop needs, only what is missing:
-#   deps.sh build   the compiler, CMake, Ninja and the terminfo library:
+#   deps.sh build   a compiler, CMake, make, Ninja and the terminfo library:
 #                   enough to build the program
-#   deps.sh         also what the tests, benchmarks and the package check use
+#   deps.sh         also what the tests, benchmarks and the package checks use
 #   deps.sh fuzz    clang with its fuzzer and sanitizer runtimes, for fuzz/
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
+command -v make >/dev/null || need+=(make)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 # The terminal's capabilities are read with ncurses' libtinfo.
@@ -14,19 +15,25 @@ command -v g++ >/dev/null || need+=(g++)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null || need+=(clang)
 elif [ "${1:-}" != build ]; then
-  command -v tmux >/dev/null || need+=(tmux)
-  command -v setpriv >/dev/null || need+=(util-linux)
-  command -v strace >/dev/null || need+=(strace)
+  # The tests: GoogleTest, terminals in tmux, faults injected with strace.
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# The Windows build and its tests under wine.
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-command -v wine >/dev/null || need+=(wine)
-command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v strace >/dev/null || need+=(strace)
+  # The Windows build and its tests under wine.
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  command -v wine >/dev/null || need+=(wine)
+  command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  # The package checks: the build with the test libraries hidden (unshare),
+  # the man page in both renderers, the .deb with its hardening flags, its
+  # dependencies and lintian.
+  command -v unshare >/dev/null || need+=(util-linux)
   command -v groff >/dev/null || need+=(groff-base)
+  command -v mandoc >/dev/null || need+=(mandoc)
   command -v man >/dev/null || need+=(man-db)
+  command -v dpkg-buildflags >/dev/null || need+=(dpkg-dev)
+  command -v file >/dev/null || need+=(file)
+  command -v lintian >/dev/null || need+=(lintian)
   # Shares for the tests and benchmarks: latencyfs (FUSE), a Samba server
   # and smbnetfs as its client. Where the machine has no /dev/fuse, their
   # tests skip and say why.
