@@ -50,7 +50,7 @@ if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
+  $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
 # The fuzzer's runtime comes in the compiler-rt package of clang's own
 # version (libclang-rt-14-dev for clang 14), which clang does not pull in.

@@ -46,18 +46,31 @@ done
 warnings=$(mandoc -Tlint "$page" 2>&1) || fail "mandoc -Tlint: $warnings"
 [ -z "$warnings" ] || fail "mandoc -Tlint: $warnings"
 plain() { sed 's/.\x08//g' | tr -s ' \n' ' '; }
-for render in "mandoc -Tutf8" "groff -man -Tutf8"; do
+# Both renderers show the Polish letters on a UTF-8 device and the plain
+# ones in ASCII.
+utf8_words=("DOSTĘP BLOKOWANY SIECIOWO" "Błąd krytyczny" "Próba usunięcia rekordu")
+ascii_words=("DOSTEP BLOKOWANY SIECIOWO" "Blad krytyczny" "Proba usuniecia rekordu")
+for render in "mandoc -Tutf8" "groff -man -Tutf8" "mandoc -Tascii" "groff -man -Tascii"; do
+  case $render in
+    *utf8) words=("${utf8_words[@]}") ;;
+    *) words=("${ascii_words[@]}") ;;
+  esac
   text=$($render "$page" 2>/dev/null | plain)
-  for words in "DOSTĘP BLOKOWANY SIECIOWO" "Błąd krytyczny" "Próba usunięcia rekordu"; do
-    grep -qF "$words" <<<"$text" || fail "$render does not show \"$words\""
+  for w in "${words[@]}"; do
+    grep -qF "$w" <<<"$text" || fail "$render does not show \"$w\""
   done
 done
-for render in "mandoc -Tascii" "groff -man -Tascii"; do
-  text=$($render "$page" 2>/dev/null | plain)
-  for words in "DOSTEP BLOKOWANY SIECIOWO" "Blad krytyczny" "Proba usuniecia rekordu"; do
-    grep -qF "$words" <<<"$text" || fail "$render does not show \"$words\""
-  done
-done
+# EXIT STATUS lists the codes of the program's table, no more, no fewer.
+codes_table=platform/exit_codes.h
+if [ -f "$codes_table" ]; then
+  in_table=$(sed -nE 's/^ *kExit[A-Za-z]+ *= *([0-9]+),?.*/\1/p' "$codes_table" | sort -n | xargs)
+  in_page=$(awk '/^\.SH/ { in_section = ($0 == ".SH EXIT STATUS") }
+                 in_section && prev == ".TP" { print $2 } { prev = $1 }' "$page" | sort -n | xargs)
+  [ "$in_table" = "$in_page" ] ||
+    fail "EXIT STATUS of the man page lists $in_page; $codes_table has $in_table"
+else
+  echo "30-package: no $codes_table: the man page's exit statuses are not compared with it"
+fi
 
 tmp=$(mktemp -d)
 installed_before=$(dpkg-query -W -f='${Status}' recdrop 2>/dev/null || true)
