@@ -4,6 +4,8 @@
 #                   enough to build the program
 #   deps.sh         also what the tests, benchmarks and the package checks use
 #   deps.sh fuzz    clang with its fuzzer and sanitizer runtimes, for fuzz/
+# Another installation running at the same time is waited for (five minutes
+# at the most) rather than failing the run.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -50,7 +52,7 @@ if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
+  $sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "${need[@]}"
 fi
 # The fuzzer's runtime comes in the compiler-rt package of clang's own
 # version (libclang-rt-14-dev for clang 14), which clang does not pull in.
@@ -62,5 +64,5 @@ if [ "${1:-}" = fuzz ] &&
   echo "Installing with apt-get: libclang-rt-$version-dev"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    "libclang-rt-$version-dev"
+    -o DPkg::Lock::Timeout=300 "libclang-rt-$version-dev"
 fi
