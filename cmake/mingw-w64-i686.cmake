@@ -20,6 +20,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-tests.cmake)
-
 # The tests of this build run under wine's 32-bit side (tests/CMakeLists.txt).

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRD_TESTS=ON -DRD_BENCH=ON >/dev/null
+  -DBUILD_TESTING=ON -DRD_BENCH=ON >/dev/null
 cmake --build build -j "${RD_JOBS:-$(nproc)}"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs on Debian what recdrop needs, only what is missing:
-#   deps.sh build   the compiler, CMake, Ninja and the terminfo library:
+#   deps.sh build   a compiler, CMake, make, Ninja and the terminfo library:
 #                   enough to build the program
-#   deps.sh         also what the tests, benchmarks and the package check use
+#   deps.sh         also what the tests, benchmarks and the package checks use
 #   deps.sh fuzz    clang with its fuzzer and sanitizer runtimes, for fuzz/
+# Another installation running at the same time is waited for (five minutes
+# at the most) rather than failing the run.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
+command -v make >/dev/null || need+=(make)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 # The terminal's capabilities are read with ncurses' libtinfo.
@@ -14,23 +17,29 @@ command -v g++ >/dev/null || need+=(g++)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null || need+=(clang)
 elif [ "${1:-}" != build ]; then
-  command -v tmux >/dev/null || need+=(tmux)
-  command -v setpriv >/dev/null || need+=(util-linux)
-  command -v strace >/dev/null || need+=(strace)
+  # The tests: GoogleTest, terminals in tmux, faults injected with strace.
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# The Windows build and its tests under wine.
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-command -v wine >/dev/null || need+=(wine)
-command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-# The 32-bit Windows build (its tests need wine's 32-bit side: below);
-# Xvfb gives wine's own console windows a display.
-command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
-command -v Xvfb >/dev/null || need+=(xvfb)
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v strace >/dev/null || need+=(strace)
+  # The Windows build and its tests under wine.
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  command -v wine >/dev/null || need+=(wine)
+  command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  # The 32-bit Windows build (its tests need wine's 32-bit side: below);
+  # Xvfb gives wine's own console windows a display.
+  command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  # The package checks: the build with the test libraries hidden (unshare),
+  # the man page in both renderers, the .deb with its hardening flags, its
+  # dependencies and lintian.
+  command -v unshare >/dev/null || need+=(util-linux)
   command -v groff >/dev/null || need+=(groff-base)
+  command -v mandoc >/dev/null || need+=(mandoc)
   command -v man >/dev/null || need+=(man-db)
+  command -v dpkg-buildflags >/dev/null || need+=(dpkg-dev)
+  command -v file >/dev/null || need+=(file)
+  command -v lintian >/dev/null || need+=(lintian)
   # Shares for the tests and benchmarks: latencyfs (FUSE), a Samba server
   # and smbnetfs as its client. Where the machine has no /dev/fuse, their
   # tests skip and say why.
@@ -47,7 +56,7 @@ if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${need[@]}" ca-certificates
+  $sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "${need[@]}"
 fi
 # Wine's 32-bit side, for the tests of the 32-bit Windows build, comes from
 # Debian's i386 architecture. Where it cannot be had, the 32-bit program is
@@ -75,5 +84,5 @@ if [ "${1:-}" = fuzz ] &&
   echo "Installing with apt-get: libclang-rt-$version-dev"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    "libclang-rt-$version-dev"
+    -o DPkg::Lock::Timeout=300 "libclang-rt-$version-dev"
 fi

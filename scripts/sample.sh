@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the program alone (no tests, no benchmarks) at build/recdrop, makes
-# a sample data file of 20 records whose contents show their original
-# numbers, removes records 3, 7 and 9 and shows the file before and after.
+# Builds the program at build/recdrop (a build/ made here has no tests and
+# no benchmarks; one made by build.sh keeps its own), makes a sample data
+# file of 20 records whose contents show their original numbers, removes
+# records 3, 7 and 9 and shows the file before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build
 echo "Building build/recdrop ..."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRD_TESTS=OFF -DRD_BENCH=OFF >/dev/null
+[ -f build/CMakeCache.txt ] ||
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING=OFF -DRD_BENCH=OFF >/dev/null
 cmake --build build --target recdrop -j "${RD_JOBS:-$(nproc)}"
 echo
 mkdir -p sample

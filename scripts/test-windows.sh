@@ -24,8 +24,8 @@ for tool in cmake ninja $(cd /usr/bin && ls x86_64-w64-mingw32-*); do
   ln -s "$(command -v "$tool")" "$userbin/$tool"
 done
 said=$(env PATH="$userbin" cmake -S . -B build-win-user -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
-echo "$said" | grep -q "Windows tests switched off: no wine on PATH" || {
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release 2>&1)
+echo "$said" | grep -q "recdrop: tests are off: .*wine on PATH" || {
   echo "test-windows: the build without wine did not switch the tests off:"
   echo "$said"
   exit 1
@@ -96,7 +96,7 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
 }
 
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRD_TESTS=ON -DBUILD_TESTING=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 prefix_for build-win
 trap 'rm -rf "$userbin"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 cmake --build build-win -j "$jobs"
@@ -118,12 +118,12 @@ if ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
   echo "test-windows: SKIPPED the 32-bit build: no i686-w64-mingw32-g++-posix"
 elif [ ! -x /usr/lib/wine/wine ]; then
   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRD_TESTS=OFF -DBUILD_TESTING=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
   cmake --build build-win32 -j "$jobs" >/dev/null
   echo "test-windows: built build-win32/recdrop.exe; SKIPPED its tests: no 32-bit wine (wine32)"
 else
   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRD_TESTS=ON -DBUILD_TESTING=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
   prefix_for build-win32
   cmake --build build-win32 -j "$jobs"
   run_tests build-win32

@@ -177,8 +177,11 @@ TEST_F(TmuxTest, TerminalIsHandedBackWhenASignalEndsTheProgramMidDrawing) {
       return !Trimmed(ReadFile(d + "/pid")).empty() &&
              tmux.Screen()[1].find("Okno pierwsze") != std::string::npos;
     }));
-    EXPECT_EQ(tmux.Format("#{mouse_any_flag}"), "1");
-    EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
+    // Between its rounds the loop leaves the alternate screen, and mouse
+    // reporting with it: a moment inside a round is waited for.
+    EXPECT_TRUE(WaitFor([&] {
+      return tmux.Format("#{mouse_any_flag},#{mouse_sgr_flag}") == "1,1";
+    })) << tmux.Format("#{mouse_any_flag},#{mouse_sgr_flag}");
     const std::string pid = Trimmed(ReadFile(d + "/pid"));
     const std::string server = tmux.Format("#{pid}");
     if (c.stalled) {
