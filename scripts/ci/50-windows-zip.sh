@@ -19,8 +19,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # The guide as the program speaks: the damage line as the program prints it.
-damage=$(grep -o '"BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr "' app/app.cpp | tr -d '"')
-[ -n "$damage" ] || fail "no damage line in app/app.cpp"
+damage=$(grep -ho '"BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr "' app/*.cpp | head -1 | tr -d '"')
+[ -n "$damage" ] || fail "no damage line in app/"
 
 check_zip() {  # BUILD_DIR TOOLCHAIN SUFFIX OBJDUMP_FORMAT
   local build=$1 toolchain=$2 suffix=$3 format=$4
