@@ -71,8 +71,7 @@ int AnswerAtOnce(const Plan& plan) {
     text.append(kBanner).append("\n");
     for (std::string_view line : kUsage) text.append(line).append("\n");
   }
-  return platform::WriteStandardOutput(text) ? platform::kExitDone
-                                              : platform::kExitOutputLost;
+  return platform::WriteLinesAtOnce(text);
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.

@@ -86,6 +86,12 @@ constexpr std::string_view kOutputLostReport =
 
 }  // namespace
 
+int WriteLinesAtOnce(std::string_view cp852) {
+  if (WriteStandardStream(StandardStream::kOutput, cp852)) return kExitDone;
+  WriteStandardStream(StandardStream::kError, kOutputLostReport);
+  return kExitOutputLost;
+}
+
 int FinishConsoleOutput(int code) {
   if (g_console == nullptr || !g_console->OutputFailed()) return code;
   g_console->WriteReport(kOutputLostReport);

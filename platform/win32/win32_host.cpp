@@ -79,8 +79,9 @@ Console& MakeHostConsole() {
 
 }  // namespace
 
-bool WriteStandardOutput(std::string_view cp852) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+bool WriteStandardStream(StandardStream stream, std::string_view cp852) {
+  const HANDLE out = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE
+                                                                      : STD_ERROR_HANDLE);
   DWORD mode = 0;
   if (out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
     std::wstring wide;
