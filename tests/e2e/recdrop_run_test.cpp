@@ -340,27 +340,44 @@ TEST(CommandLineFileTest, DirectoryIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-// A name longer than the 79 characters a record file keeps is refused, so
-// that no other file is opened by its first 79 characters.
-TEST(CommandLineFileTest, NamesLongerThan79AreRefused) {
-  for (const int length : {79, 80, 100}) {
+// A name of any length opens the file it names, not the one its first 79
+// characters name, and the file's line shows it whole.
+TEST(CommandLineFileTest, LongNamesOpenTheFileTheyName) {
+  for (const int length : {79, 80, 100, 250}) {
+    SCOPED_TRACE(length);
     const DataDir dir(0);
     const std::string name(static_cast<size_t>(length), 'n');
     WriteFile(dir.Path(name), DataBytes(3));
-    WriteFile(dir.Path(name.substr(0, 79)), DataBytes(3));
+    if (length > 79) WriteFile(dir.Path(name.substr(0, 79)), DataBytes(3));
     const ProcessResult r = dir.Run({name, "2"});
-    if (length == 79) {
-      EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
-      EXPECT_EQ(r.exit_code, 0);
-      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
-    } else {
-      EXPECT_EQ(r.out, kBanner + kUsage) << length;
-      EXPECT_EQ(r.exit_code, 1) << length;
-      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 2, 3})) << length;
-      EXPECT_EQ(ContentsOf(dir.Path(name.substr(0, 79))), Left({1, 2, 3}))
-          << length;
+    EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+    if (length > 79) {
+      EXPECT_EQ(ContentsOf(dir.Path(name.substr(0, 79))), Left({1, 2, 3}));
     }
   }
+}
+
+// A data file behind a path of 200 characters, as shares are mounted deep,
+// named by the whole path.
+TEST(CommandLineFileTest, AFileBehindA200CharacterPathIsRemovedFrom) {
+  const DataDir dir(0);
+  std::string path = dir.Path("");
+  for (char folder = 'a'; path.size() + 2 + 30 + 1 + kDataName.size() <= 200; ++folder) {
+    path += std::string(30, folder) + "/";
+    fs::create_directory(path);
+  }
+  path += std::string(200 - path.size() - 1 - kDataName.size(), 'x') + "/";
+  fs::create_directory(path);
+  path += kDataName;
+  ASSERT_EQ(path.size(), 200u);
+  WriteFile(path, DataBytes(5));
+  const ProcessResult r = dir.Run({path, "-Z", "2", "3"});
+  EXPECT_EQ(r.out, Opened(path) + "usuwanie zakresu od 2 do 3\nTRUE\nTRUE\nKoniec usuwania\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ContentsOf(path), Left({1, 4, 5}));
 }
 
 TEST(CommandLineFileTest, PolishNameIsPrintedAsGiven) {
