@@ -45,7 +45,9 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     RemovalOutcome outcome;
     const int32_t position = plan.Position(next, removed);
     if (position < 0) {
-      ConsoleWriteLn(ResultWord(file.RemoveRecord(position, &outcome)));
+      // A range from 0 or below: every repetition is refused, and the
+      // refusal is shown once, with the first.
+      ConsoleWriteLn(ResultWord(next == 0 && file.RemoveRecord(position, &outcome)));
       ++next;
       continue;
     }

@@ -152,6 +152,10 @@ held_case() {  # NAME MODE HOLD_MS WANT_RC WANT_LINE WANT_LEFT
 held_case share-nothing  share 600000 1  $'^Wywolanie:\r$'              5
 held_case locked-whole   lock  600000 0  $'^Nr :2 FALSE\r$'             5
 held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
+# The file held by a program that shares nothing: the reason on standard
+# error, before the usage text.
+LC_ALL=C grep -qx $'BLAD : plik jest zajety przez inny program\r' "$work/share-nothing/err" ||
+  fail "share-nothing: no reason on standard error"
 # The refused lock left the records as they were.
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
   fail "locked-whole: the file changed"
