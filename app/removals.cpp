@@ -36,7 +36,7 @@ void WriteLabel(const Plan& plan, int64_t i) {
 }  // namespace
 
 Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
-  const int64_t count = plan.Removals();
+  const int64_t count = plan.RemovalCount();
   int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);

@@ -25,7 +25,7 @@ enum class RemovalMode {
 // FALSE without asking the engine.
 inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
   int32_t removed = 0;
-  for (int64_t i = 0; i < plan.Removals(); ++i) {
+  for (int64_t i = 0; i < plan.RemovalCount(); ++i) {
     const std::string label = plan.Label(i);
     if (!label.empty()) ConsoleWrite(label);
     const platform::KeepInterruptsHeld keep;
