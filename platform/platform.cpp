@@ -131,7 +131,7 @@ void Fatal(std::string_view message) {
   if (g_console_return != nullptr) g_console_return();
   std::fprintf(stderr, "recdrop: %.*s\n", static_cast<int>(message.size()),
                message.data());
-  std::exit(1);
+  std::exit(kExitFatal);
 }
 
 }  // namespace platform

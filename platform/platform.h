@@ -387,8 +387,9 @@ int FinishConsoleOutput(int code);
 // and FinishConsoleOutput has had its say.
 [[noreturn]] void Exit(int code);
 
-// Prints a message to standard error and ends with code 1 (for an allocation
-// that cannot be satisfied and other faults the program cannot go on from).
+// Prints a message to standard error and ends with kExitFatal (for an
+// allocation that cannot be satisfied and other faults the program cannot go
+// on from).
 [[noreturn]] void Fatal(std::string_view message);
 
 }  // namespace platform
