@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/ports.h"
+#include "app/reasons.h"
 #include "app/startup.h"
+#include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -56,6 +58,28 @@ int ShowUsage() {
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
+// A line of the program's own about a failure: on standard error where
+// nobody watches the console (its lines go out as a stream); where a person
+// watches, a console line in its place on the screen.
+void ReportLine(std::string_view cp852) {
+  if (CurrentPort().Watched()) {
+    ConsoleWriteLn(cp852);
+    return;
+  }
+  std::string line = platform::Cp852ToUtf8(cp852);
+  line += '\n';
+  platform::CurrentConsole().WriteReport(line);
+}
+
+// Why the data file could not be opened, before the usage text.
+int RefuseToOpen(const RecordFile& file, std::string_view name) {
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  if (file.lastError == platform::kErrAccessDenied)
+    platform::CurrentVfs().Stat(name, &kind);
+  ReportLine(OpenRefusalReason(file.lastError, kind));
+  return ShowUsage();
+}
+
 bool AnswersAtOnce(const Plan& plan) {
   return plan.form == Form::kHelp || plan.form == Form::kVersion;
 }
@@ -71,8 +95,7 @@ int AnswerAtOnce(const Plan& plan) {
     text.append(kBanner).append("\n");
     for (std::string_view line : kUsage) text.append(line).append("\n");
   }
-  return platform::WriteStandardOutput(text) ? platform::kExitDone
-                                              : platform::kExitOutputLost;
+  return platform::WriteLinesAtOnce(text);
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.
@@ -124,8 +147,9 @@ std::optional<int> BeginRun(const Plan& plan) {
   if (plan.form == Form::kUsage) return ShowUsage();
   RecordFile& file = FrontEnd().DataFile;
   file.Init(plan.file, kRecordSize);
-  if (!file.Open()) return ShowUsage();
-  ConsoleWriteLn("Usuwanie danych z pliku " + platform::HostToCp852(plan.file));
+  if (!file.Open()) return RefuseToOpen(file, plan.file);
+  // The name exactly as it was typed, where the lines go out as a stream.
+  ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
     ConsoleWriteLn("usuwanie zakresu od " + Number(plan.from) + " do " + Number(plan.to));

@@ -89,7 +89,7 @@ Plan ParseArguments(const std::vector<std::string>& args_in) {
   return plan;
 }
 
-int64_t Plan::Removals() const {
+int64_t Plan::RemovalCount() const {
   if (form == Form::kRange) return int64_t{to} - from + 1;
   return form == Form::kList ? static_cast<int64_t>(numbers.size()) : 0;
 }
@@ -104,9 +104,10 @@ int32_t Plan::Position(int64_t i, int32_t removed) const {
 }
 
 std::vector<RemovalRun> Plan::RunsFrom(int64_t i, int32_t removed) const {
-  if (form == Form::kRange) return {RemovalRun{Position(i, removed), Removals() - i}};
+  if (form == Form::kRange)
+    return {RemovalRun{Position(i, removed), RemovalCount() - i}};
   std::vector<RemovalRun> runs;
-  for (int64_t j = i; j < Removals(); ++j)
+  for (int64_t j = i; j < RemovalCount(); ++j)
     runs.push_back(RemovalRun{Position(j, removed), 1});
   return runs;
 }

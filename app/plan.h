@@ -41,7 +41,7 @@ struct Plan {
   std::string error_line;
 
   // The removals of a list or a range, one result word each.
-  int64_t Removals() const;
+  int64_t RemovalCount() const;
   // The position of removal i in the file as it stands once `removed` of
   // the removals before it are gone (the others failed and left the file
   // as it was).

@@ -36,7 +36,7 @@ void WriteLabel(const Plan& plan, int64_t i) {
 }  // namespace
 
 Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
-  const int64_t count = plan.Removals();
+  const int64_t count = plan.RemovalCount();
   int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);
@@ -45,7 +45,9 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     RemovalOutcome outcome;
     const int32_t position = plan.Position(next, removed);
     if (position < 0) {
-      ConsoleWriteLn(ResultWord(file.RemoveRecord(position, &outcome)));
+      // A range from 0 or below: every repetition is refused, and the
+      // refusal is shown once, with the first.
+      ConsoleWriteLn(ResultWord(next == 0 && file.RemoveRecord(position, &outcome)));
       ++next;
       continue;
     }

@@ -11,6 +11,10 @@ enum ExitCode : int {
   // The usage text was shown: the second argument missing, "?" in the
   // first, the data file could not be opened, a malformed or reversed range.
   kExitUsage = 1,
+  // A fault the program cannot go on from (an allocation that cannot be
+  // satisfied): a message on standard error. It shares the usage text's
+  // code.
+  kExitFatal = 1,
   // The critical report: the record count of the data file could not be
   // read; the program ended at once.
   kExitCritical = 2,

@@ -89,6 +89,12 @@ constexpr std::string_view kOutputLostReport =
 
 }  // namespace
 
+int WriteLinesAtOnce(std::string_view cp852) {
+  if (WriteStandardStream(StandardStream::kOutput, cp852)) return kExitDone;
+  WriteStandardStream(StandardStream::kError, kOutputLostReport);
+  return kExitOutputLost;
+}
+
 int FinishConsoleOutput(int code) {
   Console* console = g_state.console;
   if (console == nullptr || !console->OutputFailed()) return code;
@@ -130,7 +136,7 @@ void Fatal(std::string_view message) {
   if (g_state.console_return != nullptr) g_state.console_return();
   std::fprintf(stderr, "recdrop: %.*s\n", static_cast<int>(message.size()),
                message.data());
-  std::exit(1);
+  std::exit(kExitFatal);
 }
 
 }  // namespace platform

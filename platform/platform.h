@@ -342,13 +342,18 @@ inline int64_t NowMs() { return CurrentClock().NowMs(); }
 // (UTF-8 on Linux; code page 852 with CR LF line ends on Windows).
 void InstallHostBackends();
 
-// Text for standard output written before any console is installed (the
-// answers of --help and --version, which leave the user's screen as it is):
-// code page 852 lines ending in "\n", sent at once as the host's plain
-// lines go (UTF-8 on Linux; on Windows UTF-16 to a console, code page 852
-// with CR LF line ends to a file or a pipe). False when not all of it could
-// be written.
-bool WriteStandardOutput(std::string_view cp852);
+// Lines written before any console is installed (the answers of --help and
+// --version, which leave the user's screen as it is): code page 852 lines
+// ending in "\n", sent at once as the host's plain lines go (UTF-8 on
+// Linux; on Windows UTF-16 to a console, code page 852 with CR LF line ends
+// to a file or a pipe). WriteStandardStream is the host's part: false when
+// not all of it could be written.
+enum class StandardStream { kOutput, kError };
+bool WriteStandardStream(StandardStream stream, std::string_view cp852);
+// The lines on standard output; the exit code: kExitDone, or
+// kExitOutputLost when they could not be written whole, which is then said
+// on standard error as FinishConsoleOutput says it.
+int WriteLinesAtOnce(std::string_view cp852);
 
 // The command line, argument 0 first, as UTF-8. The Linux host gives argv as
 // it came; Windows reads the command line the program was started with
@@ -420,8 +425,9 @@ int FinishConsoleOutput(int code);
 // and FinishConsoleOutput has had its say.
 [[noreturn]] void Exit(int code);
 
-// Prints a message to standard error and ends with code 1 (for an allocation
-// that cannot be satisfied and other faults the program cannot go on from).
+// Prints a message to standard error and ends with kExitFatal (for an
+// allocation that cannot be satisfied and other faults the program cannot go
+// on from).
 [[noreturn]] void Fatal(std::string_view message);
 
 }  // namespace platform

@@ -22,9 +22,7 @@ int RecordFile::OpenCode() const {
 }
 
 void RecordFile::Init(std::string_view name, uint16_t size) {
-  std::string text = platform::HostToCp852(name);
-  fileName.Assign(text, kMaxFileName);
-  nameTooLong_ = text.size() > static_cast<size_t>(kMaxFileName);
+  fileName.Assign(platform::HostToCp852(name), kMaxFileName);
   hostName_.assign(name);
   isOpen = false;
   locked = HeldLock{};
@@ -35,7 +33,6 @@ void RecordFile::Init(std::string_view name, uint16_t size) {
 
 bool RecordFile::Open() {
   ClearError();
-  if (nameTooLong_) return CheckError(platform::kErrNameTooLong);
   if (isOpen) Close();  // a second Open starts on a fresh handle
   const int access = openMode & 0x03;
   const int share = openMode >> 4;

@@ -51,7 +51,9 @@ void FindTempDir();
 // The engine's start-up step: settles the settings, finds TempDir.
 void RecFileStartup();
 
-// File names longer than this (in code page 852 characters) are refused.
+// What fileName keeps of a file's name, in code page 852 characters: the
+// name as it is shown (the critical report). The file is opened by its whole
+// name, whatever its length.
 constexpr int kMaxFileName = 79;
 // lastError of a seek to a negative position: it would lie before the start.
 constexpr int16_t kErrNegativeSeek = 131;
@@ -102,9 +104,9 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Binds the object to a file name (in the host's form, as given by the
-  // user) and a record size; opens nothing. fileName keeps the name as a
-  // code page 852 text of at most 79 characters; Open refuses a longer name
-  // (lastError 206) rather than open what its first 79 characters name.
+  // user) and a record size; opens nothing. Open opens the whole name;
+  // fileName keeps it as it is shown, a code page 852 text cut to its first
+  // 79 characters.
   void Init(std::string_view name, uint16_t size);
   bool Open();
   bool Close();
@@ -194,6 +196,5 @@ class RecordFile {
                   uint8_t* buffer, int32_t block, RemovalOutcome* outcome);
 
   std::string hostName_;  // the name as given, used to open the file
-  bool nameTooLong_ = false;
   int64_t position_ = 0;  // byte position of the next read or write
 };

@@ -22,3 +22,16 @@ void ConsoleWriteLn(std::string_view text) {
   s.push_back('\n');
   con.WritePlain(s);
 }
+
+void ConsoleWriteLnAsGiven(std::string_view text, std::string_view host) {
+  std::string line(text);
+  line += platform::HostToCp852(host);
+  line += "\r\n";
+  WriteRegionText(line);
+  platform::Console& con = platform::CurrentConsole();
+  if (!con.TakesLines()) return;
+  std::string s = platform::Cp852ToUtf8(text);
+  s += host;
+  s.push_back('\n');
+  con.WritePlain(s);
+}

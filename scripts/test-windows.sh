@@ -51,10 +51,11 @@ prefix_for() {  # BUILD_DIR
   echo "$wine_stamp" >"$prefix/.recdrop-wine"
 }
 
-# Runs the tests of a build; a test that ended at once with no output (wine
-# now and then ends a program before its first line under load) is run
-# again alone, and only one that fails again fails the run. The log says
-# which happened.
+# Runs the tests of a build; a test that ended at once with no output of
+# its own (wine now and then ends a program before its first line under
+# load, or fails to start it, saying only "Application could not be
+# started" / "ShellExecuteEx failed") is run again alone, and only one that
+# fails again fails the run. The log says which happened.
 run_tests() {  # BUILD_DIR CTEST_ARGS...
   local dir=$1
   shift
@@ -72,6 +73,7 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
         $0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, "Test: ") + 6) == t { on = 1; next }
         on && /^-+$/ { body = 1; next }
         on && body && /^<end of output>$/ { exit found ? 1 : 0 }
+        on && body && /^(Application could not be started|ShellExecuteEx failed)/ { next }
         on && body && NF { found = 1 }
       ' "$log"; then
       again+=("$name")
@@ -86,9 +88,9 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
     local pattern
     pattern="^$(printf '%s' "$name" | sed 's/[][().*+?^$|\\/]/\\&/g')\$"
     if ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$pattern" >/dev/null; then
-      echo "test-windows: $name ended with no output; alone it passed (wine's start, not the test)"
+      echo "test-windows: $name ended with no output of its own; alone it passed (wine's start, not the test)"
     else
-      echo "test-windows: $name ended with no output and failed again alone: a failure"
+      echo "test-windows: $name ended with no output of its own and failed again alone: a failure"
       real+=("$name")
     fi
   done

@@ -1,4 +1,5 @@
 // The Linux environment and clock backends and the program's own file name.
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,13 +92,19 @@ std::string ProgramFileName(const char* argv0) {
   return argv0 != nullptr ? argv0 : "";
 }
 
-bool WriteStandardOutput(std::string_view cp852) {
+// A reader that went away makes the write fail, as it does for the plain
+// console's lines, rather than end the program.
+bool WriteStandardStream(StandardStream stream, std::string_view cp852) {
+  signal(SIGPIPE, SIG_IGN);
+  const int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   const std::string utf8 = Cp852ToUtf8(cp852);
   const char* p = utf8.data();
   size_t left = utf8.size();
   while (left > 0) {
-    const ssize_t done = ::write(STDOUT_FILENO, p, left);
+    const ssize_t done = ::write(fd, p, left);
     if (done < 0 && errno == EINTR) continue;
+    // A stream the program was started without takes everything.
+    if (done < 0 && errno == EBADF) return true;
     if (done <= 0) return false;
     p += done;
     left -= static_cast<size_t>(done);

@@ -30,10 +30,11 @@ Console& MakeHostConsole() {
 
 }  // namespace
 
-bool WriteStandardOutput(std::string_view cp852) {
+bool WriteStandardStream(StandardStream stream, std::string_view cp852) {
   // A console gets the text through its own text call, a file or a pipe
   // code page 852 bytes with CR LF line ends.
-  const std::unique_ptr<ByteSink> sink(NewStreamSink(GetStdHandle(STD_OUTPUT_HANDLE)));
+  const std::unique_ptr<ByteSink> sink(NewStreamSink(GetStdHandle(
+      stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)));
   sink->Write(Cp852ToUtf8(cp852));
   return !sink->Failed();
 }

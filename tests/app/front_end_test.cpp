@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/msgbox.h"
 #include "tests/app/front_end_fixture.h"
 
 namespace front_end_test {
@@ -136,16 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
 namespace front_end_test {
 namespace {
 
-// Positions below 0 are refused one at a time, each with its report, in
-// one pass as well.
-TEST_F(FrontEndTest, ARangeFromZeroIsRefusedOncePerRepetition) {
-  RecordingPort port;
-  const RunResult r = Run(6, {"-Z", "0", "2"}, RemovalMode::kOnePass);
-  EXPECT_EQ(r.out, Lines({"usuwanie zakresu od 0 do 2", "FALSE", "FALSE", "FALSE"}));
-  EXPECT_EQ(r.ids, IdsWithout(6, {}));
-  EXPECT_EQ(port.calls, std::vector<RecordingPort::Call>(
-                            3, {RecordingPort::Kind::kError,
-                                "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1"}));
+// A range from 0 or below is refused with one report for the whole range;
+// every repetition prints its FALSE. Nobody watching: one report on the
+// report stream.
+TEST_F(FrontEndTest, ARangeFromZeroIsRefusedWithOneReport) {
+  for (const std::vector<std::string>& range :
+       {std::vector<std::string>{"-Z", "0", "2"}, {"-Z", "-1000", "1"}}) {
+    SCOPED_TRACE(range[1]);
+    const std::vector<std::string> falses(
+        static_cast<size_t>(std::stoi(range[2]) - std::stoi(range[1]) + 1), "FALSE");
+    std::vector<std::string> lines = {"usuwanie zakresu od " + range[1] + " do " + range[2]};
+    lines.insert(lines.end(), falses.begin(), falses.end());
+    // "Próba usunięcia rekordu #" and the position of NrOd
+    const std::string refusal = "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #" +
+                                std::to_string(std::stoi(range[1]) - 1);
+    {
+      RecordingPort port;
+      const RunResult r = Run(6, range);
+      EXPECT_EQ(r.out, Lines(lines));
+      EXPECT_EQ(r.ids, IdsWithout(6, {}));
+      EXPECT_EQ(port.calls, (std::vector<RecordingPort::Call>{
+                                {RecordingPort::Kind::kError, refusal}}));
+    }
+    host.console.reports.clear();
+    EXPECT_EQ(Run(6, range).out, Lines(lines));
+    EXPECT_EQ(host.console.reports,
+              UnshownBoxReport(ShortStr(refusal), BoxError | BoxButtonOK));
+  }
 }
 
 }  // namespace

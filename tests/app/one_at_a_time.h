@@ -20,15 +20,18 @@ enum class RemovalMode {
 };
 
 // Removal i at the position where the record it stands for is now: a
-// failed removal left the file as it was, so only the TRUE ones count.
+// failed removal left the file as it was, so only the TRUE ones count. A
+// range from 0 or below shows its refusal once: its later repetitions are
+// FALSE without asking the engine.
 inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
   int32_t removed = 0;
-  for (int64_t i = 0; i < plan.Removals(); ++i) {
+  for (int64_t i = 0; i < plan.RemovalCount(); ++i) {
     const std::string label = plan.Label(i);
     if (!label.empty()) ConsoleWrite(label);
     const platform::KeepInterruptsHeld keep;
     RemovalOutcome outcome;
-    const bool ok = file.RemoveRecord(plan.Position(i, removed), &outcome);
+    const int32_t position = plan.Position(i, removed);
+    const bool ok = (position >= 0 || i == 0) && file.RemoveRecord(position, &outcome);
     ConsoleWriteLn(ResultWord(ok));
     if (!outcome.twice.empty()) {
       ConsoleWriteLn(DamageLine(outcome.twice, removed));

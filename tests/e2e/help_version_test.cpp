@@ -100,6 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// An answer that cannot be written (a full disk, a reader gone) is said on
+// standard error, with exit code 4; a standard output the program was
+// started without takes it all.
+TEST(HelpVersionOutputTest, AnAnswerThatCannotBeWrittenIsSaid) {
+  const std::string lost =
+      "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
+  const struct {
+    const char* name;
+    const char* file;
+    bool broken, closed;
+    int exit_code;
+    std::string err;
+  } cases[] = {{"full", "/dev/full", false, false, 4, lost},
+               {"reader_gone", nullptr, true, false, 4, lost},
+               {"closed", nullptr, false, true, 0, ""}};
+  for (const auto& c : cases) {
+    for (const char* word : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + word);
+      ProcessOptions options;
+      if (c.file != nullptr) options.output_file = c.file;
+      options.broken_output = c.broken;
+      if (c.closed) options.closed = {1};
+      const ProcessResult r = RunProcess(kRecdrop, {word}, options);
+      EXPECT_EQ(r.exit_code, c.exit_code);
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
 // On a terminal the answer is written at the cursor like any line tool's,
 // in one write of its lines, with the terminal not taken over (its modes not
 // set, the controlling terminal not opened): the screen is neither cleared

@@ -237,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"question_inside", 10, 0, {"2019W?17.3", "-T", "1"},
                 kBanner + kUsage, 1, {}},
         RunCase{"question_alone", 10, 0, {"?", "3"}, kBanner + kUsage, 1, {}},
-        RunCase{"missing_file", 10, 0, {"2019W417.4", "3"}, kBanner + kUsage, 1, {}},
+        // A file that cannot be opened: the reason on standard error.
+        RunCase{"missing_file", 10, 0, {"2019W417.4", "3"}, kBanner + kUsage, 1, {},
+                "BLAD : nie ma takiego pliku\n"},
+        RunCase{"missing_folder", 10, 0, {"dane/2019W417.3", "3"}, kBanner + kUsage, 1, {},
+                "BLAD : nie ma takiej sciezki\n"},
 
         // The list form.
         RunCase{"list_3_7_9", 10, 0, {F, "3", "7", "9"},
@@ -294,13 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
                 RunOutput({"usuwanie zakresu od 9 do 12", "TRUE", "TRUE", "FALSE",
                            "FALSE"}),
                 0, Left(Numbers(1, 8))},
+        // Refused: one report for the whole range.
         RunCase{"range_from_zero", 10, 0, {F, "-Z", "0", "1"},
                 RunOutput({"usuwanie zakresu od 0 do 1", "FALSE", "FALSE"}), 0, {},
-                Refused(-1) + Refused(-1)},
+                Refused(-1)},
         RunCase{"range_from_lowest", 10, 0, {F, "-Z", "-2147483648", "-2147483647"},
                 RunOutput({"usuwanie zakresu od -2147483648 do -2147483647", "FALSE",
                            "FALSE"}),
-                0, {}, Refused(-2147483648LL) + Refused(-2147483648LL)},
+                0, {}, Refused(-2147483648LL)},
         RunCase{"range_hex_negative", 10, 0, {F, "-Z", "$FFFFFFFF", "-$1"},
                 RunOutput({"usuwanie zakresu od -1 do -1", "FALSE"}), 0, {},
                 Refused(-2)},
@@ -337,41 +342,86 @@ TEST(CommandLineFileTest, DirectoryIsRefused) {
   fs::create_directory(dir.Path(name));
   const ProcessResult r = dir.Run({name, "1"});
   EXPECT_EQ(r.out, kBanner + kUsage);
+  EXPECT_EQ(r.err, "BLAD : to jest katalog, nie plik\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
-// A name longer than the 79 characters a record file keeps is refused, so
-// that no other file is opened by its first 79 characters.
-TEST(CommandLineFileTest, NamesLongerThan79AreRefused) {
-  for (const int length : {79, 80, 100}) {
+// A data file on a file system mounted read-only (a tmpfs in a mount
+// namespace of the run's own) cannot be opened for writing.
+TEST(CommandLineFileTest, AFileOnAReadOnlyMountIsRefused) {
+  const DataDir dir(3);
+  const std::string mount = dir.Path("ro");
+  fs::create_directory(mount);
+  const std::string script =
+      "mount -t tmpfs none '" + mount + "' && cp '" + dir.data() + "' '" + mount +
+      "/' && mount -o remount,ro '" + mount + "' || exit 99; exec '" + kRecdrop +
+      "' '" + mount + "/" + kDataName + "' 1";
+  const ProcessResult r = RunProcess("unshare", {"-rm", "sh", "-c", script}, dir.options,
+                                     kTimeoutMs);
+  if (r.exit_code == 99 || r.exit_code == 127 || r.err.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "no read-only mount can be made here: " << r.err;
+  EXPECT_EQ(r.out, kBanner + kUsage);
+  EXPECT_EQ(r.err, "BLAD : plik jest na nosniku tylko do odczytu\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// A name of any length opens the file it names, not the one its first 79
+// characters name, and the file's line shows it whole.
+TEST(CommandLineFileTest, LongNamesOpenTheFileTheyName) {
+  for (const int length : {79, 80, 100, 250}) {
+    SCOPED_TRACE(length);
     const DataDir dir(0);
     const std::string name(static_cast<size_t>(length), 'n');
     WriteFile(dir.Path(name), DataBytes(3));
-    WriteFile(dir.Path(name.substr(0, 79)), DataBytes(3));
+    if (length > 79) WriteFile(dir.Path(name.substr(0, 79)), DataBytes(3));
     const ProcessResult r = dir.Run({name, "2"});
-    if (length == 79) {
-      EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
-      EXPECT_EQ(r.exit_code, 0);
-      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
-    } else {
-      EXPECT_EQ(r.out, kBanner + kUsage) << length;
-      EXPECT_EQ(r.exit_code, 1) << length;
-      EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 2, 3})) << length;
-      EXPECT_EQ(ContentsOf(dir.Path(name.substr(0, 79))), Left({1, 2, 3}))
-          << length;
+    EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+    if (length > 79) {
+      EXPECT_EQ(ContentsOf(dir.Path(name.substr(0, 79))), Left({1, 2, 3}));
     }
   }
 }
 
-TEST(CommandLineFileTest, PolishNameIsPrintedAsGiven) {
+// A data file behind a path of 200 characters, as shares are mounted deep,
+// named by the whole path.
+TEST(CommandLineFileTest, AFileBehindA200CharacterPathIsRemovedFrom) {
   const DataDir dir(0);
-  const std::string name =
-      "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3";  // "dane żółć.3"
-  WriteFile(dir.Path(name), DataBytes(3));
-  const ProcessResult r = dir.Run({name, "2"});
-  EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+  std::string path = dir.Path("");
+  for (char folder = 'a'; path.size() + 2 + 30 + 1 + kDataName.size() <= 200; ++folder) {
+    path += std::string(30, folder) + "/";
+    fs::create_directory(path);
+  }
+  path += std::string(200 - path.size() - 1 - kDataName.size(), 'x') + "/";
+  fs::create_directory(path);
+  path += kDataName;
+  ASSERT_EQ(path.size(), 200u);
+  WriteFile(path, DataBytes(5));
+  const ProcessResult r = dir.Run({path, "-Z", "2", "3"});
+  EXPECT_EQ(r.out, Opened(path) + "usuwanie zakresu od 2 do 3\nTRUE\nTRUE\nKoniec usuwania\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+  EXPECT_EQ(ContentsOf(path), Left({1, 4, 5}));
+}
+
+// The file's line names the file by the bytes of its argument, as typed:
+// letters of code page 852, letters it lacks, and a name that is no UTF-8
+// at all (ISO 8859-2 bytes).
+TEST(CommandLineFileTest, NamesArePrintedAsGiven) {
+  for (const std::string name : {
+           "dane \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.3",  // "dane żółć.3"
+           "z\xC4\x85" "b\xE2\x82\xAC.3",                // "ząb€.3"
+           "lat\xB1.3",                                   // "latą.3" in ISO 8859-2
+       }) {
+    SCOPED_TRACE(name);
+    const DataDir dir(0);
+    WriteFile(dir.Path(name), DataBytes(3));
+    const ProcessResult r = dir.Run({name, "2"});
+    EXPECT_EQ(r.out, Opened(name) + "Nr :2 TRUE\nKoniec usuwania\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(ContentsOf(dir.Path(name)), Left({1, 3}));
+  }
 }
 
 // The data file may not be read or written by the user who runs recdrop.
@@ -413,10 +463,12 @@ TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
     fs::permissions(dir.data(), fs::perms::owner_read | fs::perms::owner_write);
     if (c.opens) {
       EXPECT_EQ(r.out, RunOutput({"Nr :1 TRUE"}));
+      EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(dir.State(), Left(Numbers(2, 10)));
     } else {
       EXPECT_EQ(r.out, kBanner + kUsage);
+      EXPECT_EQ(r.err, "BLAD : brak dostepu do pliku\n");
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(dir.State(), Left(Numbers(1, 10)));
     }

@@ -574,38 +574,79 @@ TEST_F(RecdropDialogTest, YesWaitsAnotherSeriesAndSucceedsOnceTheLockIsGone) {
   EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
 }
 
-TEST_F(RecdropDialogTest, RefusedPositionsShowTheErrorBoxOncePerRepetition) {
+// A range from 0 is refused with one error box for the whole range; once
+// it is answered, every repetition prints its FALSE.
+TEST_F(RecdropDialogTest, ARefusedRangeShowsTheErrorBoxOnce) {
   const std::string original = Records(1, 10);
   WriteData(original);
   Start(kDataName + " -Z 0 1");
   std::vector<std::string> lines = {kBanner, kFileLine,
                                     "usuwanie zakresu od 0 do 1"};
-  for (int repetition = 0; repetition < 2; ++repetition) {
-    ASSERT_TRUE(WaitForScreen(
-        [&](const std::string& clock) { return RefusalScreen(lines, clock); },
-        true))
-        << "repetition " << repetition << "\n"
-        << Dump(tmux.Screen());
-    // Frame, title, text and the cells around the focused button white on
-    // red; the button's face in its own colour.
-    const PaneColors at = Colors();
-    EXPECT_EQ(at(20, 8), kWhiteOnRed);   // frame
-    EXPECT_EQ(at(38, 8), kWhiteOnRed);   // " Błąd "
-    EXPECT_EQ(at(31, 9), kWhiteOnRed);   // the line
-    EXPECT_EQ(at(41, 12), kWhiteOnRed);  // the text area
-    EXPECT_EQ(at(35, 15), kWhiteOnRed);  // left of the pressed button
-    EXPECT_EQ(at(39, 15), kBlackOnGrey);
-    EXPECT_EQ(at(39, 16), kWhiteOnRed);
-    tmux.Keys("Enter");
-    lines.push_back("FALSE");
-  }
-  lines.push_back("Koniec usuwania");
-  lines.push_back("rc=0");
+  ASSERT_TRUE(WaitForScreen(
+      [&](const std::string& clock) { return RefusalScreen(lines, clock); },
+      true))
+      << Dump(tmux.Screen());
+  // Frame, title, text and the cells around the focused button white on
+  // red; the button's face in its own colour.
+  const PaneColors at = Colors();
+  EXPECT_EQ(at(20, 8), kWhiteOnRed);   // frame
+  EXPECT_EQ(at(38, 8), kWhiteOnRed);   // " Błąd "
+  EXPECT_EQ(at(31, 9), kWhiteOnRed);   // the line
+  EXPECT_EQ(at(41, 12), kWhiteOnRed);  // the text area
+  EXPECT_EQ(at(35, 15), kWhiteOnRed);  // left of the pressed button
+  EXPECT_EQ(at(39, 15), kBlackOnGrey);
+  EXPECT_EQ(at(39, 16), kWhiteOnRed);
+  tmux.Keys("Enter");
+  for (const char* line : {"FALSE", "FALSE", "Koniec usuwania", "rc=0"})
+    lines.push_back(line);
   ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());
   // The error colours were the box's only: the cells under it are back in
   // the console's.
   EXPECT_EQ(Colors()(41, 12), kDefaultColours);
   EXPECT_EQ(ReadFile(Data()), original);
+}
+
+// -Z 0 1000: one box, one key, then 1001 FALSE lines, and the pane's
+// history holds them all, one after the other.
+TEST_F(RecdropDialogTest, ARefusedRangeOf1001NeedsOneKey) {
+  const std::string original = Records(1, 10);
+  WriteData(original);
+  Start(kDataName + " -Z 0 1000");
+  const std::vector<std::string> lines = {kBanner, kFileLine,
+                                          "usuwanie zakresu od 0 do 1000"};
+  ASSERT_TRUE(WaitForScreen(
+      [&](const std::string& clock) { return RefusalScreen(lines, clock); },
+      true))
+      << Dump(tmux.Screen());
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); })) << Dump(tmux.Screen());
+  const std::vector<std::string> history =
+      Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
+  std::vector<std::string> want = lines;
+  want.insert(want.end(), 1001, "FALSE");
+  want.push_back("Koniec usuwania");
+  want.push_back("rc=0");
+  std::vector<std::string> got(history.begin(),
+                               std::find(history.begin(), history.end(), "rc=0"));
+  got.push_back("rc=0");
+  EXPECT_EQ(got, want) << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(Data()), original);
+}
+
+// A data file that cannot be opened: on the terminal the reason is a line
+// of its own after the banner, and the usage text follows it.
+TEST_F(RecdropDialogTest, AFileThatCannotBeOpenedSaysWhy) {
+  Start("2019W417.4 1");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=1"); })) << Dump(tmux.Screen());
+  const std::vector<std::string> history =
+      Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
+  ASSERT_GE(history.size(), 4u);
+  EXPECT_EQ(history[0], kBanner);
+  EXPECT_EQ(history[1], "BLAD : nie ma takiego pliku");
+  EXPECT_EQ(history[2], "kt\xC3\xB3rych nie mozna skreslic z poziomu programu tj.program przy "
+                        "pr\xC3\xB3" "bie");
+  EXPECT_EQ(std::count(history.begin(), history.end(), "rc=1"), 1);
+  EXPECT_EQ(history[25], "rc=1") << Dump(history);
 }
 
 TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {

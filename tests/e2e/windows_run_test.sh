@@ -165,6 +165,10 @@ held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
 # A mapping of the file by another process makes Windows refuse the cut:
 # held longer than any tries, the removal ends damaged (record 5 twice).
 held_case mapped-through map  600000 3  '^BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 5\.' 5
+# The file held by a program that shares nothing: the reason on standard
+# error, before the usage text.
+LC_ALL=C grep -qx $'BLAD : plik jest zajety przez inny program\r' "$work/share-nothing/err" ||
+  fail "share-nothing: no reason on standard error"
 # The refused lock left the records as they were.
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||
   fail "locked-whole: the file changed"

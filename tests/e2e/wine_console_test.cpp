@@ -272,22 +272,22 @@ TEST_F(WineConsoleTest, ResizeDuringTheQuestionDrawsTheScreenAgain) {
       << Dump(tmux.Screen());
 }
 
-TEST_F(WineConsoleTest, ErrorBoxesOfARefusedRangeAnsweredWithEnter) {
+// A refused range: one error box for the whole range, then a FALSE for
+// each repetition.
+TEST_F(WineConsoleTest, TheErrorBoxOfARefusedRangeAnsweredWithEnter) {
   const std::string original = Records(1, 10);
   WriteData(original);
   Start(kDataName + " -Z 0 1");
   std::vector<std::string> lines = {kBanner, kFileLine,
                                     "usuwanie zakresu od 0 do 1"};
-  for (int repetition = 0; repetition < 2; ++repetition) {
-    ASSERT_TRUE(WaitForDialogScreen(
-        tmux,
-        [&](const std::string& clock) { return RefusalScreen(lines, clock); },
-        true))
-        << "repetition " << repetition << "\n"
-        << Dump(tmux.Screen());
-    tmux.Keys("Enter");
-    lines.push_back("FALSE");
-  }
+  ASSERT_TRUE(WaitForDialogScreen(
+      tmux,
+      [&](const std::string& clock) { return RefusalScreen(lines, clock); },
+      true))
+      << Dump(tmux.Screen());
+  tmux.Keys("Enter");
+  lines.push_back("FALSE");
+  lines.push_back("FALSE");
   lines.push_back("Koniec usuwania");
   lines.push_back("rc=0");
   ASSERT_TRUE(WaitForLines(lines)) << Dump(tmux.Screen());

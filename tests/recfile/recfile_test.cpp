@@ -29,38 +29,36 @@ TEST_F(RecordFileTest, InitSettlesSizeModeAndNameWithoutTouchingTheFile) {
   EXPECT_EQ(f.recordSize, kSize);
 }
 
-// Names are measured in code page 852 characters, the form fileName keeps;
-// a longer name is refused instead of opening what its first 79 name.
-TEST_F(RecordFileTest, NamesOfMoreThan79CharactersAreRefused) {
+// A name of any length opens the file it names, not the one its first 79
+// characters name; fileName, the name as it is shown, keeps those 79 (in
+// code page 852 characters).
+TEST_F(RecordFileTest, NamesOfAnyLengthOpenTheWholeName) {
   struct Case {
     int length;  // of the whole name, in code page 852 characters
     std::string letter;
-    bool opens;
   };
   const std::string prefix = dir.path() + "/";
-  for (const Case& c : {Case{79, "a", true}, Case{80, "a", false},
-                        Case{100, "a", false},
-                        Case{79, "\xC5\xBC", true} /* "ż", 2 bytes */}) {
+  for (const Case& c : {Case{79, "a"}, Case{80, "a"}, Case{100, "a"},
+                        Case{200, "a"}, Case{100, "\xC5\xBC"} /* "ż", 2 bytes */}) {
+    SCOPED_TRACE(c.length);
     std::string name = prefix;
     for (size_t i = prefix.size(); i < static_cast<size_t>(c.length); ++i)
       name += c.letter;
-    WriteRecords(name, 1);
-    // What the first 79 characters name exists too: it must not be opened.
-    if (!c.opens) WriteRecords(name.substr(0, 79), 1);
-    vfs.calls = {};
+    WriteRecords(name, 2);
+    // What the first 79 characters name exists too, with one record.
+    const std::string shown(platform::HostTextPrefix(name, 79, 1 << 20));
+    if (shown != name) WriteRecords(shown, 1);
 
     RecordFile f;
     f.Init(name, kSize);
     EXPECT_EQ(f.fileName, platform::HostToCp852(name).substr(0, 79));
-    EXPECT_EQ(f.Open(), c.opens) << c.length;
-    if (c.opens) {
-      EXPECT_EQ(f.lastError, 0);
-      EXPECT_EQ(f.RecordCount(), 1);
-      EXPECT_TRUE(f.Close());
-    } else {
-      EXPECT_EQ(f.lastError, platform::kErrNameTooLong);
-      EXPECT_EQ(vfs.calls.open, 0);
-      EXPECT_FALSE(f.isOpen);
+    ASSERT_TRUE(f.Open()) << f.lastError;
+    EXPECT_EQ(f.RecordCount(), 2);
+    EXPECT_TRUE(f.RemoveRecord(0));
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(RecordIds(name), std::vector<int>{1});
+    if (shown != name) {
+      EXPECT_EQ(RecordIds(shown), std::vector<int>{0});
     }
   }
 }
