@@ -1,7 +1,9 @@
 // The engine's port as the program gives it. On a console a person sees:
 // the real message box and wait window on the in-memory console, driven by
-// the engine as a removal or a lock wait drives them. On one nobody sees:
-// each box said on the report stream and the question declined.
+// the engine as a removal or a lock wait drives them. Where a person types
+// but no box can be drawn: the question and the reports as text. On one
+// nobody can answer: each box said on the report stream and the question
+// declined.
 #include <algorithm>
 #include <memory>
 #include <optional>

@@ -6,6 +6,8 @@
 // all declines; a report never lands on an open console line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
