@@ -186,18 +186,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminalTest,
 class TwoTerminalsTest : public TextQuestionTest,
                          public ::testing::WithParamInterface<Terminal> {};
 
-// The error reports are text too, and the run goes on without a key.
+// The error reports are text too, and the run goes on without a key: the
+// range's refusal, then each repetition's FALSE.
 TEST_P(TwoTerminalsTest, TheRefusalIsTextAndTheRunGoesOn) {
   const std::string original = Records(1, 10);
   std::ofstream(Data(), std::ios::binary) << original;
   ASSERT_TRUE(Run(GetParam(), kDataName + " -Z 0 1"));
-  const std::vector<std::string> refusal = {
-      "B\xC5\x82\xC4\x85" "d", "Pr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #-1",
-      "FALSE"};
   ASSERT_TRUE(WaitForTranscript(
-      std::vector<std::string>{kBanner, kFileLine, "usuwanie zakresu od 0 do 1"} +
-      refusal + refusal +
-      std::vector<std::string>{"Koniec usuwania", "rc=0", "modes kept"}))
+      {kBanner, kFileLine, "usuwanie zakresu od 0 do 1", "B\xC5\x82\xC4\x85" "d",
+       "Pr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #-1", "FALSE", "FALSE",
+       "Koniec usuwania", "rc=0", "modes kept"}))
       << Dump(Transcript());
   EXPECT_EQ(ReadFile(Data()), original);
 }
