@@ -1,5 +1,7 @@
 #include "app/ports.h"
 
+#include <string>
+
 #include "dialogs/msgbox.h"
 #include "dialogs/waitwin.h"
 #include "platform/platform.h"
@@ -11,6 +13,12 @@ namespace {
 constexpr uint16_t kQuestionFlags = BoxInformation | BoxButtonYes | BoxButtonNo;
 // The reports: ErrorBox's flags.
 constexpr uint16_t kErrorFlags = BoxError | BoxButtonOK;
+
+// The question as text: after its last line the keys that answer it, then
+// the answer as the buttons name it.
+constexpr std::string_view kAnswerKeys = " (T/N) ";
+constexpr std::string_view kAnsweredYes = "Tak\n";
+constexpr std::string_view kAnsweredNo = "Nie\n";
 
 // The wait window as a progress window; closed when it goes.
 class WaitProgress : public Progress {
@@ -28,13 +36,56 @@ void Report(const ShortStr& text, uint16_t flags) {
   platform::CurrentConsole().WriteReport(UnshownBoxReport(text, flags));
 }
 
+// Whether a key says "Tak": its letter, in either case.
+bool SaysYes(const platform::KeyEntry& key) {
+  const char ch = static_cast<char>(key.word & 0xFF);
+  return ch == 't' || ch == 'T';
+}
+
+// Where no box can be drawn but a person can type: the text in its place.
+bool InPlaceOfTheBox() {
+  platform::Console& con = platform::CurrentConsole();
+  return con.AsksAsText() && !(con.IsDisplay() && MessageBoxFits());
+}
+
 }  // namespace
 
+bool TextPort::AskToWait(const ShortStr& question) {
+  platform::Console& con = platform::CurrentConsole();
+  // The box's title and lines as the report of a box gives them (a box
+  // without buttons: no note about the answer), the last line open for it.
+  std::string prompt = UnshownBoxReport(question, BoxInformation);
+  if (!prompt.empty() && prompt.back() == '\n') prompt.pop_back();
+  prompt += kAnswerKeys;
+  platform::KeyEntry key{};
+  const bool yes = con.AskAsText(prompt, &key) && SaysYes(key);
+  con.WriteAside(yes ? kAnsweredYes : kAnsweredNo);
+  return yes;
+}
+
+void TextPort::ShowError(const ShortStr& report) {
+  platform::CurrentConsole().WriteAside(UnshownBoxReport(report, kErrorFlags));
+}
+
+std::unique_ptr<Progress> TextPort::OpenProgress(const ShortStr&, const ShortStr&,
+                                                 int32_t) {
+  return nullptr;
+}
+
+void TextPort::DrainKeyboard() { DiscardInput(); }
+
 bool DialogPort::AskToWait(const ShortStr& question) {
+  if (InPlaceOfTheBox()) return text_.AskToWait(question);
   return MessageBox(question, kQuestionFlags) == CmdYes;
 }
 
-void DialogPort::ShowError(const ShortStr& report) { ErrorBox(report); }
+void DialogPort::ShowError(const ShortStr& report) {
+  if (InPlaceOfTheBox()) {
+    text_.ShowError(report);
+    return;
+  }
+  ErrorBox(report);
+}
 
 std::unique_ptr<Progress> DialogPort::OpenProgress(const ShortStr& title,
                                                    const ShortStr& message,
@@ -60,7 +111,10 @@ std::unique_ptr<Progress> LinePort::OpenProgress(const ShortStr&, const ShortStr
 
 EnginePort& ConsolePort() {
   static DialogPort dialogs;
+  static TextPort text;
   static LinePort lines;
-  if (platform::CurrentConsole().IsDisplay()) return dialogs;
+  platform::Console& con = platform::CurrentConsole();
+  if (con.IsDisplay()) return dialogs;
+  if (con.AsksAsText()) return text;
   return lines;
 }

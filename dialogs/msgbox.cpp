@@ -26,6 +26,12 @@ constexpr int kTitleMax = 78;
 
 constexpr int kButtonWidth = 9;
 
+// The standard box on an 80 x 25 screen.
+constexpr int kStandardCol = 20;
+constexpr int kStandardRow = 8;
+constexpr int kStandardWidth = 40;
+constexpr int kStandardHeight = 10;
+
 struct BoxButton {
   uint16_t flag;
   const char* caption;
@@ -191,8 +197,14 @@ uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
 }
 
 uint16_t MessageBox(const ShortStr& text, uint16_t flags) {
-  return MessageBoxAt(static_cast<uint8_t>(CentredCol(20)),
-                      static_cast<uint8_t>(CentredRow(8)), 40, 10, text, flags);
+  return MessageBoxAt(static_cast<uint8_t>(CentredCol(kStandardCol)),
+                      static_cast<uint8_t>(CentredRow(kStandardRow)),
+                      kStandardWidth, kStandardHeight, text, flags);
+}
+
+bool MessageBoxFits() {
+  return CentredCol(kStandardCol) + kStandardWidth - 1 <= ScreenCols &&
+         CentredRow(kStandardRow) + kStandardHeight - 1 <= ScreenRows;
 }
 
 void ErrorBox(const ShortStr& text) {

@@ -32,8 +32,11 @@ uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
 // note that it was counted as declined.
 std::string UnshownBoxReport(const ShortStr& text, uint16_t flags);
 
-// The standard box: columns 20 to 59, rows 8 to 17.
+// The standard box: columns 20 to 59, rows 8 to 17 (of a larger screen,
+// in its middle).
 uint16_t MessageBox(const ShortStr& text, uint16_t flags);
+// Whether the standard box fits on the screen (at least 40 x 10 cells).
+bool MessageBoxFits();
 // An error box with the single button "OK".
 void ErrorBox(const ShortStr& text);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace platform {
 // The stand-in when no one sees a screen: 80 x 25 cells kept in memory,
 // console text (WritePlain) passed to the sink unchanged, nothing else ever
 // reaching it; reports (WriteReport) passed to a sink of their own; no keys,
-// no mouse.
+// no mouse. Given a terminal (one that cannot show windows), it writes
+// there what is said in place of a window (WriteAside); a host's console
+// that reads keys from that terminal asks its questions there.
 class PlainConsole : public Console {
  public:
   static constexpr int kCols = 80;
@@ -43,6 +46,13 @@ class PlainConsole : public Console {
   void WritePlain(std::string_view utf8) override;
   void WriteReport(std::string_view utf8) override;
   bool OutputFailed() const override { return out_->Failed(); }
+  // Text in place of a window: to the terminal when there is one (see
+  // SetTerminal), else to the report sink.
+  void WriteAside(std::string_view utf8) override;
+
+  // The terminal that text in place of a window goes to (not owned), and
+  // whether the console text shows on it too.
+  void SetTerminal(ByteSink* terminal, LinesSeen lines_seen);
   bool KeyWaiting() override { return false; }
   bool PollKey(KeyEntry*) override { return false; }
   int MouseButtons() override { return 0; }
@@ -56,7 +66,12 @@ class PlainConsole : public Console {
   ByteSink* out_;
   ByteSink* report_;
   bool report_shares_out_;
-  bool line_open_ = false;  // the last console text did not end a line
+  ByteSink* terminal_ = nullptr;
+  LinesSeen lines_seen_ = LinesSeen::kElsewhere;
+  std::string open_line_;    // console text after its last line end
+  bool aside_open_ = false;  // text in place of a window left its line open
+  // The terminal shows a line of console text open (see LinesSeen).
+  bool shown_open_ = false;
   std::vector<Cell> cells_;
   int col_ = 0, row_ = 0;
   uint16_t shape_ = 0x0607;

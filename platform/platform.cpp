@@ -37,6 +37,14 @@ void Console::PushCellsMarked(int offset, int count, const Cell* cells,
   PushCells(offset, count, cells);
 }
 
+bool Console::AskAsText(std::string_view prompt, KeyEntry* key) {
+  if (!AsksAsText()) return false;
+  DiscardInput();
+  WriteAside(prompt);
+  while (!PollKey(key)) Sleep(kAnswerPollMs);
+  return true;
+}
+
 void Console::DiscardInput() {
   KeyEntry key;
   while (PollKey(&key)) {

@@ -78,6 +78,14 @@ struct MouseEntry {
   uint16_t buttons;
 };
 
+// How often a question asked as text looks for its key, in milliseconds.
+constexpr int kAnswerPollMs = 50;
+
+// Where the console text shows, seen from the terminal a person reads:
+// on it (standard output is that terminal), perhaps on it (a pipe, which
+// mostly ends there, through tee or a pager), or elsewhere (a file).
+enum class LinesSeen { kElsewhere, kPerhaps, kHere };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -173,6 +181,32 @@ class Console {
 
   // True once plain text (WritePlain) could not be written whole.
   virtual bool OutputFailed() const { return false; }
+
+  // Whether a person can answer on this console where it cannot show a
+  // window: a terminal that cannot put the cursor at a cell, or one too
+  // small for the window, still takes keys. Then a question is asked as
+  // text (AskAsText) and what a window would say is written as text
+  // (WriteAside). False for a console nobody can type on, and for one that
+  // shows every window (the one written here).
+  virtual bool AsksAsText() const { return false; }
+
+  // Text for the person at the terminal in place of a window: UTF-8 lines
+  // written on the terminal, apart from the console text. They start on a
+  // line of their own, never after an open line of console text; where the
+  // console text shows on that terminal, its open line is written again
+  // after them, so that what follows on it stands after its beginning.
+  // Text that does not end in "\n" leaves its line open for the next
+  // (a question, then its answer). The one written here passes it to
+  // WriteReport.
+  virtual void WriteAside(std::string_view utf8) { WriteReport(utf8); }
+
+  // A question as text: throws away what was typed so far, writes the
+  // prompt as WriteAside does (its last line left open for the answer) and
+  // waits for one key, however long that takes. False when no key can come
+  // (the terminal's input has ended). The one written here is false at
+  // once on a console that does not ask as text; on one that does, it
+  // looks at the key queue every kAnswerPollMs of the installed clock.
+  virtual bool AskAsText(std::string_view prompt, KeyEntry* key);
 
   // Keyboard queue, read without waiting.
   virtual bool KeyWaiting() = 0;

@@ -1,7 +1,8 @@
 // The console of a Linux host: the terminal when the controlling terminal
-// can be read (its lines on standard output when that is not the
-// terminal), else the plain stand-in that passes console text to standard
-// output.
+// can be read and can put the cursor at a cell (its lines on standard
+// output when that is not the terminal); the plain lines with the
+// questions asked on the terminal as text when it cannot; else the plain
+// stand-in that passes console text to standard output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,30 +11,17 @@
 #include <cstdlib>
 
 #include "platform/host.h"
+#include "platform/linux/fd_sink.h"
 #include "platform/linux/locale_glyphs.h"
 #include "platform/linux/term_caps.h"
 #include "platform/linux/term_console.h"
 #include "platform/linux/terminal_return.h"
+#include "platform/linux/text_term_console.h"
 #include "platform/plain_console.h"
 
 namespace platform {
 
 namespace {
-
-// A standard stream. A write that fails is remembered, and the next ones
-// are still tried: each line that can be written is.
-class FdSink : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  void Write(std::string_view bytes) override {
-    if (!WriteAll(fd_, bytes.data(), bytes.size())) failed_ = true;
-  }
-  bool Failed() const override { return failed_; }
-
- private:
-  int fd_;
-  bool failed_ = false;
-};
 
 // Whether two descriptors write to the same file, pipe or terminal.
 bool SameFile(int a, int b) {
@@ -42,11 +30,31 @@ bool SameFile(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-// The controlling terminal, for keys and dialogs: read and written through
-// a descriptor of the program's own, not blocking; -1 when there is none
-// or it cannot put the cursor at a cell.
+// Where the lines on standard output show, seen from the terminal: there
+// when it is a terminal; perhaps there when it is a pipe (tee, a pager).
+LinesSeen StandardOutputSeen() {
+  if (isatty(STDOUT_FILENO) != 0) return LinesSeen::kHere;
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return LinesSeen::kPerhaps;
+  return LinesSeen::kElsewhere;
+}
+
+// Whether a report on standard error may land where the lines show, so
+// that it must not go on an open line of theirs: both streams go to one
+// file, pipe or terminal, or standard error is a terminal and the lines
+// show on one (a terminal, or a pipe through tee).
+bool ReportsMeetLines() {
+  return SameFile(STDOUT_FILENO, STDERR_FILENO) ||
+         (isatty(STDERR_FILENO) != 0 &&
+          StandardOutputSeen() != LinesSeen::kElsewhere);
+}
+
+// The controlling terminal, for keys, dialogs and questions: read and
+// written through a descriptor of the program's own, not blocking; -1 when
+// there is none.
 int OpenTerminal() {
-  if (!CanAddressCursor(getenv("TERM"))) return -1;
   return open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
@@ -57,21 +65,25 @@ Console& MakeHostConsole() {
   // Keys are read from the controlling terminal, so that they come with
   // standard input redirected, and a dialog is shown there too when
   // standard output is not the terminal; then the lines go to standard
-  // output as plain lines. Without a terminal nobody could ever answer a
-  // dialog: then the plain stand-in takes the lines. A terminal that cannot
-  // put the cursor at a cell gets the plain lines too.
+  // output as plain lines. A terminal that cannot put the cursor at a cell
+  // gets the plain lines too, and its questions as text. Without a
+  // terminal nobody could ever answer: then the plain stand-in takes the
+  // lines and the reports.
   const bool out_is_terminal = isatty(STDOUT_FILENO) != 0;
   const int tty = OpenTerminal();
-  if (tty < 0 || !out_is_terminal) {
+  const bool cells = tty >= 0 && CanAddressCursor(getenv("TERM"));
+  if (!cells || !out_is_terminal) {
     // A reader that went away (the end of a pipe closed) must not end the
     // run between two removals: the write fails, the run goes on, and the
     // failure is told at the end.
     signal(SIGPIPE, SIG_IGN);
   }
-  if (tty < 0) {
-    return *new PlainConsole(new FdSink(STDOUT_FILENO),
-                             new FdSink(STDERR_FILENO),
-                             SameFile(STDOUT_FILENO, STDERR_FILENO));
+  if (!cells) {
+    auto* out = new FdSink(STDOUT_FILENO);
+    auto* err = new FdSink(STDERR_FILENO);
+    if (tty < 0) return *new PlainConsole(out, err, ReportsMeetLines());
+    return *new TextTermConsole(out, err, ReportsMeetLines(), tty,
+                                StandardOutputSeen());
   }
   int out_fd = tty;
   if (out_is_terminal) {
@@ -87,7 +99,8 @@ Console& MakeHostConsole() {
   int cols, rows;
   TerminalSize(out_fd, &cols, &rows);
   auto* term = new TermConsole(
-      cols, rows, tty, out_is_terminal ? nullptr : new FdSink(STDOUT_FILENO));
+      cols, rows, tty, out_is_terminal ? nullptr : new FdSink(STDOUT_FILENO),
+      StandardOutputSeen());
   GlyphTable glyphs;
   if (LocaleGlyphs(&glyphs)) term->SetGlyphs(glyphs);
   term->TakeOver(out_fd);

@@ -55,6 +55,13 @@ void TermConsole::SetCursorShape(uint16_t code) {
   VtConsole::SetCursorShape(code);
 }
 
+void TermConsole::WriteAside(std::string_view utf8) {
+  TerminalWriteGuard guard;
+  Resume();
+  VtConsole::WriteAside(utf8);
+  KeepReturnBytes();
+}
+
 void TermConsole::SetLinesUnderWindows(const Cell* cells, int cols, int rows,
                                        int cursor_col, int cursor_row) {
   TerminalWriteGuard guard;

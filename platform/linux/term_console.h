@@ -20,9 +20,11 @@ void TerminalSize(int fd, int* cols, int* rows);
 class TermConsole : public VtConsole {
  public:
   // A terminal of cols x rows whose keys are read from tty_fd; its lines go
-  // to it, or to lines (standard output) when that is given.
-  TermConsole(int cols, int rows, int tty_fd, ByteSink* lines = nullptr)
-      : VtConsole(cols, rows, &sink_, lines), tty_fd_(tty_fd) {}
+  // to it, or to lines (standard output) when that is given, which show on
+  // the terminal as lines_seen says.
+  TermConsole(int cols, int rows, int tty_fd, ByteSink* lines = nullptr,
+              LinesSeen lines_seen = LinesSeen::kElsewhere)
+      : VtConsole(cols, rows, &sink_, lines, lines_seen), tty_fd_(tty_fd) {}
 
   // Takes the terminal, written through out_fd: its modes, the signals,
   // and where its cursor stands, where the lines begin.
@@ -32,6 +34,7 @@ class TermConsole : public VtConsole {
   void ScrollUp(int rows) override;
   void SetCursorPos(int col, int row) override;
   void SetCursorShape(uint16_t code) override;
+  void WriteAside(std::string_view utf8) override;
   void SetLinesUnderWindows(const Cell* cells, int cols, int rows,
                             int cursor_col, int cursor_row) override;
 

@@ -123,7 +123,7 @@ int TerminalOutFd() { return g_return.out_fd; }
 
 bool TerminalTaken() { return g_return.taken != 0; }
 
-void TakeTerminal(int out_fd, int tty_fd) {
+void PrepareTerminal(int out_fd, int tty_fd) {
   TerminalWriteGuard guard;
   if (out_fd >= 0) g_return.out_fd = out_fd;
   g_return.tty_fd = -1;
@@ -139,7 +139,6 @@ void TakeTerminal(int out_fd, int tty_fd) {
     g_return.raw = raw;
     g_return.tty_fd = tty_fd;
   }
-  TakeModes();
   std::atexit(ReturnTerminalAtExit);
   SetConsoleReturn(ReturnTerminalAtExit);
   for (int sig : SignalsOverTerminalWrites()) {
@@ -149,6 +148,16 @@ void TakeTerminal(int out_fd, int tty_fd) {
       Catch(sig, OnEndSignal, SA_RESETHAND);
   }
   Catch(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void TakeTerminalModes() {
+  TerminalWriteGuard guard;
+  TakeModes();
+}
+
+void TakeTerminal(int out_fd, int tty_fd) {
+  PrepareTerminal(out_fd, tty_fd);
+  TakeTerminalModes();
 }
 
 void KeepReturnBytes(std::string_view bytes) {

@@ -51,19 +51,24 @@ int TerminalOutFd();
 // Whether the terminal is the program's (taken and not handed back).
 bool TerminalTaken();
 
-// Takes the terminal: out_fd is what it is written through; tty_fd (or -1)
-// whose modes are saved and set raw for reading keys one by one. Installs
-// the handlers of the ending and stopping signals (a signal ignored when
-// the program started stays ignored) and of a new size, and the hand-back
-// at exit.
+// Readies the terminal for being taken: out_fd is what it is written
+// through; tty_fd (or -1) whose modes are saved, to be set raw for reading
+// keys one by one. Installs the handlers of the ending and stopping
+// signals (a signal ignored when the program started stays ignored) and of
+// a new size, and the hand-back at exit. The terminal stays as it is.
+void PrepareTerminal(int out_fd, int tty_fd);
+// Takes the prepared terminal: its raw modes, the terminal the program's
+// until it is handed back.
+void TakeTerminalModes();
+// Prepares the terminal and takes it.
 void TakeTerminal(int out_fd, int tty_fd);
 
 // The bytes the hand-back writes: the terminal's settings back with the
 // cursor where the shell is to go on.
 void KeepReturnBytes(std::string_view bytes);
 
-// Hands the terminal back now (at exit, before a fatal message); the
-// signals are held meanwhile.
+// Hands the terminal back now (at exit, before a fatal message, after a
+// question asked as text); the signals are held meanwhile.
 void ReturnTerminalAtExit();
 
 // True once after the program was continued from a stop with the terminal

@@ -6,8 +6,12 @@
 
 namespace platform {
 
-VtConsole::VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines)
-    : writer_(cols, rows, sink), sink_(sink), lines_(lines) {}
+VtConsole::VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines,
+                     LinesSeen lines_seen)
+    : writer_(cols, rows, sink),
+      sink_(sink),
+      lines_(lines),
+      lines_seen_(lines_seen) {}
 
 void VtConsole::FeedInput(std::string_view bytes) {
   keys_.Feed(bytes, NowMs());
@@ -37,9 +41,21 @@ void VtConsole::WritePlain(std::string_view utf8) {
   if (utf8.empty()) return;
   if (lines_ != nullptr) {
     lines_->Write(utf8);
+    lines_open_ = utf8.back() != '\n';
     return;
   }
   const std::string bytes = writer_.TextBytes(Utf8ToCp852(utf8));
+  if (!bytes.empty()) sink_->Write(bytes);
+}
+
+void VtConsole::WriteAside(std::string_view utf8) {
+  const bool open_elsewhere = lines_ != nullptr && lines_open_ &&
+                              lines_seen_ != LinesSeen::kElsewhere;
+  const std::string bytes =
+      writer_.AsideBytes(Utf8ToCp852(utf8), open_elsewhere);
+  // The text began on a line of its own: no line of the lines is open
+  // where the terminal shows them any more.
+  lines_open_ = false;
   if (!bytes.empty()) sink_->Write(bytes);
 }
 

@@ -23,9 +23,10 @@ namespace platform {
 class VtConsole : public Console {
  public:
   // The lines go to the terminal's sink, or, when lines is given (standard
-  // output is not the terminal), to that sink as the plain UTF-8 lines.
-  // Neither sink is owned.
-  VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines = nullptr);
+  // output is not the terminal), to that sink as the plain UTF-8 lines,
+  // which show on the terminal as lines_seen says. Neither sink is owned.
+  VtConsole(int cols, int rows, ByteSink* sink, ByteSink* lines = nullptr,
+            LinesSeen lines_seen = LinesSeen::kElsewhere);
 
   // Starts as a line tool at the terminal's cursor (VtWriter::StartLines).
   void StartLines(int col, int row) { writer_.StartLines(col, row); }
@@ -61,6 +62,10 @@ class VtConsole : public Console {
   bool OutputFailed() const override {
     return lines_ != nullptr && lines_->Failed();
   }
+  // A terminal too small for a window still takes keys: questions are
+  // asked on it as text (VtWriter::AsideBytes).
+  bool AsksAsText() const override { return true; }
+  void WriteAside(std::string_view utf8) override;
   bool KeyWaiting() override;
   bool PollKey(KeyEntry* out) override;
   void DiscardInput() override;
@@ -83,6 +88,10 @@ class VtConsole : public Console {
   VtWriter writer_;
   ByteSink* sink_;
   ByteSink* lines_;
+  LinesSeen lines_seen_;
+  // The lines on their own sink left a line open, and no text beside them
+  // has begun on a line of its own since.
+  bool lines_open_ = false;
   VtKeyDecoder keys_;
   int pointer_col_ = 0, pointer_row_ = 0;
 };

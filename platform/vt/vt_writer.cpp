@@ -105,6 +105,9 @@ void VtWriter::StartLines(int col, int row) {
   cursor_col_ = std::clamp(col, 0, std::max(cols_ - 1, 0));
   cursor_row_ = std::clamp(row, 0, std::max(rows_ - 1, 0));
   line_col_ = cursor_col_;
+  open_line_.clear();
+  aside_open_ = false;
+  lines_line_.clear();
   shape_ = NormalShapeFor(rows_);
 }
 
@@ -140,29 +143,56 @@ std::string VtWriter::TextBytes(std::string_view cp852) {
       case '\n':
         out += '\n';  // the terminal's output processing adds the CR
         line_col_ = 0;
+        open_line_.clear();
         break;
       case '\r':
         out += '\r';
         line_col_ = 0;
+        open_line_.clear();
         break;
       case '\b':
         out += '\b';
         if (line_col_ > 0) --line_col_;
+        if (!open_line_.empty()) open_line_.pop_back();
         break;
       case '\a':
         out += '\a';
         break;
       default:
         out += glyphs_[ch];
+        open_line_.push_back(c);
         if (++line_col_ >= cols_) {
           if (wrap) out += '\n';
           line_col_ = 0;
+          open_line_.clear();
         }
     }
   }
   if (!screen_) return out;
   held_lines_ += out;
   return std::string();
+}
+
+std::string VtWriter::AsideBytes(std::string_view cp852, bool open_elsewhere) {
+  std::string out;
+  if (cp852.empty()) return out;
+  // Nobody could answer text kept for later.
+  const bool screen = screen_;
+  screen_ = false;
+  if (!aside_open_) {
+    lines_line_ = open_line_;
+    if (line_col_ > 0 || open_elsewhere) out += TextBytes("\n");
+  }
+  out += TextBytes(cp852);
+  aside_open_ = cp852.back() != '\n';
+  if (!aside_open_) {
+    out += TextBytes(lines_line_);
+    lines_line_.clear();
+  }
+  screen_ = screen;
+  // Over a shown screen the text moved the terminal's cursor.
+  if (screen_) term_ = TermState{};
+  return out;
 }
 
 void VtWriter::Push(int offset, int count, const Cell* cells,

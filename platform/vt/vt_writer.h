@@ -101,6 +101,17 @@ class VtWriter {
   // bytes returned then are empty.
   std::string TextBytes(std::string_view cp852);
 
+  // Text beside the lines, in place of a window (a question where none can
+  // be shown), code page 852: the bytes that write it at the terminal's
+  // cursor at once, also while the screen is shown. It starts on a line of
+  // its own, after the line the terminal's cursor stands on, or after a
+  // line of the lines written elsewhere (open_elsewhere: standard output
+  // that shows on this terminal). Where it ends its own line, the line the
+  // lines left open is written again after it, so that they go on after
+  // its beginning; text that leaves its own line open (a question waiting
+  // for its answer) is continued by the next.
+  std::string AsideBytes(std::string_view cp852, bool open_elsewhere = false);
+
   // Shows count cells from linear offset (row * Cols() + col); own, when
   // given, flags each cell that is the console's own (see AppendSgr), else
   // all are. Cells outside the screen are dropped. A push never scrolls the
@@ -194,6 +205,9 @@ class VtWriter {
   bool screen_ = false;       // the cells shown on the alternate screen
   int line_col_ = 0;          // the column the lines' text has reached
   std::string held_lines_;    // lines written while the screen is shown
+  std::string open_line_;     // the text of the line the text has open
+  bool aside_open_ = false;   // text beside the lines left its line open
+  std::string lines_line_;    // the lines' open line, under that text
   TermState term_;
   int cursor_col_ = 0, cursor_row_ = 0;
   uint16_t shape_;

@@ -1,9 +1,12 @@
 // The engine's port as the program gives it. On a console a person sees:
 // the real message box and wait window on the in-memory console, driven by
-// the engine as a removal or a lock wait drives them. On one nobody sees:
-// each box said on the report stream and the question declined.
+// the engine as a removal or a lock wait drives them. Where a person types
+// but no box can be drawn: the question and the reports as text. On one
+// nobody can answer: each box said on the report stream and the question
+// declined.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,110 @@ TEST_F(LinePortTest, NobodyWatchingEachBoxIsReportedAsLines) {
   EXPECT_EQ(port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."), 10), nullptr);
   EXPECT_TRUE(host.console.pushes.empty());
   EXPECT_EQ(host.console.plain, "");
+}
+
+// A person can type on the console but no box can be drawn there: a
+// terminal too small for the box, or one that cannot put the cursor at a
+// cell. The question is asked as text and one key answers it; a report is
+// written as text and the run goes on at once.
+class TextPortTest : public recfile_test::EngineTest {
+ protected:
+  // A console of cols x rows that asks as text (in place of the fixture's);
+  // display: it shows cells.
+  void Console(int cols, int rows, bool display) {
+    host.emplace(cols, rows);
+    host->console.SetDisplay(display);
+    host->console.asks_as_text = true;
+    StartUp("recdrop");
+    SetPort(&ConsolePort());
+  }
+  // The question, answered by key a moment after it was asked.
+  bool Asked(uint16_t key, uint8_t shift = 0x20) {
+    host->console.QueueKey(key, shift, host->clock.NowMs() + 100);
+    return CurrentPort().AskToWait(kQuestion);
+  }
+
+  std::optional<platform::testing::FakeHost> host;
+};
+
+const std::string kQuestionText =
+    "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ? (T/N) ";
+
+TEST_F(TextPortTest, OneKeyAnswersTheQuestionAskedAsText) {
+  struct Screen {
+    const char* name;
+    int cols, rows;
+    bool display;
+  };
+  const Screen screens[] = {{"39 columns", 39, 12, true},
+                            {"9 rows", 80, 9, true},
+                            {"no cursor addressing", 80, 25, false}};
+  struct Answer {
+    const char* name;
+    uint16_t key;
+    uint8_t shift;
+    bool waits;
+  };
+  const Answer answers[] = {{"t", kKeyT, 0x20, true},
+                            {"T", 0x1454, 0x22, true},
+                            {"n", kKeyN, 0x20, false},
+                            {"Esc", platform::kKeyEsc, 0x20, false},
+                            {"Enter", platform::kKeyEnter, 0x20, false},
+                            {"Ctrl+D", 0x2004, 0x24, false}};
+  for (const Screen& screen : screens) {
+    Console(screen.cols, screen.rows, screen.display);
+    EXPECT_TRUE(CurrentPort().Watched()) << screen.name;
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(screen.name) + ", " + a.name);
+      host->console.aside.clear();
+      host->console.pushes.clear();
+      EXPECT_EQ(Asked(a.key, a.shift), a.waits);
+      EXPECT_EQ(host->console.aside, kQuestionText + (a.waits ? "Tak\n" : "Nie\n"));
+      EXPECT_TRUE(host->console.pushes.empty());
+      EXPECT_EQ(host->console.reports, "");
+    }
+  }
+}
+
+// What was typed before the question answers nothing: it waits for a key
+// of its own.
+TEST_F(TextPortTest, KeysTypedBeforeTheQuestionAnswerNothing) {
+  Console(80, 25, false);
+  host->console.QueueKey(kKeyT, 0x20, 0);
+  host->console.QueueKey(platform::kKeyEnter, 0x20, 0);
+  host->clock.Advance(50);
+  EXPECT_FALSE(Asked(kKeyN));
+  EXPECT_EQ(host->console.aside, kQuestionText + "Nie\n");
+  EXPECT_EQ(host->console.KeysLeft(), 0u);
+}
+
+// A report is its box's title and line; nothing waits for a key.
+TEST_F(TextPortTest, AReportIsWrittenAsTextAndTheRunGoesOn) {
+  Console(39, 12, true);
+  host->console.QueueKey(platform::kKeyEnter, 0x20, 0);
+  CurrentPort().ShowError(kRefusal);
+  EXPECT_EQ(host->console.aside,
+            "B\xC5\x82\xC4\x85" "d\nPr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #-1\n");
+  EXPECT_EQ(host->console.KeysLeft(), 1u);
+  EXPECT_TRUE(host->clock.sleeps.empty());
+  EXPECT_TRUE(host->console.pushes.empty());
+}
+
+// Where the box fits, it is the box, also on a console that could ask as
+// text; a cell less in either direction and it is the text.
+TEST_F(TextPortTest, TheBoxWhereverItFits) {
+  struct Case {
+    int cols, rows;
+    bool box;
+  };
+  for (const Case& c : {Case{80, 25, true}, Case{40, 10, true},
+                        Case{39, 10, false}, Case{40, 9, false}}) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Console(c.cols, c.rows, true);
+    EXPECT_EQ(MessageBoxFits(), c.box);
+    EXPECT_EQ(Asked(c.box ? platform::kKeyEnter : kKeyT), true);
+    EXPECT_EQ(host->console.aside.empty(), c.box);
+  }
 }
 
 }  // namespace

@@ -89,5 +89,39 @@ TEST(PlainConsole, ReportInTheSamePlaceStartsOnALineOfItsOwn) {
   EXPECT_EQ(both.out, "a\nNr :2 \nb\nc\nFALSE\nd\n");
 }
 
+// Text in place of a window goes to the terminal, on lines of its own;
+// where the terminal shows the console text itself, the open line comes
+// again after it. Without a terminal it is a report.
+TEST(PlainConsole, TextInPlaceOfAWindowStandsOnLinesOfItsOwn) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    LinesSeen seen;
+    std::vector<std::string> asides;
+    std::string shown;  // what the terminal (or the report sink) got
+  };
+  const Case cases[] = {
+      {"standard output is the terminal", true, LinesSeen::kHere,
+       {"Q\n", "R\n"}, "\nQ\nNr :2 \nR\nNr :2 "},
+      {"a question and its answer", true, LinesSeen::kHere, {"P ", "Tak\n"},
+       "\nP Tak\nNr :2 "},
+      {"standard output piped", true, LinesSeen::kPerhaps, {"Q\n", "R\n"},
+       "\nQ\nR\n"},
+      {"standard output in a file", true, LinesSeen::kElsewhere, {"Q\n"},
+       "Q\n"},
+      {"no terminal", false, LinesSeen::kHere, {"Q\n"}, "Q\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink out, report, terminal;
+    PlainConsole con(&out, &report);
+    if (c.terminal) con.SetTerminal(&terminal, c.seen);
+    con.WritePlain("Nr :1 TRUE\nNr :2 ");
+    for (const std::string& text : c.asides) con.WriteAside(text);
+    EXPECT_EQ((c.terminal ? terminal : report).out, c.shown);
+    EXPECT_EQ(out.out, "Nr :1 TRUE\nNr :2 ");
+  }
+}
+
 }  // namespace
 }  // namespace platform

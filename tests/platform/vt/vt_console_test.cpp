@@ -132,5 +132,84 @@ TEST_F(TermConsoleTest, MouseReportsAndThePointer) {
   EXPECT_EQ(row, 14);
 }
 
+// Text in place of a window (a question on a terminal too small for its
+// box) stands on lines of its own: after an open line of the lines, which
+// is written again after it where the terminal shows the lines, so that
+// the result word still follows its number.
+TEST_F(TermConsoleTest, TextBesideTheLinesStandsOnLinesOfItsOwn) {
+  struct Case {
+    const char* name;
+    bool own_sink;  // the lines go to standard output, not the terminal
+    LinesSeen seen;
+    int start_col;
+    std::string lines;
+    std::vector<std::string> asides;
+    std::string terminal;  // all the terminal got
+    std::string restore;   // the hand-back afterwards
+  };
+  const Case cases[] = {
+      {"after an open line", false, LinesSeen::kHere, 0, "Nr :5 ", {"Q\n"},
+       "Nr :5 \nQ\nNr :5 ", "\r\n"},
+      {"a question and its answer", false, LinesSeen::kHere, 0, "Nr :5 ",
+       {"A\nP ", "Tak\n"}, "Nr :5 \nA\nP Tak\nNr :5 ", "\r\n"},
+      {"at the start of a line", false, LinesSeen::kHere, 0, "x\n", {"Q\n"},
+       "x\nQ\n", ""},
+      {"the shell's line open", false, LinesSeen::kHere, 4, "", {"Q\n"},
+       "\nQ\n", ""},
+      {"a wrapped open line", false, LinesSeen::kHere, 0, "0123456789ab",
+       {"Q\n"}, "0123456789\nab\nQ\nab", "\r\n"},
+      {"lines piped", true, LinesSeen::kPerhaps, 0, "Nr :5 ", {"Q\n", "R\n"},
+       "\nQ\nR\n", ""},
+      {"lines in a file", true, LinesSeen::kElsewhere, 0, "Nr :5 ", {"Q\n"},
+       "Q\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink term, out;
+    VtConsole con(10, 5, &term, c.own_sink ? &out : nullptr, c.seen);
+    con.StartLines(c.start_col, 4);
+    con.WritePlain(c.lines);
+    for (const std::string& text : c.asides) con.WriteAside(text);
+    EXPECT_EQ(term.out, c.terminal);
+    EXPECT_EQ(con.RestoreBytes(), c.restore);
+    EXPECT_EQ(out.out, c.own_sink ? c.lines : "");
+  }
+}
+
+// A question asked as text waits for a key typed after it; keys typed
+// before answer nothing. Ended while it waits, the run leaves the shell a
+// line of its own.
+TEST_F(TermConsoleTest, AQuestionAsTextTakesTheFirstKeyTypedAfterIt) {
+  StringSink term;
+  VtConsole con(80, 25, &term);
+  con.StartLines(0, 24);
+  EXPECT_TRUE(con.AsksAsText());
+  con.FeedInput("n\x1b");
+  std::string restore;
+  clock.on_sleep = [&](int64_t) {
+    restore = con.RestoreBytes();
+    con.FeedInput("t");
+  };
+  KeyEntry key{};
+  ASSERT_TRUE(con.AskAsText("P ", &key));
+  clock.on_sleep = nullptr;
+  EXPECT_EQ(key.word, 0x1474);
+  EXPECT_EQ(term.out, "P ");
+  EXPECT_EQ(restore, "\r\n");
+}
+
+// Over a shown window the text goes out at once, not after it closes:
+// nobody could answer text kept for later.
+TEST_F(TermConsoleTest, TextBesideTheLinesGoesOutAlsoOverAWindow) {
+  StringSink term;
+  VtConsole con(10, 3, &term);
+  con.StartLines(0, 2);
+  std::vector<Cell> cells(30, Cell{' ', 0x07});
+  con.SetLinesUnderWindows(cells.data(), 10, 3, 0, 2);
+  term.out.clear();
+  con.WriteAside("Q\n");
+  EXPECT_EQ(term.out, "Q\n");
+}
+
 }  // namespace
 }  // namespace platform
