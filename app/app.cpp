@@ -99,24 +99,17 @@ int AnswerAtOnce(const Plan& plan) {
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.
-void CutTail(RecordFile& file, const Plan& plan) {
+Removals CutTail(RecordFile& file, const Plan& plan) {
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    return;
-  }
-  if (!file.LockAllWaiting(WaitAsk)) {
-    ConsoleWriteLn(ResultWord(false));
-    return;
+    return Removals::kDone;
   }
   if (!file.SeekRecord(plan.tail - 1)) {
-    file.UnlockAllIfLocked();
     ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
-    return;
+    return Removals::kDone;
   }
   const platform::KeepInterruptsHeld keep;
-  const bool ok = file.TruncateHere();
-  file.UnlockAllIfLocked();
-  ConsoleWriteLn(ResultWord(ok));
+  return RemoveTailAndSay(file);
 }
 
 }  // namespace
@@ -157,7 +150,14 @@ std::optional<int> BeginRun(const Plan& plan) {
 }
 
 int EndRun(Removals removals) {
-  FrontEnd().DataFile.Finish();
+  RecordFile& file = FrontEnd().DataFile;
+  // A close that fails after a change (a share's client tells of a write
+  // it could not make there) leaves in doubt what the file holds.
+  if (!file.Finish() && !file.isOpen && file.changed &&
+      removals != Removals::kDamaged) {
+    ConsoleWriteLn(CloseFailedLine());
+    removals = Removals::kDamaged;
+  }
   ConsoleWriteLn("Koniec usuwania");
   return removals == Removals::kDamaged ? platform::kExitDamaged
                                         : platform::kExitDone;
@@ -168,7 +168,7 @@ int RunFrontEnd(const Plan& plan) {
   RecordFile& file = FrontEnd().DataFile;
   Removals removals = Removals::kDone;
   if (plan.form == Form::kTail)
-    CutTail(file, plan);
+    removals = CutTail(file, plan);
   else
     removals = RemoveAsPlanned(file, plan);
   return EndRun(removals);

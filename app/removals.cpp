@@ -1,19 +1,23 @@
 #include "app/removals.h"
 
+#include "platform/cp852.h"
 #include "platform/platform.h"
+#include "recfile/port.h"
 #include "screen/console_text.h"
 
 std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
 
+namespace {
+
 // A record that stands at position p now had number p + 1 + the records
-// removed before.
-std::string DamageLine(const std::vector<int32_t>& twice, int32_t removed) {
+// removed before. Runs of numbers as "a-b", separated by ", ".
+std::string Numbers(const std::vector<int32_t>& positions, int32_t removed) {
   std::string numbers;
-  for (size_t i = 0; i < twice.size();) {
+  for (size_t i = 0; i < positions.size();) {
     size_t j = i;
-    while (j + 1 < twice.size() && twice[j + 1] == twice[j] + 1) ++j;
-    const int64_t first = int64_t{twice[i]} + 1 + removed;
-    const int64_t last = int64_t{twice[j]} + 1 + removed;
+    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
+    const int64_t first = int64_t{positions[i]} + 1 + removed;
+    const int64_t last = int64_t{positions[j]} + 1 + removed;
     if (!numbers.empty()) numbers += ", ";
     numbers += std::to_string(first);
     if (last != first) {
@@ -22,8 +26,70 @@ std::string DamageLine(const std::vector<int32_t>& twice, int32_t removed) {
     }
     i = j + 1;
   }
-  return "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " + numbers +
-         ". Odtworz plik z kopii !";
+  return numbers;
+}
+
+constexpr std::string_view kRestore = " Odtworz plik z kopii !";
+
+}  // namespace
+
+std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
+  std::string line;
+  if (outcome.unsure) {
+    line = "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony";
+    if (!outcome.twice.empty())
+      line += " i miec podwojone rekordy nr " + Numbers(outcome.twice, removed);
+    line += '.';
+  } else {
+    line = "BLAD : usuwanie przerwane";
+    if (!outcome.twice.empty())
+      line += ", w pliku sa podwojone rekordy nr " + Numbers(outcome.twice, removed);
+    line += '.';
+    if (outcome.mixed >= 0)
+      line += " Rekord nr " + Numbers({outcome.mixed}, removed) +
+              " jest czesciowo nadpisany.";
+  }
+  return line.append(kRestore);
+}
+
+std::string_view UnsureTailLine() {
+  return "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. Powtorz "
+         "usuwanie !";
+}
+
+std::string_view CloseFailedLine() {
+  return "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na "
+         "dysku. Odtworz plik z kopii !";
+}
+
+std::string_view RefusalLine(RemovalOutcome::Refusal refusal) {
+  using Refusal = RemovalOutcome::Refusal;
+  switch (refusal) {
+    case Refusal::kNameGone:
+      return "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic "
+             "nie zmieniono";
+    case Refusal::kNameUnchecked:
+      return "BLAD : nie mozna sprawdzic, czy plik jest nadal pod ta nazwa, "
+             "nic nie zmieniono";
+    case Refusal::kNotReopened:
+      return "BLAD : plik podmieniono w czasie oczekiwania i nie mozna "
+             "otworzyc nowego, nic nie zmieniono";
+    case Refusal::kTooManyRecords:
+      return "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono";
+    case Refusal::kNone:
+      break;
+  }
+  return {};
+}
+
+void ReasonLine(std::string_view cp852) {
+  if (CurrentPort().Watched()) {
+    ConsoleWriteLn(cp852);
+    return;
+  }
+  std::string line = platform::Cp852ToUtf8(cp852);
+  line += '\n';
+  platform::CurrentConsole().WriteReport(line);
 }
 
 namespace {
@@ -52,7 +118,16 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       continue;
     }
     file.RemoveRecords(plan.RunsFrom(next, removed), &outcome);
-    if (!outcome.complete && outcome.twice.empty()) {
+    if (outcome.refusal != RemovalOutcome::Refusal::kNone) {
+      // What refused this pass refuses every later one.
+      for (int64_t i = next; i < count; ++i) {
+        if (i > next) WriteLabel(plan, i);
+        ConsoleWriteLn(ResultWord(false));
+      }
+      ReasonLine(RefusalLine(outcome.refusal));
+      break;
+    }
+    if (!outcome.complete && !outcome.Damaged()) {
       ConsoleWriteLn(ResultWord(false));
       ++next;
       continue;
@@ -61,12 +136,22 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       if (i > next) WriteLabel(plan, i);
       ConsoleWriteLn(ResultWord(i - next < outcome.gone));
     }
-    if (!outcome.twice.empty()) {
-      ConsoleWriteLn(DamageLine(outcome.twice, removed));
+    if (outcome.Damaged()) {
+      ConsoleWriteLn(DamageLine(outcome, removed));
       return Removals::kDamaged;
     }
     break;
   }
   if (!plan.error_line.empty()) ConsoleWriteLn(plan.error_line);
   return Removals::kDone;
+}
+
+Removals RemoveTailAndSay(RecordFile& file) {
+  RemovalOutcome outcome;
+  ConsoleWriteLn(ResultWord(file.RemoveTail(&outcome)));
+  if (outcome.refusal != RemovalOutcome::Refusal::kNone)
+    ReasonLine(RefusalLine(outcome.refusal));
+  if (!outcome.unsure) return Removals::kDone;
+  ConsoleWriteLn(UnsureTailLine());
+  return Removals::kDamaged;
 }

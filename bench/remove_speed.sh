@@ -10,10 +10,14 @@
 #   record 1 on a tmux        vs  record 1 piped
 #   terminal of 80 x 25
 # and the read and write calls strace -c counts for record 1. Every recdrop
-# run is checked to have left the file its arguments ask for.
+# run is checked to have left the file its arguments ask for. With
+# BASELINE naming another build's folder, each of the first three is also
+# timed against that build's recdrop doing the same, in turns (a change's
+# cost: another move block, a flush more or less).
 #
 #   bash bench/remove_speed.sh [BUILD_DIR [RECORDS [ROUNDS [DIR]]]]
 #                              (build, 100000, 3, the system's temp folder)
+#   BASELINE=OTHER_BUILD_DIR   also against OTHER_BUILD_DIR/recdrop
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -21,6 +25,8 @@ records=${2:-100000}
 rounds=${3:-3}
 dir=$(mktemp -d "${4:-${TMPDIR:-/tmp}}/remove_speed.XXXXXX")
 recdrop="$build/recdrop"
+baseline=""
+[ -n "${BASELINE:-}" ] && baseline="$(cd "$BASELINE" && pwd)/recdrop"
 sock="$dir/tmux.sock"
 cleanup() {
   tmux -S "$sock" kill-server 2>/dev/null || true
@@ -124,6 +130,17 @@ rd_one() { "$recdrop" "$data" 1; }
 dd_one() { dd_shift 0 1; }
 read -r one one_dd <<<"$(best_pair rd_one dd_one)"
 row "recdrop FILE 1" "$one" "dd bs=1M shift of 1 record + cut" "$one_dd"
+against_baseline() {  # what, arguments...
+  [ -n "$baseline" ] || return 0
+  local what=$1
+  shift
+  rd_this() { "$recdrop" "$data" "${args[@]}"; }
+  rd_base() { "$baseline" "$data" "${args[@]}"; }
+  local args=("$@") a b
+  read -r a b <<<"$(best_pair rd_this rd_base)"
+  row "$what" "$a" "the same, baseline recdrop" "$b"
+}
+against_baseline "recdrop FILE 1" 1
 
 # A range of 1000.
 check_left "1001-$records" -Z 1 1000
@@ -131,6 +148,7 @@ rd_range() { "$recdrop" "$data" -Z 1 1000; }
 dd_range() { dd_shift 0 1000; }
 read -r range range_dd <<<"$(best_pair rd_range dd_range)"
 row "recdrop FILE -Z 1 1000" "$range" "dd bs=1M shift of 1000 records + cut" "$range_dd"
+against_baseline "recdrop FILE -Z 1 1000" -Z 1 1000
 
 # A list of 100 numbers spread over the file, the first at 1/200 of it.
 step=$(( records / 100 ))
@@ -154,6 +172,7 @@ rd_list() { "$recdrop" "$data" "${list[@]}"; }
 dd_list() { dd_shift $(( first - 1 )) 100; }
 read -r list_ms list_dd <<<"$(best_pair rd_list dd_list)"
 row "recdrop FILE <100 numbers from $first>" "$list_ms" "dd bs=1M shift from record $first by 100 + cut" "$list_dd"
+against_baseline "recdrop FILE <100 numbers from $first>" "${list[@]}"
 
 # Record 1 on a terminal against record 1 piped, both timed by the same
 # shell inside the same tmux pane.
