@@ -9,6 +9,8 @@
 #   spread over the file          record, by 100 records
 #   record 1 on a tmux        vs  record 1 piped
 #   terminal of 80 x 25
+#   record 1 by recdrop.exe   vs  the dd shift and cut of record 1
+#   under wine (WIN_BUILD)
 # and the read and write calls strace -c counts for record 1. Every recdrop
 # run is checked to have left the file its arguments ask for. With
 # BASELINE naming another build's folder, each of the first three is also
@@ -18,6 +20,9 @@
 #   bash bench/remove_speed.sh [BUILD_DIR [RECORDS [ROUNDS [DIR]]]]
 #                              (build, 100000, 3, the system's temp folder)
 #   BASELINE=OTHER_BUILD_DIR   also against OTHER_BUILD_DIR/recdrop
+#   WIN_BUILD=build-win        also the Windows program under wine, each run
+#                              a whole start of wine (one wine server kept
+#                              running for the runs, as a session keeps one)
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -28,8 +33,11 @@ recdrop="$build/recdrop"
 baseline=""
 [ -n "${BASELINE:-}" ] && baseline="$(cd "$BASELINE" && pwd)/recdrop"
 sock="$dir/tmux.sock"
+win_build=""
+[ -n "${WIN_BUILD:-}" ] && win_build=$(cd "$WIN_BUILD" && pwd)
 cleanup() {
   tmux -S "$sock" kill-server 2>/dev/null || true
+  [ -n "$win_build" ] && WINEPREFIX=$win_build/wine wineserver -k 2>/dev/null
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -199,6 +207,18 @@ if command -v tmux >/dev/null; then
     done
   done
   row "recdrop FILE 1 on a tmux terminal" "$term_best" "recdrop FILE 1 | cat, in the same pane" "$pipe_best"
+fi
+
+# Record 1 by the Windows program under wine.
+if [ -n "$win_build" ]; then
+  WINEPREFIX=$win_build/wine wineserver -p </dev/null >/dev/null 2>&1 || true
+  rd_wine() { (cd "$dir" && "$win_build/wine-run" "$win_build/recdrop.exe" 2019W417.3 1); }
+  cp "$base" "$data"
+  rd_wine >/dev/null
+  got=$(numbers_of "$data")
+  [ "$got" = "2-$records" ] || { echo "remove_speed: recdrop.exe left $got" >&2; exit 1; }
+  read -r wine_ms wine_dd <<<"$(best_pair rd_wine dd_one)"
+  row "recdrop.exe FILE 1 under wine" "$wine_ms" "dd bs=1M shift of 1 record + cut" "$wine_dd"
 fi
 
 # System calls of record 1.

@@ -127,17 +127,15 @@ class Win32Vfs : public Vfs {
  public:
   // A file under another client's oplock (a file server's lease) whose
   // break is still in progress refuses the open with a sharing violation,
-  // as a file another process holds does; the caller tries again. The
-  // break's own code, where a server gives it, means the same.
+  // as a file another process holds does; the caller tries again.
   int Open(std::string_view name, int access, int share,
            File** out) override {
     if (access < kAccessRead || access > kAccessReadWrite) {
       *out = nullptr;
       return kErrAccessDenied;
     }
-    const int code = OpenHandle(name, AccessFlags(access), ShareFlags(share),
-                                OPEN_EXISTING, out);
-    return code == ERROR_OPLOCK_BREAK_IN_PROGRESS ? kErrSharingViolation : code;
+    return OpenHandle(name, AccessFlags(access), ShareFlags(share),
+                      OPEN_EXISTING, out);
   }
 
   int Create(std::string_view name, File** out) override {

@@ -205,7 +205,9 @@ TEST_F(DurableTest, AFileTooLongToCountIsRefusedUnchanged) {
 // While the removal waits in the question, another process renames a new
 // file over the name, or deletes the file, and then lets go of its lock.
 // A file renamed over the name is the one changed; with none left at the
-// name, nothing is changed and the outcome says why.
+// name, nothing is changed and the outcome says why. On Windows the open
+// file keeps its name: neither is let through, and the removal is made in
+// the file as it was.
 TEST_F(DurableTest, TheFileChangedIsTheOneAtTheName) {
   const std::string fresh = dir.Path("fresh");
   struct Case {
@@ -227,27 +229,42 @@ TEST_F(DurableTest, TheFileChangedIsTheOneAtTheName) {
     auto other = std::make_unique<Competitor>(Path());
     ASSERT_TRUE(other->LockWholeFile());
     RecordingPort port;
+    bool changed = false;
     port.on_question = [&](size_t) {
-      std::filesystem::path name = platform::testing::PathOf(Path());
+      const std::filesystem::path name = platform::testing::PathOf(Path());
+      std::error_code error;
       if (c.replace) {
         // Records 0 .. 5 and 100 .. 103: the old file's first ones.
         WriteRecords(fresh, 6);
         std::ofstream(platform::testing::PathOf(fresh), std::ios::app | std::ios::binary)
             << RecordBytes(100) << RecordBytes(101) << RecordBytes(102) << RecordBytes(103);
-        std::filesystem::rename(platform::testing::PathOf(fresh), name);
+        std::filesystem::rename(platform::testing::PathOf(fresh), name, error);
       } else {
-        std::filesystem::remove(name);
+        std::filesystem::remove(name, error);
       }
+      changed = !error;
       other.reset();  // lets go of the old file
       vfs.FailOpens(c.refused_opens, platform::kErrAccessDenied);
       return true;
     };
     RemovalOutcome outcome;
-    EXPECT_EQ(f.RemoveRecord(7, &outcome), c.removed);
-    EXPECT_EQ(outcome.refusal, c.refusal);
+    const bool removed = f.RemoveRecord(7, &outcome);
+    vfs.ClearFaults();
     EXPECT_FALSE(outcome.Damaged());
     EXPECT_EQ(port.calls.size(), 1u);
     f.Close();
+#ifdef _WIN32
+    EXPECT_FALSE(changed);
+#else
+    EXPECT_TRUE(changed);
+#endif
+    if (!changed) {
+      EXPECT_TRUE(removed);
+      EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {7}));
+      continue;
+    }
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(outcome.refusal, c.refusal);
     if (c.replace) {
       EXPECT_EQ(RecordIds(Path()),
                 c.removed ? (std::vector<int>{0, 1, 2, 3, 4, 5, 100, 102, 103})
