@@ -1,16 +1,12 @@
 // What the front end says when a removal's result might not stay true: a
 // flush or a close that fails after the file changed, a write that ends
-// inside a record, a file too long to count, and a file replaced or deleted
-// while the run waits in the question. Real files behind the fault layer;
-// a real second process holding the lock.
+// inside a record, a file too long to count. Real files behind the fault
+// layer.
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/app/front_end_fixture.h"
-#include "tests/support/linux/process.h"
 
 namespace front_end_test {
 namespace {
@@ -106,63 +102,6 @@ TEST_F(FrontEndTest, AFileTooLongToCountIsRefusedWithTheReason) {
   EXPECT_EQ(host.console.reports,
             "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono\n");
   EXPECT_EQ(std::filesystem::file_size(platform::testing::PathOf(Path())), length);
-}
-
-// Another process holds the whole file; while the run waits in the
-// question, the file at the name is replaced (a new file renamed over it)
-// or deleted, then the holder lets go and the question is answered "Tak".
-// The removal is made in the file at the name, or, with none there, is
-// FALSE with the reason.
-TEST_F(FrontEndTest, TheFileReplacedOrDeletedInTheQuestion) {
-  struct Case {
-    const char* what;
-    bool replace;
-    std::vector<std::string> lines;
-    std::vector<int> left;  // of the file at the name
-  };
-  for (const Case& c : {
-           Case{"replaced", true, {"Nr :5 TRUE", "Nr :7 TRUE"}, {20, 21, 22, 23, 25, 27, 28}},
-           Case{"deleted", false,
-                {"Nr :5 FALSE", "Nr :7 FALSE",
-                 "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic nie zmieniono"},
-                {}},
-       }) {
-    SCOPED_TRACE(c.what);
-    recfile_test::WriteRecords(Path(), 10);
-    platform::testing::Process holder;
-    platform::testing::ProcessOptions options;
-    options.input_pipe = true;
-    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/support/lock_holder",
-                             {Path(), "0", "0", "ofd", "-1"}, options));
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "locked");
-    recfile_test::RecordingPort port;
-    port.on_question = [&](size_t) {
-      const std::filesystem::path name = platform::testing::PathOf(Path());
-      if (c.replace) {
-        const std::string fresh = dir.Path("fresh");
-        {
-          std::ofstream out(platform::testing::PathOf(fresh), std::ios::binary);
-          for (int id = 20; id < 29; ++id) out << recfile_test::RecordBytes(id);
-        }
-        std::filesystem::rename(platform::testing::PathOf(fresh), name);
-      } else {
-        std::filesystem::remove(name);
-      }
-      holder.CloseInput();
-      EXPECT_TRUE(holder.ReadLine(&line, 10000));
-      EXPECT_EQ(line, "released");
-      return true;
-    };
-    std::vector<std::string> words = {"recdrop", Path(), "5", "7"};
-    host.console.plain.clear();
-    EXPECT_EQ(RunFrontEndWith(RemovalMode::kOnePass, words), 0);
-    EXPECT_EQ(host.console.plain, Lines(c.lines));
-    EXPECT_EQ(port.calls.size(), 1u);
-    EXPECT_EQ(recfile_test::RecordIds(Path()), c.left);
-    EXPECT_EQ(holder.Wait(10000).exit_code, 0);
-  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr char kName[] = "2019W417.3";
 class PowerCutTest : public ::testing::Test {
  protected:
   PowerCutTest() : prev_vfs_(platform::SetVfs(&disk)) {
-    disk.SetFile(kName, RecordsBytes(kRecords));
+    disk.Begin(kName, RecordsBytes(kRecords));
   }
   ~PowerCutTest() override {
     Engine = saved_engine_;
@@ -72,28 +72,29 @@ class PowerCutTest : public ::testing::Test {
   platform::Vfs* prev_vfs_;
 };
 
-TEST_F(PowerCutTest, AListPassLosesNoRecordAtAnyStep) {
-  MoveBufferSize = 2 * kSize;
-  RecordFile f;
-  f.Init(kName, kSize);
-  ASSERT_TRUE(f.Open());
-  RemovalOutcome outcome;
-  ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {5, 1}, {8, 1}}, &outcome));
-  ASSERT_TRUE(f.Close());
-  EXPECT_EQ(IdsOf(disk.FileBytes(kName)), IdsWithout(kRecords, {1, 4, 5, 8}));
-  EXPECT_GT(CheckEveryCrash({1, 4, 5, 8}), disk.Steps());
-}
-
-TEST_F(PowerCutTest, ARangePassLosesNoRecordAtAnyStep) {
-  MoveBufferSize = 3 * kSize;
-  RecordFile f;
-  f.Init(kName, kSize);
-  ASSERT_TRUE(f.Open());
-  RemovalOutcome outcome;
-  ASSERT_TRUE(f.RemoveRecords({{2, 5}}, &outcome));
-  ASSERT_TRUE(f.Close());
-  EXPECT_EQ(IdsOf(disk.FileBytes(kName)), IdsWithout(kRecords, {2, 3, 4, 5, 6}));
-  EXPECT_GT(CheckEveryCrash({2, 3, 4, 5, 6}), disk.Steps());
+TEST_F(PowerCutTest, AListPassAndARangePassLoseNoRecordAtAnyStep) {
+  struct Case {
+    const char* what;
+    int32_t block;  // records
+    std::vector<RemovalRun> runs;
+    std::vector<int> removed;
+  };
+  for (const Case& c : {
+           Case{"list", 2, {{1, 1}, {4, 1}, {5, 1}, {8, 1}}, {1, 4, 5, 8}},
+           Case{"range", 3, {{2, 5}}, {2, 3, 4, 5, 6}},
+       }) {
+    SCOPED_TRACE(c.what);
+    disk.Begin(kName, RecordsBytes(kRecords));
+    MoveBufferSize = c.block * kSize;
+    RecordFile f;
+    f.Init(kName, kSize);
+    ASSERT_TRUE(f.Open());
+    RemovalOutcome outcome;
+    ASSERT_TRUE(f.RemoveRecords(c.runs, &outcome));
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(IdsOf(disk.FileBytes(kName)), IdsWithout(kRecords, c.removed));
+    EXPECT_GT(CheckEveryCrash(c.removed), disk.Steps());
+  }
 }
 
 TEST_F(PowerCutTest, ATailCutLosesNoRecordBeforeIt) {

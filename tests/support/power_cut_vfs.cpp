@@ -24,6 +24,12 @@ std::string PageOf(const std::string& bytes, int64_t page, int size) {
 
 }  // namespace
 
+void PowerCutVfs::Begin(const std::string& name, std::string bytes) {
+  base_[name] = bytes;
+  SetFile(name, std::move(bytes));
+  steps_.clear();
+}
+
 void PowerCutVfs::Note(File* f, Step step) {
   const auto it = names_.find(f);
   if (it == names_.end()) return;

@@ -42,6 +42,10 @@ class PowerCutVfs : public MemoryVfs {
   int Truncate(File* f, int64_t len) override;
   int Sync(File* f) override;
 
+  // A file of these bytes at the name, all of it on the disk; the steps
+  // made so far are forgotten.
+  void Begin(const std::string& name, std::string bytes);
+
   // The writes, cuts and flushes made so far, of every file.
   int Steps() const { return static_cast<int>(steps_.size()); }
   // A short name of step i ("write 2048+1024", "cut 9216", "flush").
