@@ -247,16 +247,18 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
 bool RecordFile::RemoveTail(RemovalOutcome* outcome) {
   *outcome = RemovalOutcome{};
   const int64_t end = position_;  // a file opened again starts at 0
-  if (LockFileAtName(outcome)) {
+  if (!LockFileAtName(outcome)) return false;
+  {
     const platform::InterruptHold hold;
     position_ = end;
     bool cut = false;
     outcome->complete = CutAt(end, &cut);
-    if (cut) outcome->unsure = !FlushChanges();
-    UnlockAllIfLocked();
-    if (cut) return outcome->complete;
+    if (cut)
+      outcome->unsure = !FlushChanges();
+    else
+      Flush();
   }
-  Flush();
+  UnlockAllIfLocked();
   return outcome->complete;
 }
 

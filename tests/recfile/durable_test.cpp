@@ -3,6 +3,7 @@
 // moment), writes that end inside a record, files too long to count, and
 // a file that is no longer the one at its name. Real files in a fresh
 // directory, behind the fault layer; the test clock.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,23 @@ TEST_F(DurableTest, AFailedFlushCountsOnlyWhereTheFileChanged) {
     EXPECT_FALSE(f.locked);
     EXPECT_TRUE(f.Close());
     EXPECT_EQ(RecordIds(Path()), c.left);
+  }
+}
+
+// TruncateHere counts the flush of a cut it made; with nothing to cut, a
+// failing flush changes nothing.
+TEST_F(DurableTest, TruncateHereCountsTheFlushOfItsCut) {
+  for (const int32_t position : {4, 12}) {
+    SCOPED_TRACE(position);
+    RecordFile f;
+    OpenRecords(f, 10);
+    ASSERT_TRUE(f.SeekRecord(position));
+    vfs.FailOperation(1, FaultVfs::kOpSync, platform::kErrWriteFault);
+    EXPECT_EQ(f.TruncateHere(), position >= 10);
+    EXPECT_EQ(f.lastError, position >= 10 ? 0 : platform::kErrWriteFault);
+    vfs.ClearFaults();
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(FileLength(Path()), std::min(position, 10) * kSize);
   }
 }
 
