@@ -8,7 +8,6 @@
 #include "app/ports.h"
 #include "app/reasons.h"
 #include "app/startup.h"
-#include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -57,19 +56,6 @@ int ShowUsage() {
 }
 
 std::string Number(int64_t n) { return std::to_string(n); }
-
-// A line of the program's own about a failure: on standard error where
-// nobody watches the console (its lines go out as a stream); where a person
-// watches, a console line in its place on the screen.
-void ReportLine(std::string_view cp852) {
-  if (CurrentPort().Watched()) {
-    ConsoleWriteLn(cp852);
-    return;
-  }
-  std::string line = platform::Cp852ToUtf8(cp852);
-  line += '\n';
-  platform::CurrentConsole().WriteReport(line);
-}
 
 // Why the data file could not be opened, before the usage text.
 int RefuseToOpen(const RecordFile& file, std::string_view name) {

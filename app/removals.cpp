@@ -1,8 +1,7 @@
 #include "app/removals.h"
 
-#include "platform/cp852.h"
+#include "app/reasons.h"
 #include "platform/platform.h"
-#include "recfile/port.h"
 #include "screen/console_text.h"
 
 std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
@@ -62,36 +61,6 @@ std::string_view CloseFailedLine() {
          "dysku. Odtworz plik z kopii !";
 }
 
-std::string_view RefusalLine(RemovalOutcome::Refusal refusal) {
-  using Refusal = RemovalOutcome::Refusal;
-  switch (refusal) {
-    case Refusal::kNameGone:
-      return "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic "
-             "nie zmieniono";
-    case Refusal::kNameUnchecked:
-      return "BLAD : nie mozna sprawdzic, czy plik jest nadal pod ta nazwa, "
-             "nic nie zmieniono";
-    case Refusal::kNotReopened:
-      return "BLAD : plik podmieniono w czasie oczekiwania i nie mozna "
-             "otworzyc nowego, nic nie zmieniono";
-    case Refusal::kTooManyRecords:
-      return "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono";
-    case Refusal::kNone:
-      break;
-  }
-  return {};
-}
-
-void ReasonLine(std::string_view cp852) {
-  if (CurrentPort().Watched()) {
-    ConsoleWriteLn(cp852);
-    return;
-  }
-  std::string line = platform::Cp852ToUtf8(cp852);
-  line += '\n';
-  platform::CurrentConsole().WriteReport(line);
-}
-
 namespace {
 
 void WriteLabel(const Plan& plan, int64_t i) {
@@ -124,7 +93,7 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
         if (i > next) WriteLabel(plan, i);
         ConsoleWriteLn(ResultWord(false));
       }
-      ReasonLine(RefusalLine(outcome.refusal));
+      ReportLine(PassRefusalReason(outcome.refusal));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
@@ -150,7 +119,7 @@ Removals RemoveTailAndSay(RecordFile& file) {
   RemovalOutcome outcome;
   ConsoleWriteLn(ResultWord(file.RemoveTail(&outcome)));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
-    ReasonLine(RefusalLine(outcome.refusal));
+    ReportLine(PassRefusalReason(outcome.refusal));
   if (!outcome.unsure) return Removals::kDone;
   ConsoleWriteLn(UnsureTailLine());
   return Removals::kDamaged;

@@ -45,9 +45,3 @@ std::string_view UnsureTailLine();
 // The line when the file could not be closed after it was changed: what
 // was written may not all be on the disk.
 std::string_view CloseFailedLine();
-// Why a pass was refused.
-std::string_view RefusalLine(RemovalOutcome::Refusal refusal);
-// A line of the program's own about why a removal could not be made: on
-// standard error where nobody watches the console (its lines go out as a
-// stream); where a person watches, a console line.
-void ReasonLine(std::string_view cp852);
