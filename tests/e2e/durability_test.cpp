@@ -180,8 +180,8 @@ class LoopDisk {
       return;
     }
     if (make) {
-      std::filesystem::resize_file(image, 0);
       std::error_code error;
+      std::ofstream(image, std::ios::binary).close();
       std::filesystem::resize_file(image, 32 << 20, error);
       const ProcessResult mkfs = RunProcess("mkfs.ext4", {"-q", "-F", image}, {}, kTimeoutMs);
       if (error || mkfs.exit_code != 0) {
@@ -240,7 +240,6 @@ TEST_F(DurabilityTest, APowerCutRightAfterTheCutLosesNoRecord) {
   std::vector<int> removed;  // records 5 to 40
   for (int id = 4; id < 40; ++id) removed.push_back(id);
   const std::string image = dir.Path("disk.img");
-  std::ofstream(image, std::ios::binary).close();
   std::vector<int> ids;
   {
     LoopDisk disk(image, dir.Path("disk"), true);
