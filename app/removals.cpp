@@ -40,10 +40,10 @@ std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
       line += " i miec podwojone rekordy nr " + Numbers(outcome.twice, removed);
     line += '.';
   } else {
-    line = "BLAD : usuwanie przerwane";
-    if (!outcome.twice.empty())
-      line += ", w pliku sa podwojone rekordy nr " + Numbers(outcome.twice, removed);
-    line += '.';
+    line = outcome.twice.empty()
+               ? std::string("BLAD : usuwanie przerwane.")
+               : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
+                     Numbers(outcome.twice, removed) + ".";
     if (outcome.mixed >= 0)
       line += " Rekord nr " + Numbers({outcome.mixed}, removed) +
               " jest czesciowo nadpisany.";
