@@ -8,7 +8,6 @@
 #include "app/ports.h"
 #include "app/reasons.h"
 #include "app/startup.h"
-#include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -58,19 +57,6 @@ int ShowUsage() {
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
-// A line of the program's own about a failure: on standard error where
-// nobody watches the console (its lines go out as a stream); where a person
-// watches, a console line in its place on the screen.
-void ReportLine(std::string_view cp852) {
-  if (CurrentPort().Watched()) {
-    ConsoleWriteLn(cp852);
-    return;
-  }
-  std::string line = platform::Cp852ToUtf8(cp852);
-  line += '\n';
-  platform::CurrentConsole().WriteReport(line);
-}
-
 // Why the data file could not be opened, before the usage text.
 int RefuseToOpen(const RecordFile& file, std::string_view name) {
   platform::EntryKind kind = platform::EntryKind::kNone;
@@ -99,24 +85,17 @@ int AnswerAtOnce(const Plan& plan) {
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.
-void CutTail(RecordFile& file, const Plan& plan) {
+Removals CutTail(RecordFile& file, const Plan& plan) {
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    return;
-  }
-  if (!file.LockAllWaiting(WaitAsk)) {
-    ConsoleWriteLn(ResultWord(false));
-    return;
+    return Removals::kDone;
   }
   if (!file.SeekRecord(plan.tail - 1)) {
-    file.UnlockAllIfLocked();
     ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
-    return;
+    return Removals::kDone;
   }
   const platform::KeepInterruptsHeld keep;
-  const bool ok = file.TruncateHere();
-  file.UnlockAllIfLocked();
-  ConsoleWriteLn(ResultWord(ok));
+  return RemoveTailAndSay(file);
 }
 
 }  // namespace
@@ -157,7 +136,14 @@ std::optional<int> BeginRun(const Plan& plan) {
 }
 
 int EndRun(Removals removals) {
-  FrontEnd().DataFile.Finish();
+  RecordFile& file = FrontEnd().DataFile;
+  // A close that fails after a change (a share's client tells of a write
+  // it could not make there) leaves in doubt what the file holds.
+  if (!file.Finish() && !file.isOpen && file.changed &&
+      removals != Removals::kDamaged) {
+    ConsoleWriteLn(CloseFailedLine());
+    removals = Removals::kDamaged;
+  }
   ConsoleWriteLn("Koniec usuwania");
   return removals == Removals::kDamaged ? platform::kExitDamaged
                                         : platform::kExitDone;
@@ -168,7 +154,7 @@ int RunFrontEnd(const Plan& plan) {
   RecordFile& file = FrontEnd().DataFile;
   Removals removals = Removals::kDone;
   if (plan.form == Form::kTail)
-    CutTail(file, plan);
+    removals = CutTail(file, plan);
   else
     removals = RemoveAsPlanned(file, plan);
   return EndRun(removals);

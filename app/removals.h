@@ -13,22 +13,35 @@
 // How the removals of a plan ended.
 enum class Removals {
   kDone,     // as the result words say; the run ends normally
-  kDamaged,  // a removal stopped after it changed the file: no more of them
+  kDamaged,  // a removal stopped after it changed the file, or its cut may
+             // not have reached the disk: no more of them
 };
 
 // Makes the removals of a list or a range on the open file, printing each
 // one's line (its label and result word), then a list's error line. The
 // removals still to make are planned as one pass; when that pass changed
 // nothing (the lock was declined, the first move failed), its first
-// removal is FALSE and the rest are planned again. A negative position is
-// refused by RemoveRecord with its report. A pass that stops after it
-// changed the file prints the damage line and ends the removals.
+// removal is FALSE and the rest are planned again. A pass refused (the file
+// is no longer at its name, it holds more records than a position counts)
+// makes every removal left FALSE, with the line that says why. A negative
+// position is refused by RemoveRecord with its report. A pass that stops
+// after it changed the file, or whose cut may not have reached the disk,
+// prints the damage line and ends the removals.
 Removals RemoveAsPlanned(RecordFile& file, const Plan& plan);
+
+// The tail form's cut at the file's current position: its result word and
+// the lines after it.
+Removals RemoveTailAndSay(RecordFile& file);
 
 // The words and lines the removals print, code page 852.
 std::string_view ResultWord(bool ok);
-// The line after a removal that stopped once it had changed the file: the
-// records now there twice (at the positions `twice` of the file as it
-// stood before that removal) named by their numbers before the run, when
-// `removed` records had gone before.
-std::string DamageLine(const std::vector<int32_t>& twice, int32_t removed);
+// The line after a removal whose outcome is damaged: the records now there
+// twice (or there twice if the cut did not reach the disk) and one mixed,
+// at their positions in the file as it stood before that removal, named by
+// their numbers before the run, when `removed` records had gone before.
+std::string DamageLine(const RemovalOutcome& outcome, int32_t removed);
+// The line after a tail cut that may not have reached the disk.
+std::string_view UnsureTailLine();
+// The line when the file could not be closed after it was changed: what
+// was written may not all be on the disk.
+std::string_view CloseFailedLine();

@@ -9,11 +9,20 @@
 #   spread over the file          record, by 100 records
 #   record 1 on a tmux        vs  record 1 piped
 #   terminal of 80 x 25
+#   record 1 by recdrop.exe   vs  the dd shift and cut of record 1
+#   under wine (WIN_BUILD)
 # and the read and write calls strace -c counts for record 1. Every recdrop
-# run is checked to have left the file its arguments ask for.
+# run is checked to have left the file its arguments ask for. With
+# BASELINE naming another build's folder, each of the first three is also
+# timed against that build's recdrop doing the same, in turns (a change's
+# cost: another move block, a flush more or less).
 #
 #   bash bench/remove_speed.sh [BUILD_DIR [RECORDS [ROUNDS [DIR]]]]
 #                              (build, 100000, 3, the system's temp folder)
+#   BASELINE=OTHER_BUILD_DIR   also against OTHER_BUILD_DIR/recdrop
+#   WIN_BUILD=build-win        also the Windows program under wine, each run
+#                              a whole start of wine (one wine server kept
+#                              running for the runs, as a session keeps one)
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -21,9 +30,14 @@ records=${2:-100000}
 rounds=${3:-3}
 dir=$(mktemp -d "${4:-${TMPDIR:-/tmp}}/remove_speed.XXXXXX")
 recdrop="$build/recdrop"
+baseline=""
+[ -n "${BASELINE:-}" ] && baseline="$(cd "$BASELINE" && pwd)/recdrop"
 sock="$dir/tmux.sock"
+win_build=""
+[ -n "${WIN_BUILD:-}" ] && win_build=$(cd "$WIN_BUILD" && pwd)
 cleanup() {
   tmux -S "$sock" kill-server 2>/dev/null || true
+  [ -n "$win_build" ] && WINEPREFIX=$win_build/wine wineserver -k 2>/dev/null
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -124,6 +138,17 @@ rd_one() { "$recdrop" "$data" 1; }
 dd_one() { dd_shift 0 1; }
 read -r one one_dd <<<"$(best_pair rd_one dd_one)"
 row "recdrop FILE 1" "$one" "dd bs=1M shift of 1 record + cut" "$one_dd"
+against_baseline() {  # what, arguments...
+  [ -n "$baseline" ] || return 0
+  local what=$1
+  shift
+  rd_this() { "$recdrop" "$data" "${args[@]}"; }
+  rd_base() { "$baseline" "$data" "${args[@]}"; }
+  local args=("$@") a b
+  read -r a b <<<"$(best_pair rd_this rd_base)"
+  row "$what" "$a" "the same, baseline recdrop" "$b"
+}
+against_baseline "recdrop FILE 1" 1
 
 # A range of 1000.
 check_left "1001-$records" -Z 1 1000
@@ -131,6 +156,7 @@ rd_range() { "$recdrop" "$data" -Z 1 1000; }
 dd_range() { dd_shift 0 1000; }
 read -r range range_dd <<<"$(best_pair rd_range dd_range)"
 row "recdrop FILE -Z 1 1000" "$range" "dd bs=1M shift of 1000 records + cut" "$range_dd"
+against_baseline "recdrop FILE -Z 1 1000" -Z 1 1000
 
 # A list of 100 numbers spread over the file, the first at 1/200 of it.
 step=$(( records / 100 ))
@@ -154,6 +180,7 @@ rd_list() { "$recdrop" "$data" "${list[@]}"; }
 dd_list() { dd_shift $(( first - 1 )) 100; }
 read -r list_ms list_dd <<<"$(best_pair rd_list dd_list)"
 row "recdrop FILE <100 numbers from $first>" "$list_ms" "dd bs=1M shift from record $first by 100 + cut" "$list_dd"
+against_baseline "recdrop FILE <100 numbers from $first>" "${list[@]}"
 
 # Record 1 on a terminal against record 1 piped, both timed by the same
 # shell inside the same tmux pane.
@@ -180,6 +207,18 @@ if command -v tmux >/dev/null; then
     done
   done
   row "recdrop FILE 1 on a tmux terminal" "$term_best" "recdrop FILE 1 | cat, in the same pane" "$pipe_best"
+fi
+
+# Record 1 by the Windows program under wine.
+if [ -n "$win_build" ]; then
+  WINEPREFIX=$win_build/wine wineserver -p </dev/null >/dev/null 2>&1 || true
+  rd_wine() { (cd "$dir" && "$win_build/wine-run" "$win_build/recdrop.exe" 2019W417.3 1); }
+  cp "$base" "$data"
+  rd_wine >/dev/null
+  got=$(numbers_of "$data")
+  [ "$got" = "2-$records" ] || { echo "remove_speed: recdrop.exe left $got" >&2; exit 1; }
+  read -r wine_ms wine_dd <<<"$(best_pair rd_wine dd_one)"
+  row "recdrop.exe FILE 1 under wine" "$wine_ms" "dd bs=1M shift of 1 record + cut" "$wine_dd"
 fi
 
 # System calls of record 1.

@@ -18,8 +18,10 @@ enum ExitCode : int {
   // The critical report: the record count of the data file could not be
   // read; the program ended at once.
   kExitCritical = 2,
-  // A removal stopped after it had changed the file: records stand twice
-  // and the line after the results names them.
+  // A removal stopped after it had changed the file (records stand twice,
+  // or one is partly overwritten), or its cut, or the file's close after a
+  // change, failed to reach the disk: the line after the results says what
+  // the file may now hold.
   kExitDamaged = 3,
   // The console lines could not be written and no other failure had a
   // code of its own.

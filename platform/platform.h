@@ -39,12 +39,23 @@ enum ErrorCode : int {
   kErrLockViolation = 33,
   kErrFileNotOpen = 103,
   kErrDiskFull = 112,
+  // A file, or a place in one, beyond what the host or the caller allows
+  // (a file-size limit of the process; more records than a count holds).
+  kErrFileTooLarge = 223,
   kErrNameTooLong = 206,
   // Windows refuses to cut a file that another process holds mapped into
   // its memory (an antivirus or an indexing service does, for a moment,
   // right after a file was written).
   kErrUserMappedFile = 1224,
 };
+
+// Whether a failure may go away by itself in a moment: another process
+// holds the file, a range of it or a mapping of it, for now. Such a cut or
+// flush is worth trying again; any other failure is not.
+constexpr bool IsPassingFailure(int code) {
+  return code == kErrSharingViolation || code == kErrLockViolation ||
+         code == kErrUserMappedFile;
+}
 
 // ---------------------------------------------------------------------------
 // Console.
@@ -268,6 +279,13 @@ class File {
 
 enum class EntryKind { kNone, kFile, kDirectory, kOther };
 
+// What a name leads to now, against an open file.
+enum class AtName {
+  kThisFile,     // the open file itself
+  kAnotherFile,  // an entry that is not the open file (one renamed over it)
+  kNothing,      // no entry: the file was deleted or moved away
+};
+
 class Vfs {
  public:
   virtual ~Vfs() = default;
@@ -286,8 +304,14 @@ class Vfs {
   virtual int Length(File* f, int64_t* len) = 0;
   // Sets the end of the file at len.
   virtual int Truncate(File* f, int64_t len) = 0;
-  // Writes buffered data to the disk.
+  // Writes the file's data written so far, and its length, to the disk,
+  // and returns once the disk holds them; a failure means they may not
+  // all be there.
   virtual int Sync(File* f) = 0;
+  // Whether the name still leads to the open file f (another process may
+  // have deleted the file or renamed another over its name since it was
+  // opened). Returns an error code when that cannot be told.
+  virtual int Identify(File* f, std::string_view name, AtName* at) = 0;
   // Non-blocking exclusive byte-range lock or unlock: 0 granted,
   // kErrLockViolation while another open of the file holds an overlapping
   // lock. An unlock names exactly a range that was locked: Windows can
@@ -401,6 +425,10 @@ std::vector<std::string> CommandLine(int argc, char** argv);
 char PathSeparator();
 bool IsPathSeparator(char c);
 int LongestRootLength();
+
+// The size of a page of memory on the host: the alignment of a buffer that
+// a transfer without the system's cache takes as it is.
+int MemoryPageSize();
 
 // Whether two names are the same when the case of ASCII letters is ignored
 // (the rule of environment look-ups).

@@ -10,6 +10,27 @@
 
 using platform::CurrentVfs;
 
+namespace {
+
+// A cut or a flush that another process keeps from succeeding for a
+// moment (a mapping of the file by an antivirus or an indexing service, a
+// lock held over part of it) is tried again, NetRetryCount tries
+// NetRetryPause ms apart, as a lock is: the whole-file lock is held all the
+// while, so the file stays as the moves left it. Any other failure ends the
+// tries at once.
+template <typename Call>
+int TriedWhileHeld(Call call) {
+  int code = call();
+  for (int tries = 1; platform::IsPassingFailure(code) && tries < NetRetryCount;
+       ++tries) {
+    platform::Sleep(NetRetryPause);
+    code = call();
+  }
+  return code;
+}
+
+}  // namespace
+
 void RecordFile::ClearError() { lastError = platform::kOk; }
 
 bool RecordFile::CheckError(int code) {
@@ -29,6 +50,7 @@ void RecordFile::Init(std::string_view name, uint16_t size) {
   openMode = static_cast<uint8_t>(ModeReadWrite + ShareDenyNone);
   recordSize = size == 0 ? 1 : size;
   position_ = 0;
+  changed = false;
 }
 
 bool RecordFile::Open() {
@@ -72,9 +94,13 @@ int32_t RecordFile::RecordCount() {
   if (code == platform::kOk) code = CurrentVfs().Length(file, &length);
   if (!CheckError(code)) CriticalReport(*this);
   const int64_t count = length / recordSize;
-  return count > std::numeric_limits<int32_t>::max()
-             ? std::numeric_limits<int32_t>::max()
-             : static_cast<int32_t>(count);
+  // A count cut to what fits would name a record in the middle of the
+  // file as the last one.
+  if (count > std::numeric_limits<int32_t>::max()) {
+    lastError = platform::kErrFileTooLarge;
+    return -1;
+  }
+  return static_cast<int32_t>(count);
 }
 
 bool RecordFile::SeekRecord(int32_t position) {
@@ -85,18 +111,29 @@ bool RecordFile::SeekRecord(int32_t position) {
   return CheckError(code);
 }
 
-bool RecordFile::TruncateHere() {
+bool RecordFile::CutAt(int64_t end, bool* cut) {
+  *cut = false;
   ClearError();
   int code = OpenCode();
   if (code == platform::kOk) {
     int64_t length = 0;
     code = CurrentVfs().Length(file, &length);
-    if (code == platform::kOk && position_ < length)
-      code = CurrentVfs().Truncate(file, position_);
+    if (code == platform::kOk && end < length) {
+      code = TriedWhileHeld([&] { return CurrentVfs().Truncate(file, end); });
+      *cut = code == platform::kOk;
+      changed = changed || *cut;
+    }
   }
-  const bool ok = CheckError(code);
+  return CheckError(code);
+}
+
+// A cut that has not reached the disk may be undone by a crash; what was
+// not cut needs no flush to stay as it is.
+bool RecordFile::TruncateHere() {
+  bool cut = false;
+  if (CutAt(position_, &cut) && cut) return FlushChanges();
   Flush();
-  return ok;
+  return lastError == platform::kOk;
 }
 
 bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
@@ -113,6 +150,7 @@ bool RecordFile::TransferRecords(void* in, const void* out, int32_t count) {
   }
   position_ += done;
   transferred = done / recordSize;
+  changed = changed || (in == nullptr && done > 0);
   return CheckError(code) && transferred == count;
 }
 
@@ -166,6 +204,15 @@ bool RecordFile::WriteRecordsAt(int32_t position, int32_t count,
   return SeekRecord(position) && WriteRecords(buffer, count);
 }
 
-bool RecordFile::Flush() {
-  return isOpen && CurrentVfs().Sync(file) == platform::kOk;
+int RecordFile::SyncCode() {
+  return TriedWhileHeld([&] { return CurrentVfs().Sync(file); });
+}
+
+bool RecordFile::Flush() { return isOpen && SyncCode() == platform::kOk; }
+
+bool RecordFile::FlushChanges() {
+  ClearError();
+  int code = OpenCode();
+  if (code == platform::kOk) code = SyncCode();
+  return CheckError(code);
 }

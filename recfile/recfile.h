@@ -69,16 +69,39 @@ struct RemovalRun {
 // What a removal left behind. Its positions count through the runs it was
 // given, in order: the first `gone` of them are out of the file.
 struct RemovalOutcome {
+  // Why a removal changed nothing although it was not declined.
+  enum class Refusal : uint8_t {
+    kNone,
+    kNameGone,        // nothing is at the file's name any more
+    kNameUnchecked,   // whether the name still leads to the file is unknown
+    kNotReopened,     // another file took the name and could not be opened
+    kTooManyRecords,  // more records than a position can count
+  };
+
   int64_t gone = 0;
   // Every position was dealt with: those after the first `gone` lay at or
   // beyond the end of the file and nothing was done about them.
   bool complete = false;
   // Set when the removal stopped after it had changed the file (a read, a
-  // write or the cut failed): the positions, in the file as it stood
-  // before the removal, of the records that it now holds twice (once at
-  // their old place, once at their new one). Empty when the removal stopped
-  // before it changed anything.
+  // write, the flush before the cut or the cut failed): the positions, in
+  // the file as it stood before the removal, of the records that it now
+  // holds twice (once at their old place, once at their new one). Empty
+  // when the removal stopped before it changed anything.
   std::vector<int32_t> twice;
+  // The write that stopped the moves ended inside a record: the position
+  // (as `twice`) of the record whose place now holds the beginning of the
+  // record moved there and the rest of its own bytes; -1 when none. Its
+  // place is not among `twice`.
+  int32_t mixed = -1;
+  // The removal is complete, but the flush after the cut failed: the disk
+  // may still hold the file as it was before the cut, with `twice` (then
+  // the records it would hold twice) at the end.
+  bool unsure = false;
+  Refusal refusal = Refusal::kNone;
+
+  // What the file now holds differs from what the result words say:
+  // records twice or mixed, or a cut that may not have reached the disk.
+  bool Damaged() const { return !twice.empty() || mixed >= 0 || unsure; }
 };
 
 // The lock a record file holds: none, one record's, or the whole file's.
@@ -112,12 +135,15 @@ class RecordFile {
   bool Close();
   bool Finish();
 
-  // On failure the critical report ends the program.
+  // On failure the critical report ends the program. -1, with lastError
+  // kErrFileTooLarge, when the count does not fit a position.
   int32_t RecordCount();
   // Takes no system call; a position at or beyond the end is accepted, a
   // negative one refused (kErrNegativeSeek).
   bool SeekRecord(int32_t position);
-  // Cuts the file at the current position (never lengthens it), flushes.
+  // Cuts the file at the current position (never lengthens it) and flushes
+  // the cut to the disk: true when both succeeded, or when there was
+  // nothing to cut. A cut or a flush refused for a moment is tried again.
   bool TruncateHere();
 
   // Virtual, so that a descendant can replace them.
@@ -137,6 +163,8 @@ class RecordFile {
   virtual bool WriteRecords(const void* buffer, int32_t count);
   bool ReadRecordsAt(int32_t position, int32_t count, void* buffer);
   bool WriteRecordsAt(int32_t position, int32_t count, const void* buffer);
+  // Writes what the file holds to the disk (tried again while it is
+  // refused for a moment); lastError is not touched.
   bool Flush();
 
   // Locks and waiting.
@@ -157,16 +185,22 @@ class RecordFile {
   bool RemoveRecord(int32_t position, RemovalOutcome* outcome);
 
   // Takes the records of the runs out of the file in one pass under one
-  // whole-file lock: every later record moves down by the number of
-  // removed records in front of it, front to back in blocks, so that each
-  // surviving record is in the file at least once at every moment; then
-  // the file is cut once. Positions at or beyond the end are left alone. A
-  // failed read or write stops the moves; nothing is zeroed and the file is
-  // not cut. True when the outcome is complete. Negative positions are not
-  // for this operation (RemoveRecord refuses them with its report): runs
-  // that hold one change nothing and give false.
+  // whole-file lock on the file at its name: every later record moves down
+  // by the number of removed records in front of it, front to back in
+  // blocks, so that each surviving record is in the file at least once at
+  // every moment; the moved records are flushed to the disk, then the file
+  // is cut once and the cut flushed. Positions at or beyond the end are
+  // left alone. A failed read, write or flush stops the pass before the
+  // cut; nothing is zeroed. True when the outcome is complete. Negative
+  // positions are not for this operation (RemoveRecord refuses them with
+  // its report): runs that hold one change nothing and give false.
   bool RemoveRecords(const std::vector<RemovalRun>& runs,
                      RemovalOutcome* outcome);
+
+  // The tail form: cuts the file at the current position (TruncateHere)
+  // under the whole-file lock on the file at its name. complete: the file
+  // now ends there or before; unsure: the flush after the cut failed.
+  bool RemoveTail(RemovalOutcome* outcome);
 
   platform::File* file = nullptr;
   ShortStr fileName;
@@ -176,6 +210,8 @@ class RecordFile {
   int32_t recordSize = 1;
   HeldLock locked;
   int16_t lastError = 0;
+  // The file was written or cut since Init.
+  bool changed = false;
 
  protected:
   void ClearError();
@@ -190,6 +226,16 @@ class RecordFile {
   bool TransferRecords(void* in, const void* out, int32_t count);
   // LockRange over one record; `locked` follows a granted request.
   bool RecordLock(int32_t position, bool lock);
+  // The whole-file lock for a change, on the file that the name leads to
+  // now: false when it was declined, or refused (outcome->refusal).
+  bool LockFileAtName(RemovalOutcome* outcome);
+  // Ends the file at byte `end` when it is longer (*cut then), with the
+  // tries of a cut refused for a moment; lastError as every operation.
+  bool CutAt(int64_t end, bool* cut);
+  // Flush with lastError set.
+  bool FlushChanges();
+  // The host's flush of the file, tried again while refused for a moment.
+  int SyncCode();
   // The moves and the cut of RemoveRecords, with the lock held and the
   // count read; the removed positions are those below count.
   void MoveAndCut(const std::vector<int32_t>& removed, int32_t count,

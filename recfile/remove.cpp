@@ -1,7 +1,9 @@
-// Removing records: under a whole-file lock every later record moves down
-// by the number of removed records in front of it, in blocks, front to
-// back; then the file is cut once after the new last record.
+// Removing records: under a whole-file lock on the file at its name every
+// later record moves down by the number of removed records in front of it,
+// in blocks, front to back; the moved records are flushed to the disk, then
+// the file is cut once after the new last record and the cut flushed.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -15,21 +17,46 @@ namespace {
 // A wait window is shown when more moves than this are to be made.
 constexpr int64_t kQuietMoves = 4;
 
-// The buffer of a removal: MoveBufferSize bytes when they can be had, else
-// as many whole records as can, down to one. Null when not even one.
-std::unique_ptr<uint8_t[]> MoveBuffer(int32_t record_size, int32_t* block) {
-  const int32_t size = std::max(record_size, 1);
-  for (int32_t records = std::max(MoveBufferSize / size, 1); records >= 1;
-       records /= 2) {
-    std::unique_ptr<uint8_t[]> buffer(
-        new (std::nothrow) uint8_t[static_cast<size_t>(records) * size]);
-    if (buffer) {
-      *block = records;
-      return buffer;
+// Files renamed over the name, one after another, that a change follows
+// before it gives up.
+constexpr int kReopensAtMost = 30;
+
+// The buffer of a removal, aligned at a page of memory: a share client
+// without a cache (and a transfer past the system's cache) takes it as it
+// is, in requests of whole pages, instead of one more for the part of a
+// page at each end. MoveBufferSize bytes when they can be had, else as
+// many whole records as can, down to one; empty when not even one.
+class MoveBuffer {
+ public:
+  explicit MoveBuffer(int32_t record_size)
+      : align_(static_cast<size_t>(std::max(platform::MemoryPageSize(), 16))) {
+    const int32_t size = std::max(record_size, 1);
+    for (int32_t records = std::max(MoveBufferSize / size, 1); records >= 1;
+         records /= 2) {
+      data_ = static_cast<uint8_t*>(::operator new[](
+          static_cast<size_t>(records) * static_cast<size_t>(size),
+          std::align_val_t{align_}, std::nothrow));
+      if (data_ != nullptr) {
+        records_ = records;
+        return;
+      }
     }
   }
-  return nullptr;
-}
+  ~MoveBuffer() {
+    if (data_ != nullptr) ::operator delete[](data_, std::align_val_t{align_});
+  }
+  MoveBuffer(const MoveBuffer&) = delete;
+  MoveBuffer& operator=(const MoveBuffer&) = delete;
+
+  explicit operator bool() const { return data_ != nullptr; }
+  uint8_t* data() const { return data_; }
+  int32_t records() const { return records_; }
+
+ private:
+  size_t align_;
+  uint8_t* data_ = nullptr;
+  int32_t records_ = 0;
+};
 
 // The positions of the runs that lie below count, in order.
 std::vector<int32_t> PositionsBelow(const std::vector<RemovalRun>& runs,
@@ -53,7 +80,41 @@ bool RunsInOrder(const std::vector<RemovalRun>& runs) {
   return !runs.empty();
 }
 
+bool Removed(const std::vector<int32_t>& removed, int32_t p) {
+  return std::binary_search(removed.begin(), removed.end(), p);
+}
+
 }  // namespace
+
+// While this program waited for the lock (in its tries, or in the question,
+// which a user may leave open for minutes), another process may have
+// deleted the file or renamed another file over its name: the file still
+// open is then no longer the one the user named. A file renamed over the
+// name is opened in its place and locked (the removal's positions mean the
+// same in it: nothing was changed yet); a name that leads nowhere, or whose
+// file cannot be told, refuses the change.
+bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
+  using platform::AtName;
+  for (int reopens = 0;; ++reopens) {
+    if (!LockAllWaiting(WaitAsk)) return false;
+    AtName at = AtName::kNothing;
+    const int code = platform::CurrentVfs().Identify(file, hostName_, &at);
+    if (code == platform::kOk && at == AtName::kThisFile) return true;
+    UnlockAllIfLocked();
+    if (code != platform::kOk) {
+      outcome->refusal = RemovalOutcome::Refusal::kNameUnchecked;
+      return false;
+    }
+    if (at == AtName::kNothing) {
+      outcome->refusal = RemovalOutcome::Refusal::kNameGone;
+      return false;
+    }
+    if (reopens == kReopensAtMost || !Open()) {
+      outcome->refusal = RemovalOutcome::Refusal::kNotReopened;
+      return false;
+    }
+  }
+}
 
 // The survivors move in spans of up to `block` records that hold no
 // removed record: each span is read in one request and written in one at
@@ -63,6 +124,13 @@ bool RunsInOrder(const std::vector<RemovalRun>& runs) {
 // reached their new places, the file holds them from the first removed
 // position on, and from there on what it held before: that is what a
 // failure leaves.
+//
+// The order of the steps is what keeps a power cut from losing a record:
+// until a flush, the disk may hold any part of what was written, and a cut
+// (the file's length) may reach it before the moved records do. So the
+// moves are flushed first; only then is the file cut, and the cut flushed
+// in its turn. A crash before the cut reached the disk leaves the last
+// records twice; after it, the file as the removal makes it.
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                             uint8_t* buffer, int32_t block,
                             RemovalOutcome* outcome) {
@@ -78,7 +146,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                             static_cast<int32_t>(moves - 1));
 
   int64_t written = 0;  // survivors at their new place
-  bool failed = false;
+  bool stopped = false;
   size_t next_removed = 1;  // removed[0] is first
   for (int32_t from = first + 1; from < count;) {
     const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
@@ -90,12 +158,18 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     const int32_t span = std::min(block, gap - from);
     if (bar) bar->Step(span);
     if (!ReadRecordsAt(from, span, buffer)) {
-      failed = true;
+      stopped = true;
       break;
     }
-    if (!WriteRecordsAt(static_cast<int32_t>(first + written), span, buffer)) {
-      written += std::clamp(transferred, 0, span);
-      failed = true;
+    const auto place = static_cast<int32_t>(first + written);
+    if (!WriteRecordsAt(place, span, buffer)) {
+      // What the write moved, counted in bytes: a record it ended inside
+      // now holds the beginning of another.
+      const int64_t bytes = position_ - int64_t{place} * recordSize;
+      written += std::clamp<int64_t>(bytes / recordSize, 0, span);
+      if (bytes > 0 && bytes % recordSize != 0)
+        outcome->mixed = static_cast<int32_t>(first + written);
+      stopped = true;
       break;
     }
     written += span;
@@ -103,17 +177,29 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
   }
   bar.reset();
 
-  if (!failed && SeekRecord(count - kept) && TruncateHere()) {
+  // The moved records reach the disk before the cut does.
+  if (!stopped && written > 0) stopped = !FlushChanges();
+  bool cut = false;
+  if (!stopped) stopped = !CutAt(int64_t{count - kept} * recordSize, &cut);
+  if (!stopped) {
     outcome->gone = kept;
     outcome->complete = true;
+    // Until the cut has reached the disk, a crash may bring back the last
+    // records: the survivors among them would then stand twice.
+    if (cut && !FlushChanges()) {
+      outcome->unsure = true;
+      for (int32_t p = count - kept; p < count; ++p)
+        if (!Removed(removed, p)) outcome->twice.push_back(p);
+    }
     return;
   }
   // Stopped. Places before `limit` hold records of the new order, places
-  // from it on what they held before.
+  // from it on what they held before (but for a mixed one).
   const int64_t limit = first + written;
   outcome->gone = std::count_if(removed.begin(), removed.end(),
                                 [&](int32_t p) { return p < limit; });
-  // Survivors that reached a new place and still stand at their old one.
+  // Survivors that reached a new place and still stand whole at their old
+  // one.
   size_t r = 0;
   int64_t t = 0;
   for (int32_t p = first; p < count && t < written; ++p) {
@@ -121,7 +207,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
       ++r;
       continue;
     }
-    if (p >= limit) outcome->twice.push_back(p);
+    if (p >= limit && p != outcome->mixed) outcome->twice.push_back(p);
     ++t;
   }
 }
@@ -130,27 +216,49 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
                                RemovalOutcome* outcome) {
   *outcome = RemovalOutcome{};
   if (!RunsInOrder(runs)) return false;
-  int32_t block = 0;
-  std::unique_ptr<uint8_t[]> buffer = MoveBuffer(recordSize, &block);
+  MoveBuffer buffer(recordSize);
   if (!buffer) return false;
   // A record lock still held is given up first, by its own range; a
   // whole-file lock that a failed release left behind serves the removal.
   if (locked.kind == HeldLock::kRecord) UnlockRecord(locked.record);
-  if (LockAllWaiting(WaitAsk)) {
+  const bool was_changed = changed;
+  if (LockFileAtName(outcome)) {
     const int32_t count = RecordCount();
-    const std::vector<int32_t> removed = PositionsBelow(runs, count);
-    if (removed.empty()) {
+    const std::vector<int32_t> removed =
+        count < 0 ? std::vector<int32_t>{} : PositionsBelow(runs, count);
+    if (count < 0) {
+      outcome->refusal = RemovalOutcome::Refusal::kTooManyRecords;
+    } else if (removed.empty()) {
       outcome->complete = true;
     } else {
       // From the first move to the cut the removal is not to be
       // interrupted: Ctrl+C then takes effect after it, with the file whole.
       const platform::InterruptHold hold;
-      MoveAndCut(removed, count, buffer.get(), block, outcome);
+      MoveAndCut(removed, count, buffer.data(), buffer.records(), outcome);
     }
     UnlockAllIfLocked();
   }
-  buffer.reset();
-  Flush();
+  // A removal that changed the file has flushed it; one that did not ends
+  // with a flush all the same, whose result changes nothing.
+  if (changed == was_changed) Flush();
+  return outcome->complete;
+}
+
+bool RecordFile::RemoveTail(RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  const int64_t end = position_;  // a file opened again starts at 0
+  if (!LockFileAtName(outcome)) return false;
+  {
+    const platform::InterruptHold hold;
+    position_ = end;
+    bool cut = false;
+    outcome->complete = CutAt(end, &cut);
+    if (cut)
+      outcome->unsure = !FlushChanges();
+    else
+      Flush();
+  }
+  UnlockAllIfLocked();
   return outcome->complete;
 }
 

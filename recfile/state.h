@@ -31,13 +31,18 @@ struct EngineState {
   int32_t DirSearchError = 0;
 
   // Bytes of the buffer through which a removal moves records (rounded
-  // down to whole records, at least one record). 64 KiB, by measurement:
-  // removing record 1 or records 1 to 1000 of a 100 MB file takes the same
-  // time with any size from 64 KiB to 1 MiB (most of it the flush), but
-  // from 128 KiB on the range costs twice the CPU time in copying, as the
-  // buffer no longer stays in the processor's cache. 64 KiB still makes 64
-  // times fewer requests than one per record.
-  int32_t MoveBufferSize = 64 * 1024;
+  // down to whole records, at least one record), whatever the file's
+  // length. 1 MiB, by measurement: on a share every request is a round
+  // trip, and a client sends at most 1 MiB in one; with 64 KiB a removal
+  // of record 1 of 100 000 made 16 times the requests of dd bs=1M and took
+  // 9.5 times as long (1 ms a request, no client cache; 6.3 times with the
+  // page cache), with 1 MiB it makes as many as dd and takes as long. More
+  // gains nothing there (a request stays 1 MiB) and costs with the page
+  // cache in front (2 MiB: 1.16 times dd, 8 MiB: 1.33 times, 1 MiB: 0.97
+  // times), its read-ahead no longer running beside the writes. On a local
+  // disk 1 MiB costs about what dd does (0.95 to 1.04 times, 1 000 000
+  // records), up to an eighth more than 64 KiB.
+  int32_t MoveBufferSize = 1024 * 1024;
 
   // The port to the person at the console; nullptr: nobody watches.
   EnginePort* port = nullptr;

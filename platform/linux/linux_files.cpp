@@ -73,6 +73,16 @@ int ErrnoCode(int err, Transfer transfer = Transfer::kNone,
     case ENOSPC:
     case EDQUOT:
       return kErrDiskFull;
+    // A write past the process's file-size limit.
+    case EFBIG:
+      return kErrFileTooLarge;
+    // A range that another process holds under a lock the system enforces.
+    case EAGAIN:
+      return kErrLockViolation;
+    // The file is in use by the system or another process for the moment.
+    case EBUSY:
+    case ETXTBSY:
+      return kErrSharingViolation;
     case EIO:
       if (transfer == Transfer::kRead) return kErrReadFault;
       if (transfer == Transfer::kWrite) return kErrWriteFault;
@@ -121,13 +131,17 @@ bool SystemPath(std::string_view name, std::string* path) {
 // open() of a name with flags, new files with 0666 less the umask. The open
 // itself never waits: a FIFO without a writer, or a device that waits for
 // a line, would otherwise hold it for ever (a regular file does not mind the
-// flag).
+// flag). A file under another process's lease (the form a file server's
+// oplock or delegation takes on Linux) then refuses the open with EAGAIN
+// while the holder is asked to let go: another process holds the file for
+// the moment, a sharing violation, worth trying again.
 int OpenDescriptor(std::string_view name, int flags, File** out) {
   *out = nullptr;
   std::string path;
   if (!SystemPath(name, &path)) return kErrFileNotFound;
   const int fd = Restarted(
       [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
+  if (fd < 0 && errno == EAGAIN) return kErrSharingViolation;
   if (fd < 0) return ErrnoCode(errno, Transfer::kNone, &path);
   *out = new LinuxFile(fd);
   return kOk;
@@ -210,9 +224,31 @@ class LinuxVfs : public Vfs {
                             Transfer::kWrite));
   }
 
+  // The data and what is needed to read it back (the length among it);
+  // the file's times may follow later.
   int Sync(File* f) override {
-    return Noted(f, Outcome(Restarted([&] { return ::fsync(Fd(f)); }),
+    return Noted(f, Outcome(Restarted([&] { return ::fdatasync(Fd(f)); }),
                             Transfer::kWrite));
+  }
+
+  // The open file is the entry at the name while both are the same inode
+  // of the same device and it still has a name at all (a link count of 0:
+  // it was deleted, whatever now stands at its name).
+  int Identify(File* f, std::string_view name, AtName* at) override {
+    *at = AtName::kNothing;
+    struct stat open_st;
+    if (::fstat(Fd(f), &open_st) != 0) return Noted(f, ErrnoCode(errno));
+    std::string path;
+    if (!SystemPath(name, &path)) return kOk;
+    struct stat name_st;
+    if (::stat(path.c_str(), &name_st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return kOk;
+      return Noted(f, ErrnoCode(errno, Transfer::kNone, &path));
+    }
+    const bool same = open_st.st_dev == name_st.st_dev &&
+                      open_st.st_ino == name_st.st_ino && open_st.st_nlink > 0;
+    *at = same ? AtName::kThisFile : AtName::kAnotherFile;
+    return kOk;
   }
 
   // Open-file-description locks: they belong to this open of the file, not

@@ -125,4 +125,9 @@ bool IsPathSeparator(char c) { return c == '/'; }
 
 int LongestRootLength() { return 1; }  // "/"
 
+int MemoryPageSize() {
+  const long size = ::sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<int>(size) : 4096;
+}
+
 }  // namespace platform

@@ -125,6 +125,9 @@ bool SearchName(std::string_view name, std::wstring* wide) {
 
 class Win32Vfs : public Vfs {
  public:
+  // A file under another client's oplock (a file server's lease) whose
+  // break is still in progress refuses the open with a sharing violation,
+  // as a file another process holds does; the caller tries again.
   int Open(std::string_view name, int access, int share,
            File** out) override {
     if (access < kAccessRead || access > kAccessReadWrite) {
@@ -193,6 +196,15 @@ class Win32Vfs : public Vfs {
 
   int Sync(File* f) override {
     return FlushFileBuffers(Handle(f)) ? kOk : LastError(f);
+  }
+
+  // The handle was opened without FILE_SHARE_DELETE: while it is open, no
+  // other process can delete the file, move it away or rename another
+  // file over its name. The name leads to the open file for as long as it
+  // is open.
+  int Identify(File*, std::string_view, AtName* at) override {
+    *at = AtName::kThisFile;
+    return kOk;
   }
 
   // An exclusive lock that fails at once while another open of the file

@@ -121,4 +121,10 @@ bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 int LongestRootLength() { return 3; }  // "C:\"
 
+int MemoryPageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize > 0 ? static_cast<int>(info.dwPageSize) : 4096;
+}
+
 }  // namespace platform

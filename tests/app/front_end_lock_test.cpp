@@ -1,10 +1,14 @@
 // The front end against a lock another process holds: the question asked
-// per removal, in one pass as one at a time.
+// per removal, in one pass as one at a time; the file at the name replaced
+// or deleted while the question waits.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/linux/process.h"
 #include "tests/app/front_end_fixture.h"
+#include "tests/app/whole_file_holder.h"
 
 namespace front_end_test {
 namespace {
@@ -19,10 +23,7 @@ class ReleasingPort : public recfile_test::RecordingPort {
     on_question = [&holder](size_t n) {
       if (n == 1) return false;
       if (n == 2) {
-        holder.CloseInput();
-        std::string line;
-        EXPECT_TRUE(holder.ReadLine(&line, 10000));
-        EXPECT_EQ(line, "released");
+        EXPECT_TRUE(LetGo(holder));
       }
       return true;
     };
@@ -38,13 +39,7 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
   for (RemovalMode mode : {RemovalMode::kOneAtATime, RemovalMode::kOnePass}) {
     recfile_test::WriteRecords(Path(), 10);
     platform::testing::Process holder;
-    platform::testing::ProcessOptions options;
-    options.input_pipe = true;
-    ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/support/lock_holder",
-                             {Path(), "0", "0", "ofd", "-1"}, options));
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "locked");
+    ASSERT_TRUE(HoldWholeFile(holder, Path()));
     ReleasingPort port(holder);
     runs.push_back(RunOnFile({"3", "5", "8"}, mode));
     const std::vector<std::string> texts = port.Texts();
@@ -56,6 +51,55 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
   EXPECT_EQ(runs[0].out, Lines({"Nr :3 FALSE", "Nr :5 TRUE", "Nr :8 TRUE"}));
   EXPECT_EQ(runs[0].ids, IdsWithout(10, {4, 7}));
   EXPECT_EQ(runs[1], runs[0]);
+}
+
+// Another process holds the whole file; while the run waits in the
+// question, the file at the name is replaced (a new file renamed over it)
+// or deleted, then the holder lets go and the question is answered "Tak".
+// The removal is made in the file at the name, or, with none there, is
+// FALSE with the reason.
+TEST_F(FrontEndTest, TheFileReplacedOrDeletedInTheQuestion) {
+  struct Case {
+    const char* what;
+    bool replace;
+    std::vector<std::string> lines;
+    std::vector<int> left;  // of the file at the name
+  };
+  for (const Case& c : {
+           Case{"replaced", true, {"Nr :5 TRUE", "Nr :7 TRUE"}, {20, 21, 22, 23, 25, 27, 28}},
+           Case{"deleted", false,
+                {"Nr :5 FALSE", "Nr :7 FALSE",
+                 "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic nie zmieniono"},
+                {}},
+       }) {
+    SCOPED_TRACE(c.what);
+    recfile_test::WriteRecords(Path(), 10);
+    platform::testing::Process holder;
+    ASSERT_TRUE(HoldWholeFile(holder, Path()));
+    recfile_test::RecordingPort port;
+    port.on_question = [&](size_t) {
+      const std::filesystem::path name = platform::testing::PathOf(Path());
+      if (c.replace) {
+        const std::string fresh = dir.Path("fresh");
+        {
+          std::ofstream out(platform::testing::PathOf(fresh), std::ios::binary);
+          for (int id = 20; id < 29; ++id) out << recfile_test::RecordBytes(id);
+        }
+        std::filesystem::rename(platform::testing::PathOf(fresh), name);
+      } else {
+        std::filesystem::remove(name);
+      }
+      EXPECT_TRUE(LetGo(holder));
+      return true;
+    };
+    std::vector<std::string> words = {"recdrop", Path(), "5", "7"};
+    host.console.plain.clear();
+    EXPECT_EQ(RunFrontEndWith(RemovalMode::kOnePass, words), 0);
+    EXPECT_EQ(host.console.plain, Lines(c.lines));
+    EXPECT_EQ(port.calls.size(), 1u);
+    EXPECT_EQ(recfile_test::RecordIds(Path()), c.left);
+    EXPECT_EQ(holder.Wait(10000).exit_code, 0);
+  }
 }
 
 }  // namespace

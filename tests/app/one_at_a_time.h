@@ -33,8 +33,8 @@ inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
     const int32_t position = plan.Position(i, removed);
     const bool ok = (position >= 0 || i == 0) && file.RemoveRecord(position, &outcome);
     ConsoleWriteLn(ResultWord(ok));
-    if (!outcome.twice.empty()) {
-      ConsoleWriteLn(DamageLine(outcome.twice, removed));
+    if (outcome.Damaged()) {
+      ConsoleWriteLn(DamageLine(outcome, removed));
       return Removals::kDamaged;
     }
     if (ok) ++removed;

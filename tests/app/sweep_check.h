@@ -3,11 +3,14 @@
 // in the test process or by the real program: no record zeroed or altered,
 // none lost that was not to be removed, records twice only where the run
 // said so (exit code 3) and next to their copies, the result words and the
-// exit code matching the file.
+// exit code matching the file. A run whose cut or close may not have
+// reached the disk (exit code 3 too) says so, holds what its words say,
+// and names the records that an uncut file would hold twice.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -58,14 +61,21 @@ inline std::vector<std::string> ResultLines(const std::string& out) {
   return lines;
 }
 
-inline const std::string kDamage =
-    "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
+// The damage lines: the moves stopped, the cut or the close may not have
+// reached the disk.
+inline const std::string kDamage = "BLAD : usuwanie przerwane";
+inline const std::string kUnsure = "BLAD : zapis na dysk nieudany";
+inline const std::string kCloseFailed = "BLAD : zamkniecie pliku nieudane";
 
-// The numbers of the damage line ("6, 8-10" -> 6 8 9 10).
+// The numbers of a damage line's records ("... rekordy nr 6, 8-10." -> 6 8
+// 9 10); none when it names none.
 inline std::set<int> NamedNumbers(const std::string& line) {
   std::set<int> named;
-  std::string list = line.substr(kDamage.size());
-  list = list.substr(0, list.find(". "));
+  const std::string kNumbers = "rekordy nr ";
+  const size_t at = line.find(kNumbers);
+  if (at == std::string::npos) return named;
+  std::string list = line.substr(at + kNumbers.size());
+  list = list.substr(0, list.find('.'));
   std::istringstream in(list);
   for (std::string item; std::getline(in, item, ',');) {
     const size_t dash = item.find('-');
@@ -126,19 +136,34 @@ inline void CheckLeftAsSaid(const SweepCase& c, int exit_code,
   const std::set<int> gone = SaidGone(c, lines);
   const std::vector<int> expected =
       IdsWithout(c.records, std::vector<int>(gone.begin(), gone.end()));
-  const bool damaged =
-      lines.size() >= 2 && lines[lines.size() - 2].rfind(kDamage, 0) == 0;
+  const std::string line = lines.size() >= 2 ? lines[lines.size() - 2] : "";
+  const bool damaged = line.rfind(kDamage, 0) == 0;
+  const bool unsure = line.rfind(kUnsure, 0) == 0 || line.rfind(kCloseFailed, 0) == 0;
   std::map<int, int> times;
   for (int id : ids) ++times[id];
   switch (exit_code) {
     case 0:
     case 1:  // the usage text: the file could not be opened
     case 2:  // the critical report: the count could not be read
-      ASSERT_FALSE(damaged);
+      ASSERT_FALSE(damaged || unsure);
       // The file holds exactly what the words say.
       EXPECT_EQ(ids, expected);
       break;
     case 3: {
+      if (unsure) {
+        EXPECT_EQ(lines.back(), "Koniec usuwania");
+        // As the system has it now, the file holds what the words say; the
+        // line names what an uncut file would hold twice: the survivors
+        // among the last records, as many as were cut.
+        EXPECT_EQ(ids, expected);
+        std::set<int> would_be_twice;
+        if (line.rfind(kUnsure, 0) == 0 && c.args[0] != "-T") {
+          for (int id = c.records - static_cast<int>(gone.size()); id < c.records; ++id)
+            if (gone.count(id) == 0) would_be_twice.insert(id + 1);
+        }
+        EXPECT_EQ(NamedNumbers(line), would_be_twice);
+        break;
+      }
       ASSERT_TRUE(damaged) << "exit code 3 without the line";
       EXPECT_EQ(lines.back(), "Koniec usuwania");
       // Places before some limit hold the order the whole pass makes,

@@ -40,7 +40,7 @@ TEST(HeldSignalsDuringMovesTest, EveryEndingSignalWaitsForTheEndOfThePass) {
                         {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
                         {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
                         {"SIGXFSZ", SIGXFSZ}, {"SIGXCPU", SIGXCPU}};
-  constexpr int kRecords = 300;  // five blocks of moves for record 2
+  constexpr int kRecords = 5000;  // five blocks of moves for record 2
   platform::testing::TempDir dir;
   const std::string data = dir.Path("2019W417.3");
   for (const Case& c : cases) {

@@ -132,16 +132,17 @@ TEST_P(StraceSweepTest, AKillAtAnyWriteLosesNoRecord) {
   }
 }
 
-// Files of more than two blocks of moves. A lock refused for good costs a
-// series of tries (1.5 s) per removal, so the runs make few of them.
+// Files of more than two blocks of moves (of 1 MiB). A lock refused for
+// good costs a series of tries (1.5 s) per removal, so the runs make few of
+// them.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, StraceSweepTest,
     ::testing::Values(
-        SweepCase{"list_with_gaps", 200, {"2", "5", "100", "180"}},
-        SweepCase{"list_past_the_end", 200, {"3", "150", "201", "250"}},
-        SweepCase{"range", 200, {"-Z", "3", "6"}},
-        SweepCase{"tail", 200, {"-T", "150"}}),
+        SweepCase{"list_with_gaps", 2600, {"2", "5", "1100", "2300"}},
+        SweepCase{"list_past_the_end", 2600, {"3", "1500", "2601", "2650"}},
+        SweepCase{"range", 2600, {"-Z", "3", "6"}},
+        SweepCase{"tail", 2600, {"-T", "1500"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -791,6 +792,55 @@ TEST_F(RecdropDialogTest, InTheCLocaleTheBarShowsBothOfItsCells) {
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
       << Dump(tmux.Screen());
 }
+
+// While the question waits, another process renames a new file over the
+// data file's name, or deletes the file, and then lets go of its lock;
+// "Tak" is answered. The removal is made in the file now at the name; with
+// none there, it is FALSE with the line that says why.
+struct NameChange {
+  const char* name;
+  bool replace;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const NameChange& c, std::ostream* os) { *os << c.name; }
+
+class NameChangeTest : public RecdropDialogTest,
+                       public ::testing::WithParamInterface<NameChange> {};
+
+TEST_P(NameChangeTest, InTheQuestionTheFileAtTheNameIsTheOneChanged) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start(kDataName + " 5");
+  ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 0))
+      << Dump(tmux.Screen());
+  if (GetParam().replace) {
+    std::ofstream(tmux.dir.Path("fresh"), std::ios::binary) << Records(101, 110);
+    std::filesystem::rename(tmux.dir.Path("fresh"), Data());
+  } else {
+    std::filesystem::remove(Data());
+  }
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForLines(GetParam().lines)) << Dump(tmux.Screen());
+  if (GetParam().replace) {
+    EXPECT_EQ(ReadFile(Data()), Records(101, 104) + Records(106, 110));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(Data()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NameChangeTest,
+    ::testing::Values(
+        NameChange{"Replaced", true,
+                   {kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}},
+        NameChange{"Deleted", false,
+                   {kBanner, kFileLine, "Nr :5 FALSE",
+                    "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic nie "
+                    "zmieniono",
+                    "Koniec usuwania", "rc=0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

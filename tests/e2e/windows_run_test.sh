@@ -8,7 +8,8 @@
 # lines the Linux one writes, as code page 852 bytes with CR LF line ends;
 # both leave the same records and end with the same code, which the table
 # gives too. A second Windows process (lock_holder.exe) holds the data file
-# for the cases of other stations: sharing nothing, or locking it whole.
+# for the cases of other stations: sharing nothing, or locking it whole;
+# another (map_holder.exe) maps it, which keeps Windows from cutting it.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 wine_run=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -165,6 +166,49 @@ held_case lock-let-go    lock  500    0  $'^Nr :2 TRUE\r$'              4
 # A mapping of the file by another process makes Windows refuse the cut:
 # held longer than any tries, the removal ends damaged (record 5 twice).
 held_case mapped-through map  600000 3  '^BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 5\.' 5
+# A mapping let go while the program tries the cut again: the cut is made.
+# The holder maps the file until its input (a FIFO this shell alone keeps
+# open for writing) ends; once the records have moved (record 6 stands in
+# record 5's place) the cut follows at once and is refused, and the mapping
+# is let go 300 ms later.
+mapped_let_go() {
+  local dir=$work/mapped-let-go
+  mkdir -p "$dir"
+  records "$dir/data.dat" 20
+  mkfifo "$dir/release"
+  "$wine_run" "$mapper" "$dir/data.dat" <"$dir/release" >"$dir/mapper.out" 2>&1 &
+  holder_pid=$!
+  exec 3>"$dir/release"
+  local i
+  for ((i = 0; i < 2400; i++)); do
+    LC_ALL=C grep -q '^mapped' "$dir/mapper.out" 2>/dev/null && break
+    sleep 0.05
+  done
+  (cd "$dir" && "$wine_run" "$exe" data.dat 5 >out 2>err) 3>&- &
+  local run_pid=$!
+  for ((i = 0; i < 2400; i++)); do
+    [ "$(dd if="$dir/data.dat" bs=1024 skip=4 count=1 status=none | cut -c1-9)" = "record 6 " ] && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  sleep 0.3
+  if ! kill -0 "$run_pid" 2>/dev/null; then
+    fail "mapped-let-go: the run ended before the mapping was let go"
+  elif [ "$(stat -c %s "$dir/data.dat")" != $((20 * 1024)) ]; then
+    fail "mapped-let-go: cut while mapped"
+  fi
+  exec 3>&-
+  wait "$holder_pid" 2>/dev/null
+  holder_pid=
+  wait "$run_pid"
+  local rc=$?
+  [ "$rc" = 0 ] || fail "mapped-let-go: exit code $rc, not 0"
+  LC_ALL=C grep -q $'^Nr :5 TRUE\r$' "$dir/out" || fail "mapped-let-go: no 'Nr :5 TRUE'"
+  cmp -s "$dir/data.dat" <(records /dev/stdout 20 | head -c $((4 * 1024))
+                           records /dev/stdout 20 | tail -c +$((5 * 1024 + 1))) ||
+    fail "mapped-let-go: the file is not the 19 records left"
+}
+mapped_let_go
 # The file held by a program that shares nothing: the reason on standard
 # error, before the usage text.
 LC_ALL=C grep -qx $'BLAD : plik jest zajety przez inny program\r' "$work/share-nothing/err" ||

@@ -39,10 +39,9 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The ids of the whole records of a file, in order; -1 for a record that
-// is none of ours (zeros, or a mix).
-inline std::vector<int> RecordIds(const std::string& path) {
-  const std::string all = ReadAll(path);
+// The ids of the whole records of a file's bytes, in order; -1 for a
+// record that is none of ours (zeros, or a mix).
+inline std::vector<int> IdsOf(const std::string& all) {
   std::vector<int> ids;
   for (size_t at = 0; at + kSize <= all.size(); at += kSize) {
     const std::string rec = all.substr(at, kSize);
@@ -52,6 +51,18 @@ inline std::vector<int> RecordIds(const std::string& path) {
     ids.push_back(rec == RecordBytes(id) ? id : -1);
   }
   return ids;
+}
+
+// The same of a file.
+inline std::vector<int> RecordIds(const std::string& path) {
+  return IdsOf(ReadAll(path));
+}
+
+// Records 0 .. count-1 as bytes.
+inline std::string RecordsBytes(int count) {
+  std::string all;
+  for (int id = 0; id < count; ++id) all += RecordBytes(id);
+  return all;
 }
 
 // 0 .. n-1 without the listed ids.

@@ -74,9 +74,11 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithAReportAndNothingElse) {
 }
 
 // The records after the removed one go through the buffer in spans of its
-// size, one read and one write each.
+// size, one read and one write each; the moves are flushed before the cut
+// and the cut after it.
 TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
-  int others = -1;  // calls besides the moves: the same for every removal
+  int others = -1;  // calls besides the moves and the flushes: the same
+                    // for every removal
   for (int32_t block : {1, 3, 16, 256}) {
     MoveBufferSize = block * kSize;
     for (int32_t position : {39, 38, 35, 34, 0}) {
@@ -90,7 +92,9 @@ TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
       const int spans = (moves + block - 1) / block;
       EXPECT_EQ(vfs.calls.read, spans);
       EXPECT_EQ(vfs.calls.write, spans);
-      const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write;
+      EXPECT_EQ(vfs.calls.sync, moves > 0 ? 2 : 1);
+      const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write -
+                       vfs.calls.sync;
       if (others < 0) others = rest;
       EXPECT_EQ(rest, others);
       EXPECT_TRUE(f.Close());

@@ -19,6 +19,10 @@ int FaultVfs::Trigger(Fault& fault, int64_t offset, int32_t len,
 }
 
 int FaultVfs::Counted(Op op) {
+  if (repeated_.times > 0 && (repeated_.ops & op) != 0) {
+    --repeated_.times;
+    return repeated_.code;
+  }
   if (counted_.n <= 0 || (counted_.ops & op) == 0) return kOk;
   ++counted_.seen;
   if (counted_.seen == counted_.n ||
@@ -29,13 +33,16 @@ int FaultVfs::Counted(Op op) {
 
 void FaultVfs::ClearFaults() {
   counted_ = CountedFault{};
+  repeated_ = RepeatedFault{};
   opens_to_fail_ = 0;
   length_code_ = unlock_code_ = 0;
+  size_limit_ = -1;
   read_ = write_ = Fault{};
 }
 
 int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
   ++calls.open;
+  sequence.push_back(kOpOpen);
   last_access = access;
   last_share = share;
   if (opens_to_fail_ > 0) {
@@ -54,6 +61,7 @@ int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
 
 int FaultVfs::Create(std::string_view name, File** out) {
   ++calls.create;
+  sequence.push_back(kOpCreate);
   if (int code = Counted(kOpCreate)) {
     *out = nullptr;
     return code;
@@ -65,6 +73,7 @@ int FaultVfs::Create(std::string_view name, File** out) {
 
 int FaultVfs::Close(File* f) {
   ++calls.close;
+  sequence.push_back(kOpClose);
   const int fault = Counted(kOpClose);
   const int code = inner_.Close(f);
   --open_files;
@@ -75,6 +84,7 @@ int FaultVfs::Close(File* f) {
 int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
                    int32_t* done) {
   ++calls.read;
+  sequence.push_back(kOpRead);
   if (int code = Trigger(read_, offset, len, done)) return code;
   if (int code = Counted(kOpRead)) {
     *done = 0;
@@ -86,16 +96,23 @@ int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
 int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
                     int32_t* done) {
   ++calls.write;
+  sequence.push_back(kOpWrite);
   if (int code = Trigger(write_, offset, len, done)) return code;
   if (int code = Counted(kOpWrite)) {
     *done = 0;
     return code;
+  }
+  if (size_limit_ >= 0 && offset + len > size_limit_) {
+    *done = 0;
+    if (offset >= size_limit_) return kErrFileTooLarge;
+    len = static_cast<int32_t>(size_limit_ - offset);
   }
   return inner_.Write(f, offset, buf, len, done);
 }
 
 int FaultVfs::Length(File* f, int64_t* len) {
   ++calls.length;
+  sequence.push_back(kOpLength);
   if (length_code_ != 0) {
     *len = 0;
     return length_code_;
@@ -109,18 +126,31 @@ int FaultVfs::Length(File* f, int64_t* len) {
 
 int FaultVfs::Truncate(File* f, int64_t len) {
   ++calls.truncate;
+  sequence.push_back(kOpTruncate);
   if (int code = Counted(kOpTruncate)) return code;
   return inner_.Truncate(f, len);
 }
 
 int FaultVfs::Sync(File* f) {
   ++calls.sync;
+  sequence.push_back(kOpSync);
   if (int code = Counted(kOpSync)) return code;
   return inner_.Sync(f);
 }
 
+int FaultVfs::Identify(File* f, std::string_view name, AtName* at) {
+  ++calls.identify;
+  sequence.push_back(kOpIdentify);
+  if (int code = Counted(kOpIdentify)) {
+    *at = AtName::kNothing;
+    return code;
+  }
+  return inner_.Identify(f, name, at);
+}
+
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   ++calls.lock;
+  sequence.push_back(kOpLock);
   locks.push_back({offset, length, lock});
   int code = lock ? kOk : unlock_code_;
   if (code == kOk) code = Counted(kOpLock);

@@ -1,8 +1,9 @@
 // A file system for tests that passes every call on to another one (the
 // real one, as a rule) and can make chosen calls fail: opens refused with a
 // sharing violation, a failing length query, a read or a write that fails
-// at a given byte or record, and refused unlocks. It counts the calls of each
-// operation, failed ones included.
+// at a given byte or record, refused unlocks, and operations that fail a
+// number of times. It counts the calls of each operation, failed ones
+// included.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class FaultVfs : public Vfs {
   int Length(File* f, int64_t* len) override;
   int Truncate(File* f, int64_t len) override;
   int Sync(File* f) override;
+  int Identify(File* f, std::string_view name, AtName* at) override;
   int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override;
   int Stat(std::string_view name, EntryKind* kind) override;
   int CurrentDir(std::string* out) override;
@@ -63,12 +65,18 @@ class FaultVfs : public Vfs {
   }
   // Every unlock request is refused with code (0: none is).
   void FailUnlocks(int code) { unlock_code_ = code; }
+  // A file-size limit, as a process may have one: a write that reaches
+  // past byte `limit` moves only the bytes before it (a short write, no
+  // error); one that starts at or past it fails with kErrFileTooLarge.
+  // -1: no limit.
+  void LimitFileSize(int64_t limit) { size_limit_ = limit; }
 
   // Kinds of file operations, for faults counted by operation.
   enum Op : unsigned {
     kOpOpen = 1, kOpCreate = 2, kOpClose = 4, kOpRead = 8, kOpWrite = 16,
     kOpLength = 32, kOpTruncate = 64, kOpSync = 128, kOpLock = 256,
-    kOpFile = 511,  // every operation on a file (not Stat, CurrentDir)
+    kOpIdentify = 512,
+    kOpFile = 1023,  // every operation on a file (not Stat, CurrentDir)
   };
   // The n-th operation of the kinds in `ops` from now on (1 = the next
   // one) fails with code and does nothing; persistent: so does every one
@@ -79,6 +87,11 @@ class FaultVfs : public Vfs {
   }
   // How many operations of the kinds have been counted since then.
   int CountedOperations() const { return counted_.seen; }
+  // The next `times` operations of the kinds in `ops` fail with code and
+  // do nothing; those after them pass again (a file held for a moment).
+  void FailTimes(unsigned ops, int times, int code) {
+    repeated_ = RepeatedFault{ops, times, code};
+  }
 
   // What is held through this layer now: files opened and not closed,
   // and byte ranges locked and not unlocked (as granted by the inner layer).
@@ -91,16 +104,20 @@ class FaultVfs : public Vfs {
 
   struct Calls {
     int open = 0, create = 0, close = 0, read = 0, write = 0, length = 0,
-        truncate = 0, sync = 0, lock = 0, stat = 0, current_dir = 0;
+        truncate = 0, sync = 0, identify = 0, lock = 0, stat = 0,
+        current_dir = 0;
     int Total() const {
       return open + create + close + read + write + length + truncate + sync +
-             lock + stat + current_dir;
+             identify + lock + stat + current_dir;
     }
   };
   Calls calls;
 
   // The access and share values of the last open.
   int last_access = -1, last_share = -1;
+
+  // The kind of every operation on a file, in order.
+  std::vector<Op> sequence;
 
   // Every lock and unlock request, in order.
   struct LockCall {
@@ -128,15 +145,23 @@ class FaultVfs : public Vfs {
     bool persistent = false;
     int seen = 0;
   };
-  // The code the operation of kind op fails with by the counted fault, or 0.
+  struct RepeatedFault {
+    unsigned ops = 0;
+    int times = 0;
+    int code = 0;
+  };
+  // The code the operation of kind op fails with by the counted or the
+  // repeated fault, or 0.
   int Counted(Op op);
 
   CountedFault counted_;
+  RepeatedFault repeated_;
   Vfs& inner_;
   int opens_to_fail_ = 0;
   int open_code_ = kErrSharingViolation;
   int length_code_ = 0;
   int unlock_code_ = 0;
+  int64_t size_limit_ = -1;
   Fault read_, write_;
 };
 

@@ -127,6 +127,16 @@ int MemoryVfs::Truncate(File* f, int64_t len) {
 
 int MemoryVfs::Sync(File* f) { return Find(f) ? kOk : kErrInvalidHandle; }
 
+int MemoryVfs::Identify(File* f, std::string_view name, AtName* at) {
+  *at = AtName::kNothing;
+  Open_* o = Find(f);
+  if (o == nullptr) return kErrInvalidHandle;
+  const auto it = files_.find(name);
+  if (it != files_.end())
+    *at = it->second == o->bytes ? AtName::kThisFile : AtName::kAnotherFile;
+  return kOk;
+}
+
 int MemoryVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   Open_* o = Find(f);
   if (o == nullptr) return kErrInvalidHandle;

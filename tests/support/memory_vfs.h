@@ -30,12 +30,17 @@ class MemoryVfs : public Vfs {
   int Length(File* f, int64_t* len) override;
   int Truncate(File* f, int64_t len) override;
   int Sync(File* f) override;
+  int Identify(File* f, std::string_view name, AtName* at) override;
   int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override;
   int Stat(std::string_view name, EntryKind* kind) override;
   int CurrentDir(std::string* out) override;
 
   // --- set-up and inspection ---
+  // A file of these bytes at the name; one that was there is replaced, as
+  // a file renamed over it is: its opens keep the old bytes.
   void SetFile(const std::string& name, std::string bytes);
+  // The name goes; its opens keep the file.
+  void RemoveFile(const std::string& name) { files_.erase(name); }
   // The bytes of a file; empty when there is none.
   std::string FileBytes(const std::string& name) const;
   bool HasFile(const std::string& name) const;

@@ -315,4 +315,80 @@ TEST_F(LinuxVfsTest, AFifoWithoutWriterOpensAtOnce) {
   EXPECT_LE(std::stoi(answer.substr(2)), 0) << answer;
 }
 
+// Whether the name still leads to an open file: the same file, another
+// renamed over it, nothing (deleted, or moved away); a second name of the
+// same file still leads to it once the first is gone.
+TEST_F(LinuxVfsTest, IdentifyTellsWhatTheNameLeadsToNow) {
+  namespace fs = std::filesystem;
+  using platform::AtName;
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir&);
+    const char* name;
+    AtName at;
+  };
+  for (const Case& c : {
+           Case{"unchanged", [](const TempDir&) {}, "data", AtName::kThisFile},
+           Case{"renamed over",
+                [](const TempDir& d) {
+                  WriteFile(d.Path("new"), "new");
+                  fs::rename(d.Path("new"), d.Path("data"));
+                },
+                "data", AtName::kAnotherFile},
+           Case{"deleted", [](const TempDir& d) { fs::remove(d.Path("data")); }, "data",
+                AtName::kNothing},
+           Case{"moved away",
+                [](const TempDir& d) { fs::rename(d.Path("data"), d.Path("elsewhere")); },
+                "data", AtName::kNothing},
+           Case{"deleted, a second name kept",
+                [](const TempDir& d) {
+                  fs::create_hard_link(d.Path("data"), d.Path("second"));
+                  fs::remove(d.Path("data"));
+                },
+                "second", AtName::kThisFile},
+           Case{"deleted and made anew", [](const TempDir& d) {
+                  fs::remove(d.Path("data"));
+                  WriteFile(d.Path("data"), "anew");
+                },
+                "data", AtName::kAnotherFile},
+       }) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.Path("data"), "0123456789");
+    fs::remove(dir.Path("second"));
+    Opened f(dir.Path("data"));
+    ASSERT_EQ(f.code, platform::kOk);
+    c.change(dir);
+    AtName at = AtName::kNothing;
+    EXPECT_EQ(HostVfs().Identify(f.file, dir.Path(c.name), &at), platform::kOk);
+    EXPECT_EQ(at, c.at);
+  }
+}
+
+// A file under another process's lease refuses an open that does not wait
+// while the holder is asked to let go: a sharing violation, worth trying
+// again; once the holder has let go, the open succeeds.
+TEST_F(LinuxVfsTest, AnOpenRefusedByALeaseIsASharingViolation) {
+  const std::string holder = RD_BUILD_DIR "/support/lease_holder";
+  const std::string data = dir.Path("data");
+  platform::testing::Process p;
+  platform::testing::ProcessOptions options;
+  options.input_pipe = true;
+  ASSERT_TRUE(p.Start(holder, {data, "write", "200"}, options));
+  std::string line;
+  ASSERT_TRUE(p.ReadLine(&line, 10000));
+  if (line == "refused") GTEST_SKIP() << "no lease on this file system: " << p.Wait(10000).err;
+  ASSERT_EQ(line, "leased");
+  File* file = nullptr;
+  EXPECT_EQ(HostVfs().Open(data, platform::kAccessReadWrite,
+                           platform::kShareValueDenyNone, &file),
+            platform::kErrSharingViolation);
+  ASSERT_TRUE(p.ReadLine(&line, 10000));
+  EXPECT_EQ(line, "asked");
+  ASSERT_TRUE(p.ReadLine(&line, 10000));
+  EXPECT_EQ(line, "released");
+  Opened after(data);
+  EXPECT_EQ(after.code, platform::kOk);
+  EXPECT_EQ(p.Wait(10000).exit_code, 0);
+}
+
 }  // namespace
