@@ -63,7 +63,7 @@ done
 # EXIT STATUS lists the codes of the program's table, no more, no fewer.
 codes_table=platform/exit_codes.h
 if [ -f "$codes_table" ]; then
-  in_table=$(sed -nE 's/^ *kExit[A-Za-z]+ *= *([0-9]+),?.*/\1/p' "$codes_table" | sort -n | xargs)
+  in_table=$(sed -nE 's/^ *kExit[A-Za-z]+ *= *([0-9]+),?.*/\1/p' "$codes_table" | sort -nu | xargs)
   in_page=$(awk '/^\.SH/ { in_section = ($0 == ".SH EXIT STATUS") }
                  in_section && prev == ".TP" { print $2 } { prev = $1 }' "$page" | sort -n | xargs)
   [ "$in_table" = "$in_page" ] ||
