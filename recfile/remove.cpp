@@ -64,11 +64,11 @@ bool RunsInOrder(const std::vector<RemovalRun>& runs) {
 // position on, and from there on what it held before: that is what a
 // failure leaves.
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
-                            uint8_t* buffer, int32_t block,
+                            int64_t done, uint8_t* buffer, int32_t block,
                             RemovalOutcome* outcome) {
   const int32_t first = removed.front();
   const auto kept = static_cast<int32_t>(removed.size());
-  const int64_t moves = int64_t{count} - first - kept;
+  const int64_t moves = int64_t{count} - first - kept - done;
   std::unique_ptr<Progress> bar;
   // The bar gets one step fewer than there are moves, and each step comes
   // before its moves: it is full during the last two.
@@ -88,12 +88,20 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
       continue;
     }
     const int32_t span = std::min(block, gap - from);
+    if (written < done) {  // survivors at their new places already
+      const auto skip = static_cast<int32_t>(std::min<int64_t>(span, done - written));
+      written += skip;
+      from += skip;
+      continue;
+    }
     if (bar) bar->Step(span);
     if (!ReadRecordsAt(from, span, buffer)) {
       failed = true;
       break;
     }
-    if (!WriteRecordsAt(static_cast<int32_t>(first + written), span, buffer)) {
+    const auto to = static_cast<int32_t>(first + written);
+    if (passLog != nullptr) passLog->BeforeBlockWrite(written, from, to, span, buffer);
+    if (!WriteRecordsAt(to, span, buffer)) {
       written += std::clamp(transferred, 0, span);
       failed = true;
       break;
@@ -103,7 +111,9 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
   }
   bar.reset();
 
+  if (!failed && passLog != nullptr) passLog->BeforeCut();
   if (!failed && SeekRecord(count - kept) && TruncateHere()) {
+    if (passLog != nullptr) passLog->AfterFinalFlush();
     outcome->gone = kept;
     outcome->complete = true;
     return;
@@ -124,6 +134,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     if (p >= limit) outcome->twice.push_back(p);
     ++t;
   }
+  if (passLog != nullptr) passLog->AfterStop(done > 0 || !outcome->twice.empty());
 }
 
 bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
@@ -145,11 +156,28 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
       // From the first move to the cut the removal is not to be
       // interrupted: Ctrl+C then takes effect after it, with the file whole.
       const platform::InterruptHold hold;
-      MoveAndCut(removed, count, buffer.get(), block, outcome);
+      if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, 0))
+        MoveAndCut(removed, count, 0, buffer.get(), block, outcome);
     }
     UnlockAllIfLocked();
   }
   buffer.reset();
+  Flush();
+  return outcome->complete;
+}
+
+bool RecordFile::ResumePass(const std::vector<int32_t>& removed, int32_t count,
+                            int64_t done, RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  if (removed.empty()) return false;
+  int32_t block = 0;
+  std::unique_ptr<uint8_t[]> buffer = MoveBuffer(recordSize, &block);
+  if (!buffer) return false;
+  {
+    const platform::InterruptHold hold;
+    if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, done))
+      MoveAndCut(removed, count, done, buffer.get(), block, outcome);
+  }
   Flush();
   return outcome->complete;
 }

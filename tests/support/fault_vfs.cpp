@@ -63,6 +63,12 @@ int FaultVfs::Create(std::string_view name, File** out) {
   return code;
 }
 
+int FaultVfs::Remove(std::string_view name) {
+  ++calls.remove;
+  if (int code = Counted(kOpRemove)) return code;
+  return inner_.Remove(name);
+}
+
 int FaultVfs::Close(File* f) {
   ++calls.close;
   const int fault = Counted(kOpClose);

@@ -20,6 +20,7 @@ class FaultVfs : public Vfs {
 
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
+  int Remove(std::string_view name) override;
   int Close(File* f) override;
   int Read(File* f, int64_t offset, void* buf, int32_t len,
            int32_t* done) override;
@@ -69,6 +70,7 @@ class FaultVfs : public Vfs {
     kOpOpen = 1, kOpCreate = 2, kOpClose = 4, kOpRead = 8, kOpWrite = 16,
     kOpLength = 32, kOpTruncate = 64, kOpSync = 128, kOpLock = 256,
     kOpFile = 511,  // every operation on a file (not Stat, CurrentDir)
+    kOpRemove = 512,
   };
   // The n-th operation of the kinds in `ops` from now on (1 = the next
   // one) fails with code and does nothing; persistent: so does every one
@@ -90,10 +92,10 @@ class FaultVfs : public Vfs {
   // --- what was asked ---
 
   struct Calls {
-    int open = 0, create = 0, close = 0, read = 0, write = 0, length = 0,
+    int open = 0, create = 0, remove = 0, close = 0, read = 0, write = 0, length = 0,
         truncate = 0, sync = 0, lock = 0, stat = 0, current_dir = 0;
     int Total() const {
-      return open + create + close + read + write + length + truncate + sync +
+      return open + create + remove + close + read + write + length + truncate + sync +
              lock + stat + current_dir;
     }
   };
