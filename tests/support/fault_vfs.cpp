@@ -27,6 +27,10 @@ int FaultVfs::Counted(Op op) {
   return kOk;
 }
 
+bool FaultVfs::Faulted(File* f) const {
+  return std::find(spared_.begin(), spared_.end(), f) == spared_.end();
+}
+
 void FaultVfs::ClearFaults() {
   counted_ = CountedFault{};
   opens_to_fail_ = 0;
@@ -43,44 +47,49 @@ int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
     *out = nullptr;
     return open_code_;
   }
-  if (int code = Counted(kOpOpen)) {
+  if (int code = CountedOn(kOpOpen, name)) {
     *out = nullptr;
     return code;
   }
   const int code = inner_.Open(name, access, share, out);
   if (code == kOk) ++open_files;
+  if (code == kOk && !Faulted(name)) spared_.push_back(*out);
   return code;
 }
 
 int FaultVfs::Create(std::string_view name, File** out) {
   ++calls.create;
-  if (int code = Counted(kOpCreate)) {
+  if (int code = CountedOn(kOpCreate, name)) {
     *out = nullptr;
     return code;
   }
   const int code = inner_.Create(name, out);
   if (code == kOk) ++open_files;
+  if (code == kOk && !Faulted(name)) spared_.push_back(*out);
   return code;
 }
 
 int FaultVfs::Remove(std::string_view name) {
   ++calls.remove;
-  if (int code = Counted(kOpRemove)) return code;
+  if (int code = CountedOn(kOpRemove, name)) return code;
   return inner_.Remove(name);
 }
 
 int FaultVfs::Close(File* f) {
   ++calls.close;
-  const int fault = Counted(kOpClose);
+  const bool faulted = Faulted(f);
+  const int fault = faulted ? Counted(kOpClose) : kOk;
+  spared_.erase(std::remove(spared_.begin(), spared_.end(), f), spared_.end());
   const int code = inner_.Close(f);
   --open_files;
-  held_locks = 0;  // closing a file lets its locks go
+  if (faulted) held_locks = 0;  // closing a file lets its locks go
   return fault != kOk ? fault : code;
 }
 
 int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
                    int32_t* done) {
   ++calls.read;
+  if (!Faulted(f)) return inner_.Read(f, offset, buf, len, done);
   if (int code = Trigger(read_, offset, len, done)) return code;
   if (int code = Counted(kOpRead)) {
     *done = 0;
@@ -92,6 +101,7 @@ int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
 int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
                     int32_t* done) {
   ++calls.write;
+  if (!Faulted(f)) return inner_.Write(f, offset, buf, len, done);
   if (int code = Trigger(write_, offset, len, done)) return code;
   if (int code = Counted(kOpWrite)) {
     *done = 0;
@@ -102,6 +112,7 @@ int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
 
 int FaultVfs::Length(File* f, int64_t* len) {
   ++calls.length;
+  if (!Faulted(f)) return inner_.Length(f, len);
   if (length_code_ != 0) {
     *len = 0;
     return length_code_;
@@ -115,13 +126,13 @@ int FaultVfs::Length(File* f, int64_t* len) {
 
 int FaultVfs::Truncate(File* f, int64_t len) {
   ++calls.truncate;
-  if (int code = Counted(kOpTruncate)) return code;
+  if (int code = CountedOn(kOpTruncate, f)) return code;
   return inner_.Truncate(f, len);
 }
 
 int FaultVfs::Sync(File* f) {
   ++calls.sync;
-  if (int code = Counted(kOpSync)) return code;
+  if (int code = CountedOn(kOpSync, f)) return code;
   return inner_.Sync(f);
 }
 

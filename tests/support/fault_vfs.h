@@ -64,6 +64,10 @@ class FaultVfs : public Vfs {
   }
   // Every unlock request is refused with code (0: none is).
   void FailUnlocks(int code) { unlock_code_ = code; }
+  // Faults only for the file of this name (its opens, its removal and the
+  // operations on what they opened), every other file left alone and its
+  // operations not counted by FailOperation; empty: every file.
+  void FaultOnlyOn(std::string name) { only_on_ = std::move(name); }
 
   // Kinds of file operations, for faults counted by operation.
   enum Op : unsigned {
@@ -132,6 +136,14 @@ class FaultVfs : public Vfs {
   };
   // The code the operation of kind op fails with by the counted fault, or 0.
   int Counted(Op op);
+  // Whether faults apply to a file by its name, or to an open file.
+  bool Faulted(std::string_view name) const { return only_on_.empty() || name == only_on_; }
+  bool Faulted(File* f) const;
+  int CountedOn(Op op, File* f) { return Faulted(f) ? Counted(op) : kOk; }
+  int CountedOn(Op op, std::string_view name) { return Faulted(name) ? Counted(op) : kOk; }
+
+  std::string only_on_;
+  std::vector<File*> spared_;  // opens of other files while only_on_ is set
 
   CountedFault counted_;
   Vfs& inner_;
