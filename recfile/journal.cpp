@@ -5,6 +5,7 @@
 #include "recfile/journal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@ constexpr char kHeaderMagic[4] = {'R', 'D', 'J', '1'};
 constexpr char kEntryMagic[4] = {'R', 'D', 'B', '1'};
 constexpr size_t kHeaderFixed = 48;  // before the runs
 constexpr size_t kEntryFixed = 32;   // before the checks of the records
+constexpr size_t kFullSize = 24;     // a record's whole checks in an entry
 // A journal longer than this is none of ours.
 constexpr int64_t kMaxJournal = int64_t{512} << 20;
 // Records read at a time while the file is checked.
@@ -35,13 +37,24 @@ uint64_t Mix(uint64_t h) {
 }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  out.insert(out.end(), bytes, bytes + 4);
 }
 void Put64(std::vector<uint8_t>& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  Put32(out, static_cast<uint32_t>(v));
+  Put32(out, static_cast<uint32_t>(v >> 32));
 }
 void PutMagic(std::vector<uint8_t>& out, const char (&magic)[4]) {
   for (char c : magic) out.push_back(static_cast<uint8_t>(c));
+}
+
+uint8_t* Store32(uint8_t* q, uint32_t v) {
+  for (int i = 0; i < 4; ++i) q[i] = static_cast<uint8_t>(v >> (8 * i));
+  return q + 4;
+}
+uint8_t* Store64(uint8_t* q, uint64_t v) {
+  return Store32(Store32(q, static_cast<uint32_t>(v)), static_cast<uint32_t>(v >> 32));
 }
 
 uint32_t Get32(const uint8_t* p) {
@@ -145,7 +158,12 @@ bool ParseHeader(const std::vector<uint8_t>& bytes, Header* h) {
 struct Entry {
   int64_t done = 0;
   int32_t from = 0, to = 0, span = 0;
-  std::vector<uint64_t> checks;
+  std::vector<uint64_t> checks;  // quick checks of the records read
+  struct Full {
+    int32_t j;  // the record of the block
+    uint64_t new_check, old_check;
+  };
+  std::vector<Full> full;
 };
 
 // The survivors of a pass: the position each is read from, in order; the
@@ -189,8 +207,12 @@ std::vector<Entry> ParseEntries(const std::vector<uint8_t>& bytes, const Header&
     e.from = static_cast<int32_t>(Get32(p + 16));
     e.to = static_cast<int32_t>(Get32(p + 20));
     e.span = static_cast<int32_t>(Get32(p + 24));
-    if (e.span < 1 || e.done < 0 || e.done + e.span > survivors) break;
-    const size_t size = kEntryFixed + 8 * static_cast<size_t>(e.span) + 8;
+    const uint32_t fulls = Get32(p + 28);
+    if (e.span < 1 || e.done < 0 || e.done + e.span > survivors ||
+        fulls > static_cast<uint32_t>(e.span))
+      break;
+    const size_t size =
+        kEntryFixed + 8 * static_cast<size_t>(e.span) + kFullSize * fulls + 8;
     if (at + size > bytes.size() || Get64(p + size - 8) != CheckOf(p, size - 8)) break;
     // What the pass itself would move there.
     const auto k = static_cast<size_t>(e.done);
@@ -198,6 +220,14 @@ std::vector<Entry> ParseEntries(const std::vector<uint8_t>& bytes, const Header&
         pass.source[k + static_cast<size_t>(e.span) - 1] != e.from + e.span - 1)
       break;
     for (int32_t j = 0; j < e.span; ++j) e.checks.push_back(Get64(p + kEntryFixed + 8 * j));
+    bool whole = true;
+    for (uint32_t i = 0; i < fulls; ++i) {
+      const uint8_t* f = p + kEntryFixed + 8 * static_cast<size_t>(e.span) + kFullSize * i;
+      const auto j = static_cast<int32_t>(Get32(f));
+      if (j < 0 || j >= e.span) whole = false;
+      e.full.push_back({j, Get64(f + 8), Get64(f + 16)});
+    }
+    if (!whole) break;
     entries.push_back(std::move(e));
     ++*last_sequence;
     at += size;
@@ -225,12 +255,13 @@ bool ReadJournal(const std::string& name, std::vector<uint8_t>* bytes) {
   return ok;
 }
 
-// The checks of the records of the file from position `first` on; false
-// when they cannot be read.
+// The quick and the whole checks of the file's records from position
+// `first` to `count`; false when they cannot be read.
 bool FileChecks(const RecordFile& file, int32_t first, int32_t count,
-                std::vector<uint64_t>* checks) {
+                std::vector<uint64_t>* quick, std::vector<uint64_t>* checks) {
   const int32_t size = file.recordSize;
   std::vector<uint8_t> block(static_cast<size_t>(kCheckBlock) * size);
+  quick->assign(static_cast<size_t>(count - first), 0);
   checks->assign(static_cast<size_t>(count - first), 0);
   for (int32_t p = first; p < count; p += kCheckBlock) {
     const int32_t n = std::min(kCheckBlock, count - p);
@@ -239,9 +270,11 @@ bool FileChecks(const RecordFile& file, int32_t first, int32_t count,
             platform::kOk ||
         done != n * size)
       return false;
-    for (int32_t j = 0; j < n; ++j)
-      (*checks)[static_cast<size_t>(p - first + j)] =
-          CheckOf(&block[static_cast<size_t>(j) * size], static_cast<size_t>(size));
+    for (int32_t j = 0; j < n; ++j) {
+      const uint8_t* record = &block[static_cast<size_t>(j) * size];
+      (*quick)[static_cast<size_t>(p - first + j)] = QuickCheckOf(record, static_cast<size_t>(size));
+      (*checks)[static_cast<size_t>(p - first + j)] = CheckOf(record, static_cast<size_t>(size));
+    }
   }
   return true;
 }
@@ -256,19 +289,50 @@ void RemoveJournal(const std::string& name) { CurrentVfs().Remove(name); }
 
 }  // namespace
 
+// Four independent lanes of 8-byte words, so that the processor works on
+// them side by side (every record read by a pass is checked), mixed
+// together at the end.
 uint64_t CheckOf(const void* bytes, size_t size) {
   const auto* p = static_cast<const uint8_t*>(bytes);
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                      0x85EBCA77C2B2AE63ull};
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
-    h ^= h >> 29;
+  for (; i + 32 <= size; i += 32) {
+    for (int j = 0; j < 4; ++j) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * static_cast<size_t>(j), 8);
+      lane[j] = (lane[j] ^ w) * 0x87C37B91114253D5ull;
+      lane[j] ^= lane[j] >> 31;
+    }
   }
+  uint64_t h = Mix(size);
+  for (uint64_t l : lane) h = Mix(h ^ l);
   uint64_t tail = 0;
-  for (size_t j = 0; i + j < size; ++j) tail |= uint64_t{p[i + j]} << (8 * j);
-  return Mix(h ^ tail);
+  for (size_t j = 0; i + j < size; ++j) {
+    tail |= uint64_t{p[i + j]} << (8 * (j % 8));
+    if (j % 8 == 7 || i + j + 1 == size) {
+      h = Mix(h ^ tail);
+      tail = 0;
+    }
+  }
+  return h;
+}
+
+uint64_t QuickCheckOf(const void* record, size_t size) {
+  if (size < 64) return CheckOf(record, size);
+  const auto* p = static_cast<const uint8_t*>(record);
+  // Eight words: two at the start, four around the middle, two at the end,
+  // in two lanes.
+  uint64_t w[8];
+  std::memcpy(w, p, 16);
+  std::memcpy(w + 2, p + size / 2 - 16, 32);
+  std::memcpy(w + 6, p + size - 16, 16);
+  uint64_t a = 0x9E3779B97F4A7C15ull ^ size, b = 0xC2B2AE3D27D4EB4Full;
+  for (int i = 0; i < 8; i += 2) {
+    a = std::rotl((a ^ w[i]) * 0x87C37B91114253D5ull, 29);
+    b = std::rotl((b ^ w[i + 1]) * 0x4CF5AD432745937Full, 31);
+  }
+  return Mix(a ^ Mix(b));
 }
 
 std::string JournalName(std::string_view data_name) {
@@ -322,11 +386,18 @@ bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& 
   }
   end_ = static_cast<int64_t>(header.size());
   sequence_ = 0;
+  first_ = removed.front();
+  quick_.assign(static_cast<size_t>(count - first_), 0);
+  known_.assign(static_cast<size_t>(count - first_), 0);
   return true;
 }
 
-bool PassJournal::Continue(RecordFile& file, int64_t end, uint32_t sequence) {
+bool PassJournal::Continue(RecordFile& file, int64_t end, uint32_t sequence, int32_t first,
+                           std::vector<uint64_t> quick, std::vector<uint8_t> known) {
   Drop();
+  first_ = first;
+  quick_ = std::move(quick);
+  known_ = std::move(known);
   data_ = &file;
   name_ = JournalName(file.HostName());
   if (CurrentVfs().Open(name_, platform::kAccessReadWrite, platform::kShareValueDenyNone,
@@ -348,18 +419,48 @@ bool PassJournal::Continue(RecordFile& file, int64_t end, uint32_t sequence) {
 void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32_t span,
                                    const uint8_t* records) {
   if (file_ == nullptr) return;
-  entry_.clear();
-  PutMagic(entry_, kEntryMagic);
-  Put32(entry_, ++sequence_);
-  Put64(entry_, static_cast<uint64_t>(done));
-  Put32(entry_, static_cast<uint32_t>(from));
-  Put32(entry_, static_cast<uint32_t>(to));
-  Put32(entry_, static_cast<uint32_t>(span));
-  Put32(entry_, 0);
   const auto size = static_cast<size_t>(data_->recordSize);
-  for (int32_t j = 0; j < span; ++j)
-    Put64(entry_, CheckOf(records + static_cast<size_t>(j) * size, size));
-  Put64(entry_, CheckOf(entry_.data(), entry_.size()));
+  const auto at = [&](int32_t p) { return static_cast<size_t>(p - first_); };
+  const auto record = [&](int32_t j) { return records + static_cast<size_t>(j) * size; };
+  // What the places read held before the pass.
+  for (int32_t j = 0; j < span; ++j) {
+    quick_[at(from + j)] = QuickCheckOf(record(j), size);
+    known_[at(from + j)] = 1;
+  }
+  // Places whose quick checks would not tell the record that moves there
+  // from the one there before get whole checks: a removed record's (never
+  // read) and one whose quick check is the same.
+  fulls_.clear();
+  for (int32_t j = 0; j < span; ++j) {
+    const int32_t d = to + j;
+    if (!known_[at(d)]) {
+      fulls_.push_back({j, CheckOf(record(j), size), 0});
+    } else if (quick_[at(d)] == quick_[at(from + j)]) {
+      uint64_t old = 0;
+      if (d >= from && d < from + span)
+        old = CheckOf(record(d - from), size);
+      else if (!RecordCheck(*data_, d, &old))
+        old = 0;
+      fulls_.push_back({j, CheckOf(record(j), size), old});
+    }
+  }
+  entry_.resize(kEntryFixed + 8 * static_cast<size_t>(span) + kFullSize * fulls_.size() + 8);
+  uint8_t* q = entry_.data();
+  std::memcpy(q, kEntryMagic, 4);
+  q = Store32(q + 4, ++sequence_);
+  q = Store64(q, static_cast<uint64_t>(done));
+  q = Store32(q, static_cast<uint32_t>(from));
+  q = Store32(q, static_cast<uint32_t>(to));
+  q = Store32(q, static_cast<uint32_t>(span));
+  q = Store32(q, static_cast<uint32_t>(fulls_.size()));
+  for (int32_t j = 0; j < span; ++j) q = Store64(q, quick_[at(from + j)]);
+  for (const FullCheck& f : fulls_) {
+    q = Store32(q, static_cast<uint32_t>(f.j));
+    q = Store32(q, 0);
+    q = Store64(q, f.new_check);
+    q = Store64(q, f.old_check);
+  }
+  Store64(q, CheckOf(entry_.data(), entry_.size() - 8));
   if (!WriteAll(file_, end_, entry_)) {
     // A journal that falls behind the moves would only be refused later.
     Drop();
@@ -456,12 +557,75 @@ void Finisher::Run() {
   InTheMoves(entries, end, sequence);
 }
 
+// What the journal's entries tell of the places of the pass: the quick
+// check of each record the pass read (what the place held before it), and
+// for each place written to, what the record moved there holds.
+struct Places {
+  int32_t first;
+  std::vector<uint64_t> was;  // quick checks, by position
+  std::vector<uint8_t> known;  // read by the pass
+  std::vector<uint64_t> new_quick;
+  std::vector<bool> whole;  // the place's checks are whole ones
+  std::vector<uint64_t> new_check, old_check;
+  int32_t logged_end;  // places written to end here
+  int64_t logged = 0;  // survivors whose moves the entries tell of
+
+  Places(const Pass& pass, const std::vector<Entry>& entries)
+      : first(pass.first), logged_end(pass.first) {
+    const size_t n = static_cast<size_t>(pass.count - pass.first);
+    was.assign(n, 0);
+    known.assign(n, 0);
+    new_quick.assign(n, 0);
+    whole.assign(n, false);
+    new_check.assign(n, 0);
+    old_check.assign(n, 0);
+    for (const Entry& e : entries) {
+      for (int32_t j = 0; j < e.span; ++j) {
+        was[At(e.from + j)] = e.checks[static_cast<size_t>(j)];
+        known[At(e.from + j)] = 1;
+        new_quick[At(e.to + j)] = e.checks[static_cast<size_t>(j)];
+        whole[At(e.to + j)] = false;
+      }
+      for (const Entry::Full& f : e.full) {
+        whole[At(e.to + f.j)] = true;
+        new_check[At(e.to + f.j)] = f.new_check;
+        old_check[At(e.to + f.j)] = f.old_check;
+      }
+      logged_end = std::max(logged_end, e.to + e.span);
+      logged = std::max(logged, e.done + e.span);
+    }
+  }
+  size_t At(int32_t p) const { return static_cast<size_t>(p - first); }
+
+  // A place written to, holding a record with these checks: whether that
+  // is the record moved there, and whether it is what the place held
+  // before (for a removed record: whatever is not the moved one).
+  void Classify(int32_t d, uint64_t quick, uint64_t check, bool* is_new, bool* is_old) const {
+    const size_t i = At(d);
+    if (whole[i]) {
+      *is_new = check == new_check[i];
+      *is_old = old_check[i] != 0 ? check == old_check[i] : !known[i] && !*is_new;
+    } else {
+      *is_new = quick == new_quick[i];
+      *is_old = known[i] ? quick == was[i] : !*is_new;
+    }
+  }
+};
+
 void Finisher::AfterTheCut(const std::vector<Entry>& entries) {
   // The last block written must be there, at its new place.
   if (!entries.empty()) {
     const Entry& e = entries.back();
-    std::vector<uint64_t> checks;
-    if (!FileChecks(file_, e.to, e.to + e.span, &checks) || checks != e.checks) {
+    const Places places(*pass_, {e});
+    std::vector<uint64_t> quick, checks;
+    bool there = FileChecks(file_, e.to, e.to + e.span, &quick, &checks);
+    for (int32_t j = 0; j < e.span && there; ++j) {
+      bool is_new = false, is_old = false;
+      places.Classify(e.to + j, quick[static_cast<size_t>(j)], checks[static_cast<size_t>(j)],
+                      &is_new, &is_old);
+      there = is_new;
+    }
+    if (!there) {
       Refuse(e.done + e.span);
       return;
     }
@@ -478,62 +642,52 @@ void Finisher::AfterTheCut(const std::vector<Entry>& entries) {
 // that reached the disk before its entry did would show so).
 void Finisher::InTheMoves(const std::vector<Entry>& entries, int64_t end, uint32_t sequence) {
   const Pass& pass = *pass_;
-  std::vector<uint64_t> now;  // the file's records from `first` on
-  if (!FileChecks(file_, pass.first, pass.count, &now)) {
+  std::vector<uint64_t> quick, checks;  // the file's records from `first` on
+  if (!FileChecks(file_, pass.first, pass.count, &quick, &checks)) {
     Refuse(static_cast<int64_t>(pass.source.size()));
     return;
   }
-  const auto at = [&](int32_t p) { return static_cast<size_t>(p - pass.first); };
-  // What the records read by the pass held: the journal's checks.
-  std::vector<uint64_t> was(now.size(), 0);
-  std::vector<bool> known(now.size(), false);
-  int32_t logged_end = pass.first;  // places written to end here
-  int64_t logged = 0;
-  for (const Entry& e : entries) {
-    for (int32_t j = 0; j < e.span; ++j) {
-      was[at(e.from + j)] = e.checks[static_cast<size_t>(j)];
-      known[at(e.from + j)] = true;
-    }
-    logged_end = std::max(logged_end, e.to + e.span);
-    logged = std::max(logged, e.done + e.span);
-  }
+  const Places places(pass, entries);
+  const auto at = [&](int32_t p) { return places.At(p); };
   // The places written to: new ones first, then those as they were.
   int32_t limit = pass.first;
   bool agrees = true;
-  for (int32_t d = pass.first; d < logged_end && agrees; ++d) {
-    const int32_t src = pass.source[static_cast<size_t>(d - pass.first)];
-    const bool is_new = now[at(d)] == was[at(src)];
-    const bool is_old = known[at(d)] ? now[at(d)] == was[at(d)]
-                                     : pass.Removed(d, h_.removed) && !is_new;
-    if (!is_new && !is_old) agrees = false;
-    if (is_new && !is_old) limit = d + 1;
+  std::vector<bool> is_new(quick.size(), false);
+  for (int32_t d = pass.first; d < places.logged_end && agrees; ++d) {
+    bool now_new = false, now_old = false;
+    places.Classify(d, quick[at(d)], checks[at(d)], &now_new, &now_old);
+    is_new[at(d)] = now_new;
+    if (!now_new && !now_old) agrees = false;
+    if (now_new && !now_old) limit = d + 1;
   }
   for (int32_t d = pass.first; d < limit && agrees; ++d) {
-    const int32_t src = pass.source[static_cast<size_t>(d - pass.first)];
-    if (now[at(d)] != was[at(src)]) agrees = false;
+    if (!is_new[at(d)]) agrees = false;
   }
-  for (int32_t d = limit; d < logged_end && agrees; ++d) {
-    if (known[at(d)] && now[at(d)] != was[at(d)]) agrees = false;
+  for (int32_t d = limit; d < places.logged_end && agrees; ++d) {
+    bool now_new = false, now_old = false;
+    places.Classify(d, quick[at(d)], checks[at(d)], &now_new, &now_old);
+    if (!now_old) agrees = false;
   }
   // Every block but the last reached its place before the entry of the
   // next was written; a file that holds them as they were is a copy of
   // the file from before the pass, put back.
   if (agrees && !entries.empty() && limit < entries.back().to) agrees = false;
   if (!agrees) {
-    Refuse(logged);
+    Refuse(places.logged);
     return;
   }
   // The places beyond: as they were.
-  for (int32_t d = logged_end; d < pass.final_count; ++d) {
+  for (int32_t d = places.logged_end; d < pass.final_count; ++d) {
     const int32_t src = pass.source[static_cast<size_t>(d - pass.first)];
-    const bool moved = known[at(d)] ? now[at(d)] != was[at(d)] : now[at(d)] == now[at(src)];
+    const bool moved = places.known[at(d)] ? quick[at(d)] != places.was[at(d)]
+                                           : checks[at(d)] == checks[at(src)];
     if (moved) {
       Refuse(static_cast<int64_t>(pass.source.size()));
       return;
     }
   }
   PassJournal journal;
-  journal.Continue(file_, end, sequence);
+  journal.Continue(file_, end, sequence, pass.first, places.was, places.known);
   PassLog* const before = file_.passLog;
   file_.passLog = &journal;
   RemovalOutcome outcome;

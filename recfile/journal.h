@@ -37,6 +37,9 @@ bool JournalExists(std::string_view data_name);
 
 // The 64-bit check of a run of bytes.
 uint64_t CheckOf(const void* bytes, size_t size);
+// The quick check of a record: of its first and last 16 bytes and the 32
+// around its middle (where a record split across two disk sectors changes).
+uint64_t QuickCheckOf(const void* record, size_t size);
 
 // The log of the passes on one data file: a journal from the first move of
 // a pass to its final flush. A pass begins only when no journal is there
@@ -59,8 +62,11 @@ class PassJournal : public PassLog {
   void AfterStop(bool changed) override;
 
   // Takes up the journal there is, for a pass that goes on: its entries
-  // continue after `end` bytes, numbered from `sequence`.
-  bool Continue(RecordFile& file, int64_t end, uint32_t sequence);
+  // continue after `end` bytes, numbered from `sequence`; the quick checks
+  // of what the records from position `first` on held before the pass, for
+  // those read by it.
+  bool Continue(RecordFile& file, int64_t end, uint32_t sequence, int32_t first,
+                std::vector<uint64_t> quick, std::vector<uint8_t> known);
   // Lets the journal go without removing it.
   void Drop();
 
@@ -71,6 +77,16 @@ class PassJournal : public PassLog {
   int64_t end_ = 0;  // bytes written so far
   uint32_t sequence_ = 0;
   bool continuing_ = false;  // Continue was called: the next pass goes on
+  // The quick checks of what the records from first_ on held before the
+  // pass, for those it has read.
+  int32_t first_ = 0;
+  std::vector<uint64_t> quick_;
+  std::vector<uint8_t> known_;
+  struct FullCheck {
+    int32_t j;
+    uint64_t new_check, old_check;
+  };
+  std::vector<FullCheck> fulls_;
   std::vector<uint8_t> entry_;
 };
 
