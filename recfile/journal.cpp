@@ -22,6 +22,11 @@ constexpr char kEntryMagic[4] = {'R', 'D', 'B', '1'};
 constexpr size_t kHeaderFixed = 48;  // before the runs
 constexpr size_t kEntryFixed = 32;   // before the checks of the records
 constexpr size_t kFullSize = 24;     // a record's whole checks in an entry
+// The header and each entry take whole pages of this size, each beginning
+// at the start of a page: a write of them never needs the rest of a page
+// read first (a share's client would ask the server for it).
+constexpr size_t kPage = 4096;
+size_t Paged(size_t n) { return (n + kPage - 1) / kPage * kPage; }
 // A journal longer than this is none of ours.
 constexpr int64_t kMaxJournal = int64_t{512} << 20;
 // Records read at a time while the file is checked.
@@ -125,6 +130,7 @@ std::vector<uint8_t> HeaderBytes(const RecordFile& file, int64_t length, int32_t
     Put32(out, static_cast<uint32_t>(n));
   }
   Put64(out, CheckOf(out.data(), out.size()));
+  out.resize(Paged(out.size()), 0);
   return out;
 }
 
@@ -195,7 +201,7 @@ struct Pass {
 std::vector<Entry> ParseEntries(const std::vector<uint8_t>& bytes, const Header& h,
                                 const Pass& pass, int64_t* end, uint32_t* last_sequence) {
   std::vector<Entry> entries;
-  size_t at = h.size;
+  size_t at = Paged(h.size);
   *end = static_cast<int64_t>(at);
   *last_sequence = 0;
   const auto survivors = static_cast<int64_t>(pass.source.size());
@@ -230,7 +236,7 @@ std::vector<Entry> ParseEntries(const std::vector<uint8_t>& bytes, const Header&
     if (!whole) break;
     entries.push_back(std::move(e));
     ++*last_sequence;
-    at += size;
+    at += Paged(size);
     *end = static_cast<int64_t>(at);
   }
   return entries;
@@ -444,7 +450,8 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
       fulls_.push_back({j, CheckOf(record(j), size), old});
     }
   }
-  entry_.resize(kEntryFixed + 8 * static_cast<size_t>(span) + kFullSize * fulls_.size() + 8);
+  const size_t used = kEntryFixed + 8 * static_cast<size_t>(span) + kFullSize * fulls_.size() + 8;
+  entry_.assign(Paged(used), 0);
   uint8_t* q = entry_.data();
   std::memcpy(q, kEntryMagic, 4);
   q = Store32(q + 4, ++sequence_);
@@ -460,7 +467,7 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
     q = Store64(q, f.new_check);
     q = Store64(q, f.old_check);
   }
-  Store64(q, CheckOf(entry_.data(), entry_.size() - 8));
+  Store64(q, CheckOf(entry_.data(), used - 8));
   if (!WriteAll(file_, end_, entry_)) {
     // A journal that falls behind the moves would only be refused later.
     Drop();

@@ -4,7 +4,9 @@
 // power cut, a failed write) is finished by the next run, or, where the
 // journal and the file do not agree, left alone and reported.
 //
-// The journal of "DIR/NAME" is "DIR/NAME.rdj". All numbers little-endian.
+// The journal of "DIR/NAME" is "DIR/NAME.rdj". All numbers little-endian;
+// the header and each entry are padded with zeros to whole pages of 4096
+// bytes, each beginning at a page.
 //
 //   header, written and flushed before the first record moves:
 //     "RDJ1", u32 version (1), u32 record size, u32 number of runs R,
@@ -13,14 +15,19 @@
 //     is none), u64 check of the file's last record,
 //     R x (i32 first position, i32 records) removed, ascending,
 //     u64 check of everything before it
-//   then one block entry per block of moves, written before the block:
+//   then one entry per block of moves, written before the block is:
 //     "RDB1", u32 sequence number (1, 2, ...), i64 survivors at their new
 //     places before the block, i32 position read from, i32 position
-//     written to, i32 records, u32 spare 0, records x u64 check of each
-//     record read, u64 check of everything before it.
+//     written to, i32 records N, u32 number of whole checks W,
+//     N x u64 quick check of each record read,
+//     W x (u32 record of the block, u32 spare 0, u64 whole check of the
+//     record read, u64 whole check of what its new place holds, 0 when
+//     that was never read: a removed record),
+//     u64 check of everything before it.
 //
-// Checks are a 64-bit hash. The data file is flushed before it is cut,
-// and again after it; the journal is removed after that.
+// Checks are 64-bit hashes: whole ones of all of a record, quick ones of
+// its ends and middle. The data file is flushed before it is cut and after
+// it; the journal is removed after the removal's final flush.
 #pragma once
 
 #include <cstdint>
