@@ -203,6 +203,25 @@ TEST_F(JournalMismatchTest, AJournalOfAnotherFileOfTheSameNameIsLeftAlone) {
   ExpectRefused(Run({"-T", "999"}), other);
 }
 
+// The run that finishes a pass is itself killed in its moves, at each of
+// its first block writes in turn: the run after it finishes the pass.
+TEST_F(JournalMismatchTest, AFinishingRunKilledInTurnIsFinishedByTheNext) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  std::vector<int> left;
+  for (int id = 100; id < 400; ++id) left.push_back(id);
+  for (const char* when : {"1", "2", "3"}) {  // it has three blocks to write
+    SCOPED_TRACE(std::string("killed again at write ") + when);
+    LeaveAJournal();
+    EXPECT_EQ(Run({"-T", "999"}, std::string("pwrite64:signal=SIGKILL:when=") + when).exit_code,
+              128 + 9);
+    const ProcessResult r = Run({"-T", "999"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(kCompleted + "1-100\nTRUE\n"), std::string::npos) << r.out;
+    EXPECT_EQ(recfile_test::RecordIds(Data()), left);
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+  }
+}
+
 // The usage text for the file alone is what it always was, and one line on
 // standard error says that the next removal run finishes the pass.
 TEST_F(JournalMismatchTest, TheFileAloneIsToldOnStandardError) {
