@@ -4,7 +4,9 @@
 // file grown back by one record after each. Prints the median and the best
 // of ROUNDS removals each, in time and in the processor time the process
 // took (std::clock: steadier on a machine others share), and the ratios of
-// the medians.
+// the medians. A third kind, without the journal but with the flush
+// before the cut that the journal makes (as a pass that flushes before it
+// cuts has it anyway), tells the journal's own share.
 //
 //   journal_bench DIR [RECORDS [ROUNDS [ONLY]]]      (100000, 7)
 //   JOURNAL_BENCH_BLOCK_KIB=N  the move block (MoveBufferSize), in KiB
@@ -35,12 +37,31 @@ std::string Record(int id) {
   return r;
 }
 
+// A pass's flush before the cut, and nothing else.
+class FlushBeforeCut : public PassLog {
+ public:
+  bool BeforeFirstMove(RecordFile& file, const std::vector<int32_t>&, int32_t,
+                       int64_t) override {
+    file_ = &file;
+    return true;
+  }
+  void BeforeBlockWrite(int64_t, int32_t, int32_t, int32_t, const uint8_t*) override {}
+  void BeforeCut() override { file_->Flush(); }
+  void AfterFinalFlush() override {}
+  void AfterStop(bool) override {}
+
+ private:
+  RecordFile* file_ = nullptr;
+};
+
+enum Kind { kPlain, kJournal, kFlushOnly };
+
 struct Took {
   double wall = 0, cpu = 0;  // seconds
 };
 
-// One removal of record 1, with or without the journal.
-Took RemoveFirst(const std::string& path, bool journal) {
+// One removal of record 1 of a kind.
+Took RemoveFirst(const std::string& path, Kind kind) {
   RecordFile file;
   file.Init(path, kSize);
   if (!file.Open()) {
@@ -48,7 +69,9 @@ Took RemoveFirst(const std::string& path, bool journal) {
     std::exit(1);
   }
   PassJournal log;
-  if (journal) file.passLog = &log;
+  FlushBeforeCut flush;
+  if (kind == kJournal) file.passLog = &log;
+  if (kind == kFlushOnly) file.passLog = &flush;
   RemovalOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();
@@ -87,14 +110,16 @@ int main(int argc, char** argv) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (int id = 0; id < records; ++id) out << Record(id);
   }
-  std::vector<double> with, without, with_cpu, without_cpu;
+  // Wall and processor seconds of each kind.
+  std::vector<double> wall[3], cpu[3];
   for (int round = 0; round < rounds; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool journal = (round + turn) % 2 == 0;
-      if (!only.empty() && journal != (only == "with")) continue;
-      const Took took = RemoveFirst(path, journal);
-      (journal ? with : without).push_back(took.wall);
-      (journal ? with_cpu : without_cpu).push_back(took.cpu);
+    for (int turn = 0; turn < 3; ++turn) {
+      const auto kind = static_cast<Kind>((round + turn) % 3);
+      if (!only.empty() && (kind == kJournal) != (only == "with")) continue;
+      if (!only.empty() && kind == kFlushOnly) continue;
+      const Took took = RemoveFirst(path, kind);
+      wall[kind].push_back(took.wall);
+      cpu[kind].push_back(took.cpu);
       std::ofstream(path, std::ios::binary | std::ios::app) << Record(records + round);
     }
   }
@@ -102,12 +127,16 @@ int main(int argc, char** argv) {
   if (!only.empty()) return 0;
   std::printf("removal of record 1 of %d, %d rounds each, move block %d KiB\n", records,
               rounds, MoveBufferSize / 1024);
-  std::printf("  without the journal: median %.4f s (processor %.4f s), best %.4f s\n",
-              Median(without), Median(without_cpu),
-              *std::min_element(without.begin(), without.end()));
-  std::printf("  with the journal:    median %.4f s (processor %.4f s), best %.4f s\n",
-              Median(with), Median(with_cpu), *std::min_element(with.begin(), with.end()));
-  std::printf("  ratio (medians): %.3f time, %.3f processor\n", Median(with) / Median(without),
-              Median(with_cpu) / Median(without_cpu));
+  const char* names[3] = {"without the journal", "with the journal", "flush before the cut"};
+  for (int k : {kPlain, kFlushOnly, kJournal})
+    std::printf("  %-21s median %.4f s (processor %.4f s), best %.4f s\n", names[k],
+                Median(wall[k]), Median(cpu[k]),
+                *std::min_element(wall[k].begin(), wall[k].end()));
+  std::printf("  ratio with/without (medians): %.3f time, %.3f processor\n",
+              Median(wall[kJournal]) / Median(wall[kPlain]),
+              Median(cpu[kJournal]) / Median(cpu[kPlain]));
+  std::printf("  ratio with/flush before the cut: %.3f time, %.3f processor\n",
+              Median(wall[kJournal]) / Median(wall[kFlushOnly]),
+              Median(cpu[kJournal]) / Median(cpu[kFlushOnly]));
   return 0;
 }
