@@ -114,9 +114,8 @@ class PassLog {
                                 int32_t span, const uint8_t* records) = 0;
   // Every block is written; the file is about to be cut.
   virtual void BeforeCut() = 0;
-  // The pass is complete: the file was cut, and flushed after the cut and
-  // once more at the end of the removal (after the whole-file lock was
-  // released, as a removal ends).
+  // The pass is complete: the file was cut and flushed after the cut; the
+  // whole-file lock is still held.
   virtual void AfterFinalFlush() = 0;
   // The pass stopped on a failed read, write or cut; `changed`: after it
   // had changed the file (records stand twice).

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "platform/platform.h"
 #include "recfile/port.h"
@@ -114,6 +113,9 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
 
   if (!failed && passLog != nullptr) passLog->BeforeCut();
   if (!failed && SeekRecord(count - kept) && TruncateHere()) {
+    // The cut is flushed: the journal goes, before the whole-file lock, so
+    // that no other station finds it of a pass already whole.
+    if (passLog != nullptr) passLog->AfterFinalFlush();
     outcome->gone = kept;
     outcome->complete = true;
     return;
@@ -147,17 +149,16 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
   // A record lock still held is given up first, by its own range; a
   // whole-file lock that a failed release left behind serves the removal.
   if (locked.kind == HeldLock::kRecord) UnlockRecord(locked.record);
-  // From the first move to the cut (and the journal's removal after the
-  // final flush) the removal is not to be interrupted: Ctrl+C then takes
-  // effect after it, with the file whole.
-  std::optional<platform::InterruptHold> hold;
   if (LockAllWaiting(WaitAsk)) {
     const int32_t count = RecordCount();
     const std::vector<int32_t> removed = PositionsBelow(runs, count);
     if (removed.empty()) {
       outcome->complete = true;
     } else {
-      hold.emplace();
+      // From the first move to the cut (and the journal's removal after
+      // it) the removal is not to be interrupted: Ctrl+C then takes effect
+      // after it, with the file whole.
+      const platform::InterruptHold hold;
       if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, 0))
         MoveAndCut(removed, count, 0, buffer.get(), block, outcome);
     }
@@ -165,7 +166,6 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
   }
   buffer.reset();
   Flush();
-  if (hold && outcome->complete && passLog != nullptr) passLog->AfterFinalFlush();
   return outcome->complete;
 }
 
@@ -180,7 +180,6 @@ bool RecordFile::ResumePass(const std::vector<int32_t>& removed, int32_t count,
   if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, done))
     MoveAndCut(removed, count, done, buffer.get(), block, outcome);
   Flush();
-  if (outcome->complete && passLog != nullptr) passLog->AfterFinalFlush();
   return outcome->complete;
 }
 
