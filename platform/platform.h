@@ -294,6 +294,9 @@ class Vfs {
                    File** out) = 0;
   // Creates a file for reading and writing (an existing one is emptied).
   virtual int Create(std::string_view name, File** out) = 0;
+  // Removes a file that is not open here. Returns an error code (2 when
+  // there is none).
+  virtual int Remove(std::string_view name) = 0;
   virtual int Close(File* f) = 0;
   // Reads or writes len bytes at offset in one request (a short read at the
   // end of the file is not an error: *done tells what was moved).

@@ -132,11 +132,11 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 // in its turn. A crash before the cut reached the disk leaves the last
 // records twice; after it, the file as the removal makes it.
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
-                            uint8_t* buffer, int32_t block,
+                            int64_t done, uint8_t* buffer, int32_t block,
                             RemovalOutcome* outcome) {
   const int32_t first = removed.front();
   const auto kept = static_cast<int32_t>(removed.size());
-  const int64_t moves = int64_t{count} - first - kept;
+  const int64_t moves = int64_t{count} - first - kept - done;
   std::unique_ptr<Progress> bar;
   // The bar gets one step fewer than there are moves, and each step comes
   // before its moves: it is full during the last two.
@@ -156,12 +156,19 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
       continue;
     }
     const int32_t span = std::min(block, gap - from);
+    if (written < done) {  // survivors at their new places already
+      const auto skip = static_cast<int32_t>(std::min<int64_t>(span, done - written));
+      written += skip;
+      from += skip;
+      continue;
+    }
     if (bar) bar->Step(span);
     if (!ReadRecordsAt(from, span, buffer)) {
       stopped = true;
       break;
     }
     const auto place = static_cast<int32_t>(first + written);
+    if (passLog != nullptr) passLog->BeforeBlockWrite(written, from, place, span, buffer);
     if (!WriteRecordsAt(place, span, buffer)) {
       // What the write moved, counted in bytes: a record it ended inside
       // now holds the beginning of another.
@@ -190,7 +197,13 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
       outcome->unsure = true;
       for (int32_t p = count - kept; p < count; ++p)
         if (!Removed(removed, p)) outcome->twice.push_back(p);
+      // The journal stays: the next run finds the file as the disk holds it.
+      if (passLog != nullptr) passLog->AfterStop(true);
+      return;
     }
+    // The cut is on the disk: the journal goes, before the whole-file lock,
+    // so that no other station finds it of a pass already whole.
+    if (passLog != nullptr) passLog->AfterFinalFlush();
     return;
   }
   // Stopped. Places before `limit` hold records of the new order, places
@@ -210,6 +223,8 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     if (p >= limit && p != outcome->mixed) outcome->twice.push_back(p);
     ++t;
   }
+  if (passLog != nullptr)
+    passLog->AfterStop(written > 0 || outcome->mixed >= 0);
 }
 
 bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
@@ -231,10 +246,12 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
     } else if (removed.empty()) {
       outcome->complete = true;
     } else {
-      // From the first move to the cut the removal is not to be
-      // interrupted: Ctrl+C then takes effect after it, with the file whole.
+      // From the first move to the cut (and the journal's removal after
+      // it) the removal is not to be interrupted: Ctrl+C then takes effect
+      // after it, with the file whole.
       const platform::InterruptHold hold;
-      MoveAndCut(removed, count, buffer.data(), buffer.records(), outcome);
+      if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, 0))
+        MoveAndCut(removed, count, 0, buffer.data(), buffer.records(), outcome);
     }
     UnlockAllIfLocked();
   }
@@ -259,6 +276,19 @@ bool RecordFile::RemoveTail(RemovalOutcome* outcome) {
       Flush();
   }
   UnlockAllIfLocked();
+  return outcome->complete;
+}
+
+bool RecordFile::ResumePass(const std::vector<int32_t>& removed, int32_t count,
+                            int64_t done, RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  if (removed.empty()) return false;
+  MoveBuffer buffer(recordSize);
+  if (!buffer) return false;
+  const platform::InterruptHold hold;
+  if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, done))
+    MoveAndCut(removed, count, done, buffer.data(), buffer.records(), outcome);
+  Flush();
   return outcome->complete;
 }
 

@@ -187,6 +187,14 @@ class LinuxVfs : public Vfs {
     return OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC, out);
   }
 
+  int Remove(std::string_view name) override {
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    if (::unlink(path.c_str()) != 0)
+      return ErrnoCode(errno, Transfer::kNone, &path);
+    return kOk;
+  }
+
   // The descriptor is gone after close() whatever it reports (an EINTR
   // included), so the File is always released.
   int Close(File* f) override {

@@ -1,0 +1,148 @@
+// Power cuts during a pass, on a file system that models a disk cache
+// (tests/support/cache_vfs.h): the power goes after every call of a pass in
+// turn, and of what waited in the cache some part reaches the disk: none,
+// all, the data file's or the journal's alone, the older half, the newer
+// half, random parts. The next run then either finishes the pass exactly
+// (the file as the whole pass leaves it) or changes nothing and says so
+// (code 3); a file without a journal is left as it is.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "recfile/journal.h"
+#include "tests/app/front_end_fixture.h"
+#include "tests/support/cache_vfs.h"
+#include "tests/support/memory_vfs.h"
+
+namespace front_end_test {
+namespace {
+
+using platform::testing::CacheVfs;
+using platform::testing::MemoryVfs;
+
+struct PowerCase {
+  const char* name;
+  int records;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<PowerCase> {
+ protected:
+  PowerCutTest() : before_(platform::CurrentVfs()) {}
+  ~PowerCutTest() override { platform::SetVfs(&before_); }
+
+  std::string Original() const {
+    std::string bytes;
+    for (int id = 0; id < GetParam().records; ++id) bytes += recfile_test::RecordBytes(id);
+    return bytes;
+  }
+
+  // The front end on the file of the file system installed now.
+  RunResult RunHere(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"recdrop", Path()};
+    words.insert(words.end(), args.begin(), args.end());
+    host.console.plain.clear();
+    RunResult r;
+    r.exit_code = RunFrontEndWith(RemovalMode::kOnePass, words);
+    r.out = host.console.plain;
+    return r;
+  }
+
+  platform::Vfs& before_;
+};
+
+using Keep = std::function<bool(size_t, const CacheVfs::Pending&)>;
+
+TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
+  const PowerCase& c = GetParam();
+  MoveBufferSize = 4 * kSize;  // several blocks per pass
+  const std::string data = Path();
+  const std::string journal = JournalName(data);
+
+  // The whole pass, and how many calls it makes.
+  CacheVfs whole;
+  whole.SetFile(data, Original());
+  platform::SetVfs(&whole);
+  ASSERT_EQ(RunHere(c.args).exit_code, 0);
+  platform::SetVfs(&before_);
+  const int calls = whole.calls;
+  const std::string expected = whole.DiskAfterCut([](size_t, const auto&) { return true; })[data];
+  ASSERT_LT(expected.size(), Original().size());
+
+  const auto is = [](const std::string& name) {
+    return [name](size_t, const CacheVfs::Pending& p) { return p.name == name; };
+  };
+  int completed = 0, refused = 0;
+  for (int n = 0; n <= calls; ++n) {
+    CacheVfs cache;
+    cache.SetFile(data, Original());
+    cache.CutPowerAfter(n);
+    platform::SetVfs(&cache);
+    RunHere(c.args);
+    platform::SetVfs(&before_);
+    const size_t waiting = cache.Waiting().size();
+    std::mt19937 random(static_cast<unsigned>(n));
+    const std::vector<std::pair<std::string, Keep>> keeps = {
+        {"nothing", [](size_t, const auto&) { return false; }},
+        {"everything", [](size_t, const auto&) { return true; }},
+        {"the data file's", is(data)},
+        {"the journal's", is(journal)},
+        {"the older half", [&](size_t i, const auto&) { return i < waiting / 2; }},
+        {"the newer half", [&](size_t i, const auto&) { return i >= waiting / 2; }},
+        {"a random part", [&](size_t, const auto&) { return random() % 2 == 0; }},
+        {"another random part", [&](size_t, const auto&) { return random() % 3 == 0; }},
+    };
+    for (const auto& [what, keep] : keeps) {
+      SCOPED_TRACE(testing::Message() << "power cut after " << n << " of " << calls
+                                      << " calls, kept " << what << " of " << waiting);
+      const std::map<std::string, std::string> disk = cache.DiskAfterCut(keep);
+      MemoryVfs after;
+      for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
+      platform::SetVfs(&after);
+      const RunResult r = RunHere({"-T", "999999"});
+      platform::SetVfs(&before_);
+      const std::string left = after.FileBytes(data);
+      if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
+        ++completed;
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
+        EXPECT_FALSE(after.HasFile(journal));
+      } else if (r.out.find("BLAD : dziennik") != std::string::npos) {
+        ++refused;
+        EXPECT_EQ(r.exit_code, 3);
+        EXPECT_TRUE(left == disk.at(data)) << "refused, but changed";
+        EXPECT_TRUE(after.HasFile(journal));
+      } else {
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_TRUE(left == disk.at(data)) << "changed without a word";
+        EXPECT_FALSE(after.HasFile(journal));
+      }
+      // What a kill leaves (everything the program wrote) is always
+      // finished, once the journal's header is on the disk.
+      if (what == "everything" && disk.count(journal) && disk.at(journal).size() > 64 &&
+          disk.at(data) != expected) {
+        EXPECT_NE(r.out.find("Dokonczono"), std::string::npos) << r.out;
+      }
+    }
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Passes, PowerCutTest,
+    ::testing::Values(
+        PowerCase{"list", 40, {"2", "5", "6", "30"}},
+        PowerCase{"range", 40, {"-Z", "3", "9"}},
+        PowerCase{"one_record", 30, {"1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
+}  // namespace front_end_test
