@@ -8,6 +8,8 @@
 //
 //   journal_bench DIR [RECORDS [ROUNDS [ONLY]]]      (100000, 7)
 //   JOURNAL_BENCH_BLOCK_KIB=N  the move block (MoveBufferSize), in KiB
+//   JOURNAL_BENCH_WINDOW=N     blocks read before they are written
+//                              (MoveWindowBlocks)
 //
 // ONLY "with" or "without" makes the removals of that kind alone, for a
 // counter of instructions (perf stat -e instructions) run once for each.
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
   const std::string only = argc > 4 ? argv[4] : "";
   if (const char* kib = std::getenv("JOURNAL_BENCH_BLOCK_KIB")) MoveBufferSize = std::atoi(kib) * 1024;
+  if (const char* blocks = std::getenv("JOURNAL_BENCH_WINDOW")) MoveWindowBlocks = std::atoi(blocks);
   platform::SetVfs(&platform::HostVfs());
   platform::SetClock(&platform::HostClock());
   {
@@ -103,8 +106,8 @@ int main(int argc, char** argv) {
   }
   std::remove(path.c_str());
   if (!only.empty()) return 0;
-  std::printf("removal of record 1 of %d, %d rounds each, move block %d KiB\n", records,
-              rounds, MoveBufferSize / 1024);
+  std::printf("removal of record 1 of %d, %d rounds each, move block %d KiB, %d a window\n",
+              records, rounds, MoveBufferSize / 1024, MoveWindowBlocks);
   const char* names[2] = {"without the journal", "with the journal"};
   for (int k : {kPlain, kJournal})
     std::printf("  %-21s median %.4f s (processor %.4f s), best %.4f s\n", names[k],

@@ -20,7 +20,7 @@ constexpr uint32_t kVersion = 1;
 constexpr char kHeaderMagic[4] = {'R', 'D', 'J', '1'};
 constexpr char kEntryMagic[4] = {'R', 'D', 'B', '1'};
 constexpr size_t kHeaderFixed = 48;  // before the runs
-constexpr size_t kEntryFixed = 32;   // before the checks of the records
+constexpr size_t kEntryFixed = 40;   // before the checks of the records
 constexpr size_t kFullSize = 24;     // a record's whole checks in an entry
 // The header and each entry take whole pages of this size, each beginning
 // at the start of a page: a write of them never needs the rest of a page
@@ -162,6 +162,8 @@ bool ParseHeader(const std::vector<uint8_t>& bytes, Header* h) {
 
 // One block entry as read back.
 struct Entry {
+  uint32_t sequence = 0;
+  uint32_t window = 0;  // the sequence number of its window's first entry
   int64_t done = 0;
   int32_t from = 0, to = 0, span = 0;
   std::vector<uint64_t> checks;  // quick checks of the records read
@@ -214,8 +216,13 @@ std::vector<Entry> ParseEntries(const std::vector<uint8_t>& bytes, const Header&
     e.to = static_cast<int32_t>(Get32(p + 20));
     e.span = static_cast<int32_t>(Get32(p + 24));
     const uint32_t fulls = Get32(p + 28);
+    e.sequence = *last_sequence + 1;
+    e.window = Get32(p + 32);
+    // A window begins with its own entry or goes on with the one before.
+    const bool window_agrees =
+        e.window == e.sequence || (!entries.empty() && e.window == entries.back().window);
     if (e.span < 1 || e.done < 0 || e.done + e.span > survivors ||
-        fulls > static_cast<uint32_t>(e.span))
+        fulls > static_cast<uint32_t>(e.span) || !window_agrees || Get32(p + 36) != 0)
       break;
     const size_t size =
         kEntryFixed + 8 * static_cast<size_t>(e.span) + kFullSize * fulls + 8;
@@ -358,6 +365,9 @@ PassJournal::~PassJournal() { Drop(); }
 void PassJournal::Drop() {
   if (file_ != nullptr) CurrentVfs().Close(file_);
   file_ = nullptr;
+  window_.clear();
+  window_first_ = 0;
+  header_waits_ = false;
 }
 
 bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& removed,
@@ -370,27 +380,24 @@ bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& 
   Drop();
   data_ = &file;
   name_ = JournalName(file.HostName());
-  // A journal that is there belongs to a pass not finished yet.
-  if (JournalExists(file.HostName())) return false;
-  int64_t length = 0;
+  // The pass counted the records under its lock a moment ago.
+  const int64_t length = file.CountedLength();
   uint64_t before = 0, last = 0;
-  if (CurrentVfs().Length(file.file, &length) != platform::kOk ||
-      (removed.front() > 0 && !RecordCheck(file, removed.front() - 1, &before)) ||
+  if ((removed.front() > 0 && !RecordCheck(file, removed.front() - 1, &before)) ||
       !RecordCheck(file, count - 1, &last))
     return true;  // what cannot be read is not moved either: no journal
-  if (CurrentVfs().Create(name_, &file_) != platform::kOk) {
+  // A journal that is there belongs to a pass not finished yet.
+  const int created = CurrentVfs().CreateNew(name_, &file_);
+  if (created != platform::kOk) {
     file_ = nullptr;
-    return true;
+    return created != platform::kErrFileExists;
   }
-  const std::vector<uint8_t> header = HeaderBytes(file, length, count, removed, before, last);
-  // On the disk before anything moves: a journal without its header is of
-  // a pass that changed nothing.
-  if (!WriteAll(file_, 0, header) || CurrentVfs().Sync(file_) != platform::kOk) {
-    Drop();
-    RemoveJournal(name_);
-    return true;
-  }
-  end_ = static_cast<int64_t>(header.size());
+  // The header goes with the entries of the first window, in one write,
+  // and is flushed before any of the window's blocks is written: a journal
+  // without its header is of a pass that changed nothing.
+  window_ = HeaderBytes(file, length, count, removed, before, last);
+  header_waits_ = true;
+  end_ = 0;
   sequence_ = 0;
   first_ = removed.front();
   quick_.assign(static_cast<size_t>(count - first_), 0);
@@ -451,8 +458,11 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
     }
   }
   const size_t used = kEntryFixed + 8 * static_cast<size_t>(span) + kFullSize * fulls_.size() + 8;
-  entry_.assign(Paged(used), 0);
-  uint8_t* q = entry_.data();
+  if (window_first_ == 0) window_first_ = sequence_ + 1;
+  const size_t at_entry = window_.size();
+  window_.resize(at_entry + Paged(used), 0);
+  uint8_t* const entry = window_.data() + at_entry;
+  uint8_t* q = entry;
   std::memcpy(q, kEntryMagic, 4);
   q = Store32(q + 4, ++sequence_);
   q = Store64(q, static_cast<uint64_t>(done));
@@ -460,6 +470,8 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
   q = Store32(q, static_cast<uint32_t>(to));
   q = Store32(q, static_cast<uint32_t>(span));
   q = Store32(q, static_cast<uint32_t>(fulls_.size()));
+  q = Store32(q, window_first_);
+  q = Store32(q, 0);
   for (int32_t j = 0; j < span; ++j) q = Store64(q, quick_[at(from + j)]);
   for (const FullCheck& f : fulls_) {
     q = Store32(q, static_cast<uint32_t>(f.j));
@@ -467,14 +479,23 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
     q = Store64(q, f.new_check);
     q = Store64(q, f.old_check);
   }
-  Store64(q, CheckOf(entry_.data(), used - 8));
-  if (!WriteAll(file_, end_, entry_)) {
+  Store64(q, CheckOf(entry, used - 8));
+}
+
+void PassJournal::BeforeWindowWrite() {
+  if (file_ == nullptr || window_.empty()) return;
+  bool written = WriteAll(file_, end_, window_);
+  if (written && header_waits_) written = CurrentVfs().Sync(file_) == platform::kOk;
+  header_waits_ = false;
+  end_ += static_cast<int64_t>(window_.size());
+  window_.clear();
+  // The next entry begins a window of its own.
+  window_first_ = 0;
+  if (!written) {
     // A journal that falls behind the moves would only be refused later.
     Drop();
     RemoveJournal(name_);
-    return;
   }
-  end_ += static_cast<int64_t>(entry_.size());
 }
 
 void PassJournal::AfterFinalFlush() {
@@ -669,10 +690,15 @@ void Finisher::InTheMoves(const std::vector<Entry>& entries, int64_t end, uint32
     places.Classify(d, quick[at(d)], checks[at(d)], &now_new, &now_old);
     if (!now_old) agrees = false;
   }
-  // Every block but the last reached its place before the entry of the
-  // next was written; a file that holds them as they were is a copy of
-  // the file from before the pass, put back.
-  if (agrees && !entries.empty() && limit < entries.back().to) agrees = false;
+  // Every window of blocks but the last reached its places before the
+  // entries of the next were written; a file that holds them as they were
+  // is a copy of the file from before the pass, put back.
+  if (agrees && !entries.empty()) {
+    const auto last_window = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+      return e.sequence == entries.back().window;
+    });
+    if (limit < last_window->to) agrees = false;
+  }
   if (!agrees) {
     Refuse(places.logged);
     return;

@@ -8,17 +8,20 @@
 // the header and each entry are padded with zeros to whole pages of 4096
 // bytes, each beginning at a page.
 //
-//   header, written and flushed before the first record moves:
+//   header, written with the first window's entries and flushed before
+//   the first record moves:
 //     "RDJ1", u32 version (1), u32 record size, u32 number of runs R,
 //     i64 length of the data file in bytes, i32 its records, i32 spare 0,
 //     u64 check of the record before the first removed one (0 when there
 //     is none), u64 check of the file's last record,
 //     R x (i32 first position, i32 records) removed, ascending,
 //     u64 check of everything before it
-//   then one entry per block of moves, written before the block is:
+//   then one entry per block of moves, the entries of a window of blocks
+//     written together before any block of the window is:
 //     "RDB1", u32 sequence number (1, 2, ...), i64 survivors at their new
 //     places before the block, i32 position read from, i32 position
-//     written to, i32 records N, u32 number of whole checks W,
+//     written to, i32 records N, u32 number of whole checks W, u32 the
+//     sequence number of the window's first entry, u32 spare 0,
 //     N x u64 quick check of each record read,
 //     W x (u32 record of the block, u32 spare 0, u64 whole check of the
 //     record read, u64 whole check of what its new place holds, 0 when
@@ -64,6 +67,7 @@ class PassJournal : public PassLog {
                        int32_t count, int64_t done) override;
   void BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32_t span,
                         const uint8_t* records) override;
+  void BeforeWindowWrite() override;
   void AfterFinalFlush() override;
   void AfterStop(bool changed) override;
 
@@ -93,7 +97,12 @@ class PassJournal : public PassLog {
     uint64_t new_check, old_check;
   };
   std::vector<FullCheck> fulls_;
-  std::vector<uint8_t> entry_;
+  // What waits for the next window's write: the header, before the first,
+  // and the entries of the window's blocks told of so far; the sequence
+  // number of its first entry (0: none yet).
+  std::vector<uint8_t> window_;
+  uint32_t window_first_ = 0;
+  bool header_waits_ = false;
 };
 
 // What became of a journal found beside a data file.

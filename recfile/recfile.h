@@ -132,11 +132,15 @@ class PassLog {
   virtual bool BeforeFirstMove(RecordFile& file,
                                const std::vector<int32_t>& removed,
                                int32_t count, int64_t done) = 0;
-  // A block was read and is about to be written: `span` records read from
-  // position `from`, whose contents are in `records`, go to `to`; `done`
-  // survivors are at their new places before it.
+  // A block of a window was read and is to be written with the rest of
+  // the window: `span` records read from position `from`, whose contents
+  // are in `records`, go to `to`; `done` survivors are at their new places
+  // before it. No block of the window is written before BeforeWindowWrite.
   virtual void BeforeBlockWrite(int64_t done, int32_t from, int32_t to,
                                 int32_t span, const uint8_t* records) = 0;
+  // The blocks of the window told of since the last call are about to be
+  // written, in their order.
+  virtual void BeforeWindowWrite() = 0;
   // The pass is complete: the file was cut and flushed after the cut; the
   // whole-file lock is still held.
   virtual void AfterFinalFlush() = 0;
@@ -166,6 +170,8 @@ class RecordFile {
   // On failure the critical report ends the program. -1, with lastError
   // kErrFileTooLarge, when the count does not fit a position.
   int32_t RecordCount();
+  // The file's length in bytes as the last RecordCount read it.
+  int64_t CountedLength() const { return countedLength_; }
   // Takes no system call; a position at or beyond the end is accepted, a
   // negative one refused (kErrNegativeSeek).
   bool SeekRecord(int32_t position);
@@ -280,8 +286,9 @@ class RecordFile {
   // `done` survivors are at their new places already.
   void MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                   int64_t done, uint8_t* buffer, int32_t block,
-                  RemovalOutcome* outcome);
+                  int32_t blocks, RemovalOutcome* outcome);
 
   std::string hostName_;  // the name as given, used to open the file
   int64_t position_ = 0;  // byte position of the next read or write
+  int64_t countedLength_ = 0;
 };

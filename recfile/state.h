@@ -43,6 +43,11 @@ struct EngineState {
   // disk 1 MiB costs about what dd does (0.95 to 1.04 times, 1 000 000
   // records), up to an eighth more than 64 KiB.
   int32_t MoveBufferSize = 1024 * 1024;
+  // Blocks read before any of them is written (a window): the journal of
+  // a pass takes one write for all of them, so that on a share it adds one
+  // round trip to every 2 x MoveWindowBlocks of the moves. The buffer holds
+  // one window.
+  int32_t MoveWindowBlocks = 32;
 
   // The port to the person at the console; nullptr: nobody watches.
   EnginePort* port = nullptr;
@@ -65,3 +70,4 @@ extern uint16_t& NetRetryPause;
 extern ShortStr& TempDir;
 extern int32_t& DirSearchError;
 extern int32_t& MoveBufferSize;
+extern int32_t& MoveWindowBlocks;

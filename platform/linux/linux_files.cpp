@@ -59,6 +59,8 @@ int ErrnoCode(int err, Transfer transfer = Transfer::kNone,
                                                            : kErrFileNotFound;
     case ENOTDIR:
       return kErrPathNotFound;
+    case EEXIST:
+      return kErrFileExists;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -185,6 +187,10 @@ class LinuxVfs : public Vfs {
 
   int Create(std::string_view name, File** out) override {
     return OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC, out);
+  }
+
+  int CreateNew(std::string_view name, File** out) override {
+    return OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL, out);
   }
 
   int Remove(std::string_view name) override {

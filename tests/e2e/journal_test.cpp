@@ -100,7 +100,7 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   const int writes = CallsOf("pwrite64", c.args);
   FreshFile();
   ASSERT_EQ(CallsOf("ftruncate", c.args), 1) << "the cut";
-  ASSERT_GE(writes, 5) << "a header, and an entry and a block each time";
+  ASSERT_GE(writes, 35) << "two windows of blocks, each written after its entries";
 
   std::vector<std::string> points;
   for (int n = 1; n <= writes; ++n) points.push_back("pwrite64:signal=SIGKILL:when=" + std::to_string(n));
@@ -129,13 +129,13 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   }
 }
 
-// Files of several blocks of moves (1024 records a block).
+// Files of two windows of moves (32 blocks of 1024 records, then a few).
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Passes, JournalKillTest,
     ::testing::Values(
-        KillCase{"list", 3000, {"2", "5", "1000", "1800", "2600"}, "2, 5, 1000, 1800, 2600"},
-        KillCase{"range", 3000, {"-Z", "3", "400"}, "3-400"}),
+        KillCase{"list", 34500, {"2", "5", "1000", "20000", "34000"}, "2, 5, 1000, 20000, 34000"},
+        KillCase{"range", 34500, {"-Z", "3", "400"}, "3-400"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -158,11 +158,13 @@ class JournalMismatchTest : public ::testing::Test {
     return RunProcess(strace_kill.empty() ? kRecdrop : "strace", all, options, kTimeoutMs);
   }
 
-  // A pass of -Z 1 1000 on `records` records killed at its third block
-  // write.
-  void LeaveAJournal(int records = 4000) {
+  // A pass of -Z 1 1000 on `records` records killed at a block write of
+  // the data file (the third).
+  void LeaveAJournal(int records = 4000, int write = 3) {
     recfile_test::WriteRecords(Data(), records);
-    ASSERT_EQ(Run({"-Z", "1", "1000"}, "pwrite64:signal=SIGKILL:when=3").exit_code, 128 + 9);
+    ASSERT_EQ(Run({"-Z", "1", "1000"}, "pwrite64:signal=SIGKILL:when=" + std::to_string(write))
+                  .exit_code,
+              128 + 9);
     ASSERT_TRUE(std::filesystem::exists(Journal()));
   }
 
@@ -178,10 +180,14 @@ class JournalMismatchTest : public ::testing::Test {
   platform::testing::TempDir dir_;
 };
 
+// A copy of the file from before the pass is told from a pass stopped
+// before its writes once a window of blocks (32 of 1 MiB) was written
+// whole: the journal says its places hold the moved records.
 TEST_F(JournalMismatchTest, AFileRestoredFromACopyIsLeftAlone) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
-  recfile_test::WriteRecords(dir_.Path("copy"), 4000);
-  LeaveAJournal();
+  constexpr int kRecords = 36000;  // 35 blocks of moves
+  recfile_test::WriteRecords(dir_.Path("copy"), kRecords);
+  LeaveAJournal(kRecords, 34);
   std::filesystem::copy_file(dir_.Path("copy"), Data(),
                              std::filesystem::copy_options::overwrite_existing);
   const std::string restored = recfile_test::ReadAll(Data());

@@ -25,6 +25,7 @@ using platform::testing::RanInAConsoleOfItsOwn;
 
 constexpr wchar_t kFileVariable[] = L"RD_CLOSE_TEST_FILE";
 constexpr int kRecords = 8000;  // 8 blocks of moves
+constexpr int kWindow = 2;      // blocks read before they are written
 constexpr UINT kEndedByWindows = 7;
 
 std::string FileFromParent() {
@@ -39,7 +40,8 @@ DWORD WINAPI AskAsTheConsoleDoes(void*) {
 }
 
 // The journal of the pass, with the closing window asked about at the
-// second block and the end Windows gives at the fifth.
+// first window of blocks and the end Windows gives at the third, its
+// entries in the journal and its blocks not yet written.
 class ClosedDuringThePass : public PassLog {
  public:
   bool BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& removed,
@@ -49,19 +51,22 @@ class ClosedDuringThePass : public PassLog {
   void BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32_t span,
                         const uint8_t* records) override {
     journal_.BeforeBlockWrite(done, from, to, span, records);
-    ++blocks_;
-    if (blocks_ == 2) {
+  }
+  void BeforeWindowWrite() override {
+    journal_.BeforeWindowWrite();
+    ++windows_;
+    if (windows_ == 1) {
       CloseHandle(CreateThread(nullptr, 0, AskAsTheConsoleDoes, nullptr, 0, nullptr));
       while (!platform::EndingRequested()) ::Sleep(5);
     }
-    if (blocks_ == 5) TerminateProcess(GetCurrentProcess(), kEndedByWindows);
+    if (windows_ == 3) TerminateProcess(GetCurrentProcess(), kEndedByWindows);
   }
   void AfterFinalFlush() override { journal_.AfterFinalFlush(); }
   void AfterStop(bool changed) override { journal_.AfterStop(changed); }
 
  private:
   PassJournal journal_;
-  int blocks_ = 0;
+  int windows_ = 0;
 };
 
 TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
@@ -89,6 +94,7 @@ TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
     return;
   }
   platform::SetVfs(&platform::HostVfs());
+  MoveWindowBlocks = kWindow;
   RecordFile file;
   file.Init(FileFromParent(), recfile_test::kSize);
   ASSERT_TRUE(file.Open());
