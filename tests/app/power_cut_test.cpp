@@ -1,10 +1,11 @@
-// Power cuts during a pass, on a file system that models a disk cache
-// (tests/support/cache_vfs.h): the power goes after every call of a pass in
-// turn, and of what waited in the cache some part reaches the disk: none,
-// all, the data file's or the journal's alone, the older half, the newer
-// half, random parts. The next run then either finishes the pass exactly
-// (the file as the whole pass leaves it) or changes nothing and says so
-// (code 3); a file without a journal is left as it is.
+// Power cuts during a pass, on a file system that models a disk behind a
+// write cache (tests/support/power_cut_vfs.h): the pass runs once, the
+// power goes after every one of its calls in turn, and of what waited in
+// the cache then some part reaches the disk: none, all, the data file's or
+// the journal's alone, the older half, the newer half, random parts. The
+// next run then either finishes the pass exactly (the file as the whole
+// pass leaves it) or changes nothing and says so (code 3); a file without a
+// journal is left as it is.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,14 +15,14 @@
 
 #include "recfile/journal.h"
 #include "tests/app/front_end_fixture.h"
-#include "tests/support/cache_vfs.h"
+#include "tests/support/power_cut_vfs.h"
 #include "tests/support/memory_vfs.h"
 
 namespace front_end_test {
 namespace {
 
-using platform::testing::CacheVfs;
 using platform::testing::MemoryVfs;
+using platform::testing::PowerCutVfs;
 
 struct PowerCase {
   const char* name;
@@ -56,7 +57,7 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
   platform::Vfs& before_;
 };
 
-using Keep = std::function<bool(size_t, const CacheVfs::Pending&)>;
+using Keep = std::function<bool(size_t, const PowerCutVfs::Pending&)>;
 
 TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
   const PowerCase& c = GetParam();
@@ -64,28 +65,25 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
   const std::string data = Path();
   const std::string journal = JournalName(data);
 
-  // The whole pass, and how many calls it makes.
-  CacheVfs whole;
+  // The whole pass, and how many calls it makes. Pages as small as a
+  // record: each record reaches the disk on its own.
+  PowerCutVfs whole(kSize);
   whole.SetFile(data, Original());
   platform::SetVfs(&whole);
   ASSERT_EQ(RunHere(c.args).exit_code, 0);
   platform::SetVfs(&before_);
-  const int calls = whole.calls;
-  const std::string expected = whole.DiskAfterCut([](size_t, const auto&) { return true; })[data];
+  const int calls = whole.Calls();
+  const std::string expected =
+      whole.DiskAfter(whole.Steps(), [](size_t, const auto&) { return true; })[data];
   ASSERT_LT(expected.size(), Original().size());
 
   const auto is = [](const std::string& name) {
-    return [name](size_t, const CacheVfs::Pending& p) { return p.name == name; };
+    return [name](size_t, const PowerCutVfs::Pending& p) { return p.name == name; };
   };
   int completed = 0, refused = 0;
   for (int n = 0; n <= calls; ++n) {
-    CacheVfs cache;
-    cache.SetFile(data, Original());
-    cache.CutPowerAfter(n);
-    platform::SetVfs(&cache);
-    RunHere(c.args);
-    platform::SetVfs(&before_);
-    const size_t waiting = cache.Waiting().size();
+    const int steps = whole.StepsWithin(n);
+    const size_t waiting = whole.Waiting(steps).size();
     std::mt19937 random(static_cast<unsigned>(n));
     const std::vector<std::pair<std::string, Keep>> keeps = {
         {"nothing", [](size_t, const auto&) { return false; }},
@@ -100,7 +98,7 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
     for (const auto& [what, keep] : keeps) {
       SCOPED_TRACE(testing::Message() << "power cut after " << n << " of " << calls
                                       << " calls, kept " << what << " of " << waiting);
-      const std::map<std::string, std::string> disk = cache.DiskAfterCut(keep);
+      const PowerCutVfs::Disk disk = whole.DiskAfter(steps, keep);
       MemoryVfs after;
       for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
       platform::SetVfs(&after);
