@@ -1,11 +1,12 @@
 // Power cuts during a pass, on a file system that models a disk behind a
-// write cache (tests/support/power_cut_vfs.h): the pass runs once, the
+// write cache (tests/support/power_cut_vfs.h). The pass runs once; the
 // power goes after every one of its calls in turn, and of what waited in
 // the cache then some part reaches the disk: none, all, the data file's or
-// the journal's alone, the older half, the newer half, random parts. The
-// next run then either finishes the pass exactly (the file as the whole
-// pass leaves it) or changes nothing and says so (code 3); a file without a
-// journal is left as it is.
+// the journal's alone, the older half, the newer half, random parts; and
+// after every one of its steps, every disk that keeps each file's order
+// may hold. The next run then either finishes the pass exactly (the file as
+// the whole pass leaves it) or changes nothing and says so (code 3); a file
+// without a journal is left as it is.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,8 +16,8 @@
 
 #include "recfile/journal.h"
 #include "tests/app/front_end_fixture.h"
-#include "tests/support/power_cut_vfs.h"
 #include "tests/support/memory_vfs.h"
+#include "tests/support/power_cut_vfs.h"
 
 namespace front_end_test {
 namespace {
@@ -54,29 +55,61 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     return r;
   }
 
+  // The whole pass on `whole`, in several blocks, and the file it leaves.
+  void RunWholePass() {
+    MoveBufferSize = 4 * kSize;
+    whole.SetFile(data, Original());
+    platform::SetVfs(&whole);
+    ASSERT_EQ(RunHere(GetParam().args).exit_code, 0);
+    platform::SetVfs(&before_);
+    expected = whole.DiskAfter(whole.Steps(), [](size_t, const auto&) { return true; })[data];
+    ASSERT_LT(expected.size(), Original().size());
+  }
+
+  enum class NextRun { kCompleted, kRefused, kLeftAlone };
+  // The next run on what a power cut left on the disk: it finishes the pass
+  // exactly, or changes nothing and says so, or finds no journal and leaves
+  // the file alone.
+  NextRun CheckNextRun(const PowerCutVfs::Disk& disk) {
+    MemoryVfs after;
+    for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
+    platform::SetVfs(&after);
+    const RunResult r = RunHere({"-T", "999999"});
+    platform::SetVfs(&before_);
+    const std::string left = after.FileBytes(data);
+    const auto there = disk.find(data);
+    const std::string was = there == disk.end() ? std::string() : there->second;
+    if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
+      EXPECT_FALSE(after.HasFile(journal));
+      return NextRun::kCompleted;
+    }
+    if (r.out.find("BLAD : dziennik") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 3);
+      EXPECT_TRUE(left == was) << "refused, but changed";
+      EXPECT_TRUE(after.HasFile(journal));
+      return NextRun::kRefused;
+    }
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(left == was) << "changed without a word";
+    EXPECT_FALSE(after.HasFile(journal));
+    return NextRun::kLeftAlone;
+  }
+
   platform::Vfs& before_;
+  const std::string data = Path();
+  const std::string journal = JournalName(data);
+  // Pages as small as a record: each record reaches the disk on its own.
+  PowerCutVfs whole{kSize};
+  std::string expected;
 };
 
 using Keep = std::function<bool(size_t, const PowerCutVfs::Pending&)>;
 
 TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
-  const PowerCase& c = GetParam();
-  MoveBufferSize = 4 * kSize;  // several blocks per pass
-  const std::string data = Path();
-  const std::string journal = JournalName(data);
-
-  // The whole pass, and how many calls it makes. Pages as small as a
-  // record: each record reaches the disk on its own.
-  PowerCutVfs whole(kSize);
-  whole.SetFile(data, Original());
-  platform::SetVfs(&whole);
-  ASSERT_EQ(RunHere(c.args).exit_code, 0);
-  platform::SetVfs(&before_);
+  ASSERT_NO_FATAL_FAILURE(RunWholePass());
   const int calls = whole.Calls();
-  const std::string expected =
-      whole.DiskAfter(whole.Steps(), [](size_t, const auto&) { return true; })[data];
-  ASSERT_LT(expected.size(), Original().size());
-
   const auto is = [](const std::string& name) {
     return [name](size_t, const PowerCutVfs::Pending& p) { return p.name == name; };
   };
@@ -99,37 +132,39 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
       SCOPED_TRACE(testing::Message() << "power cut after " << n << " of " << calls
                                       << " calls, kept " << what << " of " << waiting);
       const PowerCutVfs::Disk disk = whole.DiskAfter(steps, keep);
-      MemoryVfs after;
-      for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
-      platform::SetVfs(&after);
-      const RunResult r = RunHere({"-T", "999999"});
-      platform::SetVfs(&before_);
-      const std::string left = after.FileBytes(data);
-      if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
-        ++completed;
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
-        EXPECT_FALSE(after.HasFile(journal));
-      } else if (r.out.find("BLAD : dziennik") != std::string::npos) {
-        ++refused;
-        EXPECT_EQ(r.exit_code, 3);
-        EXPECT_TRUE(left == disk.at(data)) << "refused, but changed";
-        EXPECT_TRUE(after.HasFile(journal));
-      } else {
-        EXPECT_EQ(r.exit_code, 0) << r.out;
-        EXPECT_TRUE(left == disk.at(data)) << "changed without a word";
-        EXPECT_FALSE(after.HasFile(journal));
-      }
+      const NextRun next = CheckNextRun(disk);
+      completed += next == NextRun::kCompleted;
+      refused += next == NextRun::kRefused;
       // What a kill leaves (everything the program wrote) is always
       // finished, once the journal's header is on the disk.
       if (what == "everything" && disk.count(journal) && disk.at(journal).size() > 64 &&
           disk.at(data) != expected) {
-        EXPECT_NE(r.out.find("Dokonczono"), std::string::npos) << r.out;
+        EXPECT_EQ(next, NextRun::kCompleted);
       }
     }
   }
   EXPECT_GT(completed, 0);
   EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
+}
+
+// A disk that keeps each file's order, its length apart, the data file and
+// the journal each their own way: after every step of the pass, every disk
+// it may hold.
+TEST_P(PowerCutTest, OnADiskThatKeepsEachFilesOrderTheNextRunFinishesOrChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(RunWholePass());
+  int completed = 0;
+  for (int step = 0; step <= whole.Steps(); ++step) {
+    SCOPED_TRACE(testing::Message()
+                 << "power cut after step " << step << " of " << whole.Steps()
+                 << (step > 0 ? " (" + whole.StepName(step - 1) + ")" : ""));
+    const bool all = whole.ForEachCrash(step, [&](const PowerCutVfs::Disk& disk) {
+      completed += CheckNextRun(disk) == NextRun::kCompleted;
+      return !HasFailure();
+    });
+    if (HasFailure()) break;
+    EXPECT_TRUE(all) << "too many disks to look at";
+  }
+  EXPECT_GT(completed, 0);
 }
 
 // clang-format off
