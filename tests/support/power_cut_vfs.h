@@ -6,16 +6,18 @@
 // holds the file as the cache held it at the flush.
 //
 // The program runs once and every write, cut, making, removal and flush is
-// recorded as a step, with the call that made it. A test then asks what the
-// disk may hold after a power cut after any step (or after any call), in
-// one of two ways:
-//   - DiskAfter: of what waits, any part the test chooses, in any order the
-//     host allows -- the widest a cache may do.
-//   - ForEachCrash: every content a disk that keeps each file's order may
-//     hold. A file's steps since its flush reach the disk in the order they
-//     were made, writes page by page from the start of each (the last page
-//     may be the one cut short); its making or removal in its place in that
-//     order. The file's length is kept apart from its data, as a journal
+// recorded as a step, with the call that made it and the name of its file
+// (the name it was opened or made under). A test then asks what the disk
+// may hold after a power cut after any step (or after any call), in one of
+// two ways:
+//   - DiskAfter: of what waits, any part the test chooses, each part that
+//     reaches the disk in its place in the order of the steps -- the widest
+//     a cache may do.
+//   - ForEachCrash: every disk that keeps each file's order may hold. A
+//     file's steps since its flush reach the disk in the order they were
+//     made, writes page by page from the start of each (of the last write
+//     there, maybe only its first pages); its making or removal in its
+//     place in that order. The file's length is kept apart from its data, as a journal
 //     commits it: any length the file had since its flush (or its making),
 //     whatever part of the data is there, so a cut may reach the disk
 //     before the writes that came ahead of it. A cut gives no page back: a
