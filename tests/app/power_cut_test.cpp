@@ -1,10 +1,12 @@
-// Power cuts during a pass, on a file system that models a disk cache
-// (tests/support/cache_vfs.h): the power goes after every call of a pass in
-// turn, and of what waited in the cache some part reaches the disk: none,
-// all, the data file's or the journal's alone, the older half, the newer
-// half, random parts. The next run then either finishes the pass exactly
-// (the file as the whole pass leaves it) or changes nothing and says so
-// (code 3); a file without a journal is left as it is.
+// Power cuts during a pass, on a file system that models a disk behind a
+// write cache (tests/support/power_cut_vfs.h). The pass runs once; the
+// power goes after every one of its calls in turn, and of what waited in
+// the cache then some part reaches the disk: none, all, the data file's or
+// the journal's alone, the older half, the newer half, random parts; and
+// after every one of its steps, every disk that keeps each file's order
+// may hold. The next run then either finishes the pass exactly (the file as
+// the whole pass leaves it) or changes nothing and says so (code 3); a file
+// without a journal is left as it is.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,14 +16,14 @@
 
 #include "recfile/journal.h"
 #include "tests/app/front_end_fixture.h"
-#include "tests/support/cache_vfs.h"
 #include "tests/support/memory_vfs.h"
+#include "tests/support/power_cut_vfs.h"
 
 namespace front_end_test {
 namespace {
 
-using platform::testing::CacheVfs;
 using platform::testing::MemoryVfs;
+using platform::testing::PowerCutVfs;
 
 struct PowerCase {
   const char* name;
@@ -53,39 +55,68 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     return r;
   }
 
+  // The whole pass on `whole`, in several blocks, and the file it leaves.
+  void RunWholePass() {
+    MoveBufferSize = 4 * kSize;
+    whole.SetFile(data, Original());
+    platform::SetVfs(&whole);
+    ASSERT_EQ(RunHere(GetParam().args).exit_code, 0);
+    platform::SetVfs(&before_);
+    expected = whole.DiskAfter(whole.Steps(), [](size_t, const auto&) { return true; })[data];
+    ASSERT_LT(expected.size(), Original().size());
+  }
+
+  enum class NextRun { kCompleted, kRefused, kLeftAlone };
+  // The next run on what a power cut left on the disk: it finishes the pass
+  // exactly, or changes nothing and says so, or finds no journal and leaves
+  // the file alone.
+  NextRun CheckNextRun(const PowerCutVfs::Disk& disk) {
+    MemoryVfs after;
+    for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
+    platform::SetVfs(&after);
+    const RunResult r = RunHere({"-T", "999999"});
+    platform::SetVfs(&before_);
+    const std::string left = after.FileBytes(data);
+    const auto there = disk.find(data);
+    const std::string was = there == disk.end() ? std::string() : there->second;
+    if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
+      EXPECT_FALSE(after.HasFile(journal));
+      return NextRun::kCompleted;
+    }
+    if (r.out.find("BLAD : dziennik") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 3);
+      EXPECT_TRUE(left == was) << "refused, but changed";
+      EXPECT_TRUE(after.HasFile(journal));
+      return NextRun::kRefused;
+    }
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(left == was) << "changed without a word";
+    EXPECT_FALSE(after.HasFile(journal));
+    return NextRun::kLeftAlone;
+  }
+
   platform::Vfs& before_;
-};
-
-using Keep = std::function<bool(size_t, const CacheVfs::Pending&)>;
-
-TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
-  const PowerCase& c = GetParam();
-  MoveBufferSize = 4 * kSize;  // several blocks per pass
   const std::string data = Path();
   const std::string journal = JournalName(data);
+  // Pages as small as a record: each record reaches the disk on its own.
+  PowerCutVfs whole{kSize};
+  std::string expected;
+};
 
-  // The whole pass, and how many calls it makes.
-  CacheVfs whole;
-  whole.SetFile(data, Original());
-  platform::SetVfs(&whole);
-  ASSERT_EQ(RunHere(c.args).exit_code, 0);
-  platform::SetVfs(&before_);
-  const int calls = whole.calls;
-  const std::string expected = whole.DiskAfterCut([](size_t, const auto&) { return true; })[data];
-  ASSERT_LT(expected.size(), Original().size());
+using Keep = std::function<bool(size_t, const PowerCutVfs::Pending&)>;
 
+TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(RunWholePass());
+  const int calls = whole.Calls();
   const auto is = [](const std::string& name) {
-    return [name](size_t, const CacheVfs::Pending& p) { return p.name == name; };
+    return [name](size_t, const PowerCutVfs::Pending& p) { return p.name == name; };
   };
   int completed = 0, refused = 0;
   for (int n = 0; n <= calls; ++n) {
-    CacheVfs cache;
-    cache.SetFile(data, Original());
-    cache.CutPowerAfter(n);
-    platform::SetVfs(&cache);
-    RunHere(c.args);
-    platform::SetVfs(&before_);
-    const size_t waiting = cache.Waiting().size();
+    const int steps = whole.StepsWithin(n);
+    const size_t waiting = whole.Waiting(steps).size();
     std::mt19937 random(static_cast<unsigned>(n));
     const std::vector<std::pair<std::string, Keep>> keeps = {
         {"nothing", [](size_t, const auto&) { return false; }},
@@ -100,38 +131,40 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
     for (const auto& [what, keep] : keeps) {
       SCOPED_TRACE(testing::Message() << "power cut after " << n << " of " << calls
                                       << " calls, kept " << what << " of " << waiting);
-      const std::map<std::string, std::string> disk = cache.DiskAfterCut(keep);
-      MemoryVfs after;
-      for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
-      platform::SetVfs(&after);
-      const RunResult r = RunHere({"-T", "999999"});
-      platform::SetVfs(&before_);
-      const std::string left = after.FileBytes(data);
-      if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
-        ++completed;
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
-        EXPECT_FALSE(after.HasFile(journal));
-      } else if (r.out.find("BLAD : dziennik") != std::string::npos) {
-        ++refused;
-        EXPECT_EQ(r.exit_code, 3);
-        EXPECT_TRUE(left == disk.at(data)) << "refused, but changed";
-        EXPECT_TRUE(after.HasFile(journal));
-      } else {
-        EXPECT_EQ(r.exit_code, 0) << r.out;
-        EXPECT_TRUE(left == disk.at(data)) << "changed without a word";
-        EXPECT_FALSE(after.HasFile(journal));
-      }
+      const PowerCutVfs::Disk disk = whole.DiskAfter(steps, keep);
+      const NextRun next = CheckNextRun(disk);
+      completed += next == NextRun::kCompleted;
+      refused += next == NextRun::kRefused;
       // What a kill leaves (everything the program wrote) is always
       // finished, once the journal's header is on the disk.
       if (what == "everything" && disk.count(journal) && disk.at(journal).size() > 64 &&
           disk.at(data) != expected) {
-        EXPECT_NE(r.out.find("Dokonczono"), std::string::npos) << r.out;
+        EXPECT_EQ(next, NextRun::kCompleted);
       }
     }
   }
   EXPECT_GT(completed, 0);
   EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
+}
+
+// A disk that keeps each file's order, its length apart, the data file and
+// the journal each their own way: after every step of the pass, every disk
+// it may hold.
+TEST_P(PowerCutTest, OnADiskThatKeepsEachFilesOrderTheNextRunFinishesOrChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(RunWholePass());
+  int completed = 0;
+  for (int step = 0; step <= whole.Steps(); ++step) {
+    SCOPED_TRACE(testing::Message()
+                 << "power cut after step " << step << " of " << whole.Steps()
+                 << (step > 0 ? " (" + whole.StepName(step - 1) + ")" : ""));
+    const bool all = whole.ForEachCrash(step, [&](const PowerCutVfs::Disk& disk) {
+      completed += CheckNextRun(disk) == NextRun::kCompleted;
+      return !HasFailure();
+    });
+    if (HasFailure()) break;
+    EXPECT_TRUE(all) << "too many disks to look at";
+  }
+  EXPECT_GT(completed, 0);
 }
 
 // clang-format off
