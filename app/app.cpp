@@ -63,7 +63,7 @@ int ShowUsageFor(const Plan& plan) {
   if (!plan.file.empty() && JournalExists(plan.file)) {
     const std::string line = "Usuwanie rekordow z pliku " + platform::HostToCp852(plan.file) +
                              " przerwano; dokonczy je nastepne uruchomienie programu z tym "
-                             "plikiem i numerami rekordow.\n";
+                             "plikiem (samo dokonczenie: -T 99999999).\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
   }
@@ -147,7 +147,8 @@ std::optional<int> BeginRun(const Plan& plan) {
   file.passLog = &FrontEnd().Journal;
   const InterruptedPass found = FinishInterruptedPass(file);
   if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
-  if (found.kind == InterruptedPass::kRefused || found.kind == InterruptedPass::kLocked)
+  if (found.kind == InterruptedPass::kRefused || found.kind == InterruptedPass::kLocked ||
+      found.kind == InterruptedPass::kStopped)
     return EndRun(Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
@@ -166,6 +167,10 @@ std::string InterruptedPassLine(const InterruptedPass& found) {
     case InterruptedPass::kLocked:
       return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
              ", plik zablokowany" + twice + ". Sprobuj ponownie !";
+    case InterruptedPass::kStopped:
+      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
+             ", blad odczytu lub zapisu pliku" + twice +
+             ". Dokonczy je nastepne uruchomienie programu !";
     default:
       return "BLAD : dziennik " + platform::HostToCp852(found.journal) +
              " nie zgadza sie z plikiem, plik nie zostal zmieniony" + twice +

@@ -721,7 +721,7 @@ void Finisher::InTheMoves(const std::vector<Entry>& entries, int64_t end, uint32
   const bool done = file_.ResumePass(h_.removed, h_.count, limit - pass.first, &outcome);
   file_.passLog = before;
   if (!done) {
-    r_.kind = InterruptedPass::kRefused;
+    r_.kind = InterruptedPass::kStopped;
     r_.twice = SourcesUpTo(pass, static_cast<int64_t>(pass.source.size()));
     return;
   }

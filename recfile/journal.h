@@ -112,13 +112,15 @@ struct InterruptedPass {
     kCompleted,  // the pass was finished: the file is as it would have been
     kRefused,    // the journal and the file do not agree: nothing changed
     kLocked,     // the whole-file lock was not had: nothing changed
+    kStopped,    // finishing stopped on a failed read, write or cut: the
+                 // journal stays for the next run
   };
   Kind kind = kNone;
   std::string journal;  // its name (the host's form)
   // Positions removed, in the file as it stood when the pass began.
   std::vector<int32_t> removed;
-  // kRefused, kLocked: positions (as removed) of the records that may be
-  // in the file twice.
+  // kRefused, kLocked, kStopped: positions (as removed) of the records
+  // that may be in the file twice.
   std::vector<int32_t> twice;
 };
 

@@ -70,7 +70,8 @@ class FaultSweepTest : public FrontEndTest,
 
 TEST_P(FaultSweepTest, EveryFailingOperationLeavesTheFileAsTheRunSays) {
   const SweepCase& c = GetParam();
-  MoveBufferSize = 2 * kSize;  // several blocks per pass
+  MoveBufferSize = 2 * kSize;  // several windows of blocks per pass
+  MoveWindowBlocks = 2;
   // How many file operations the run makes without a fault.
   ASSERT_EQ(RunFailing(0, false).exit_code, 0);
   vfs.FailOperation(1 << 30, FaultVfs::kOpFile, platform::kErrGeneralFailure);

@@ -67,7 +67,8 @@ class OnePassTest : public FrontEndTest,
 };
 
 TEST_P(OnePassTest, DoesWhatOneAtATimeDoes) {
-  MoveBufferSize = 2 * kSize;  // blocks of two records: several per pass
+  MoveBufferSize = 2 * kSize;  // blocks of two records, windows of two
+  MoveWindowBlocks = 2;        // blocks: several per pass
   const Seen one = RunWith(RemovalMode::kOneAtATime);
   const Seen pass = RunWith(RemovalMode::kOnePass);
   EXPECT_EQ(pass.run, one.run);

@@ -55,9 +55,11 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     return r;
   }
 
-  // The whole pass on `whole`, in several blocks, and the file it leaves.
+  // The whole pass on `whole`, in several windows of blocks, and the file
+  // it leaves.
   void RunWholePass() {
     MoveBufferSize = 4 * kSize;
+    MoveWindowBlocks = 2;
     whole.SetFile(data, Original());
     platform::SetVfs(&whole);
     ASSERT_EQ(RunHere(GetParam().args).exit_code, 0);

@@ -229,6 +229,30 @@ TEST_F(JournalMismatchTest, AFinishingRunKilledInTurnIsFinishedByTheNext) {
   }
 }
 
+// The run that finishes a pass meets a failed write after it moved some
+// records: it says that the removal is not finished and that records may
+// stand twice, not that the file was left as it was; the journal stays and
+// the run after it finishes the pass.
+TEST_F(JournalMismatchTest, AFinishingRunStoppedByAFailedWriteIsFinishedByTheNext) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  LeaveAJournal(9000, 2);
+  const ProcessResult stopped = Run({"-T", "999999"}, "pwrite64:error=EIO:when=3");
+  EXPECT_EQ(stopped.exit_code, 3) << stopped.out;
+  EXPECT_NE(stopped.out.find("BLAD : nie dokonczono przerwanego usuwania rekordow nr 1-1000, "
+                             "blad odczytu lub zapisu pliku; moga byc podwojone rekordy nr "),
+            std::string::npos)
+      << stopped.out;
+  EXPECT_EQ(stopped.out.find("nie zostal zmieniony"), std::string::npos) << stopped.out;
+  EXPECT_TRUE(std::filesystem::exists(Journal()));
+  const ProcessResult next = Run({"-T", "999999"});
+  EXPECT_EQ(next.exit_code, 0) << next.out;
+  EXPECT_NE(next.out.find(kCompleted + "1-1000\nTRUE\n"), std::string::npos) << next.out;
+  std::vector<int> left;
+  for (int id = 1000; id < 9000; ++id) left.push_back(id);
+  EXPECT_EQ(recfile_test::RecordIds(Data()), left);
+  EXPECT_FALSE(std::filesystem::exists(Journal()));
+}
+
 // The usage text for the file alone is what it always was, and one line on
 // standard error says that the next removal run finishes the pass.
 TEST_F(JournalMismatchTest, TheFileAloneIsToldOnStandardError) {
@@ -244,7 +268,7 @@ TEST_F(JournalMismatchTest, TheFileAloneIsToldOnStandardError) {
   EXPECT_EQ(r.out, plain.out);
   EXPECT_EQ(r.err,
             "Usuwanie rekordow z pliku 2019W417.3 przerwano; dokonczy je nastepne "
-            "uruchomienie programu z tym plikiem i numerami rekordow.\n");
+            "uruchomienie programu z tym plikiem (samo dokonczenie: -T 99999999).\n");
   EXPECT_EQ(recfile_test::ReadAll(Data()), file);
   // The next removal run finishes it, then makes its own removal.
   const ProcessResult next = Run({"1"});
