@@ -100,7 +100,7 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   const int writes = CallsOf("pwrite64", c.args);
   FreshFile();
   ASSERT_EQ(CallsOf("ftruncate", c.args), 1) << "the cut";
-  ASSERT_GE(writes, 35) << "two windows of blocks, each written after its entries";
+  ASSERT_GE(writes, 12) << "two windows of blocks, each written after its entries";
 
   std::vector<std::string> points;
   for (int n = 1; n <= writes; ++n) points.push_back("pwrite64:signal=SIGKILL:when=" + std::to_string(n));
@@ -129,13 +129,13 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   }
 }
 
-// Files of two windows of moves (32 blocks of 1024 records, then a few).
+// Files of two windows of moves (8 blocks of 1024 records, then a few).
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Passes, JournalKillTest,
     ::testing::Values(
-        KillCase{"list", 34500, {"2", "5", "1000", "20000", "34000"}, "2, 5, 1000, 20000, 34000"},
-        KillCase{"range", 34500, {"-Z", "3", "400"}, "3-400"}),
+        KillCase{"list", 10500, {"2", "5", "1000", "6000", "10000"}, "2, 5, 1000, 6000, 10000"},
+        KillCase{"range", 10500, {"-Z", "3", "400"}, "3-400"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -181,13 +181,13 @@ class JournalMismatchTest : public ::testing::Test {
 };
 
 // A copy of the file from before the pass is told from a pass stopped
-// before its writes once a window of blocks (32 of 1 MiB) was written
+// before its writes once a window of blocks (8 of 1 MiB) was written
 // whole: the journal says its places hold the moved records.
 TEST_F(JournalMismatchTest, AFileRestoredFromACopyIsLeftAlone) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
-  constexpr int kRecords = 36000;  // 35 blocks of moves
+  constexpr int kRecords = 12000;  // 11 blocks of moves
   recfile_test::WriteRecords(dir_.Path("copy"), kRecords);
-  LeaveAJournal(kRecords, 34);
+  LeaveAJournal(kRecords, 10);
   std::filesystem::copy_file(dir_.Path("copy"), Data(),
                              std::filesystem::copy_options::overwrite_existing);
   const std::string restored = recfile_test::ReadAll(Data());
