@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,20 @@ std::optional<FrontEndState> g_front_end;
 int ShowUsage() {
   for (std::string_view line : kUsage) ConsoleWriteLn(line);
   return platform::kExitUsage;
+}
+
+// The usage text for a file alone: it says, on standard error, when the
+// file has a pass to finish.
+int ShowUsageFor(const Plan& plan) {
+  const int code = ShowUsage();
+  if (!plan.file.empty() && JournalExists(plan.file)) {
+    const std::string line = "Usuwanie rekordow z pliku " + platform::HostToCp852(plan.file) +
+                             " przerwano; dokonczy je nastepne uruchomienie programu z tym "
+                             "plikiem (samo dokonczenie: -T 99999999).\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  return code;
 }
 
 std::string Number(int64_t n) { return std::to_string(n); }
@@ -123,16 +138,44 @@ std::optional<int> BeginRun(const Plan& plan) {
   if (AnswersAtOnce(plan)) return AnswerAtOnce(plan);
   StartUp(plan.program.c_str());
   ConsoleWriteLn(kBanner);
-  if (plan.form == Form::kUsage) return ShowUsage();
+  if (plan.form == Form::kUsage) return ShowUsageFor(plan);
   RecordFile& file = FrontEnd().DataFile;
   file.Init(plan.file, kRecordSize);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
   ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
+  file.passLog = &FrontEnd().Journal;
+  const InterruptedPass found = FinishInterruptedPass(file);
+  if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
+  if (found.kind == InterruptedPass::kRefused || found.kind == InterruptedPass::kLocked ||
+      found.kind == InterruptedPass::kStopped)
+    return EndRun(Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
     ConsoleWriteLn("usuwanie zakresu od " + Number(plan.from) + " do " + Number(plan.to));
   return std::nullopt;
+}
+
+std::string InterruptedPassLine(const InterruptedPass& found) {
+  const std::string removed = RecordNumbers(found.removed, 0);
+  std::string twice;
+  if (!found.twice.empty())
+    twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice, 0);
+  switch (found.kind) {
+    case InterruptedPass::kCompleted:
+      return "Dokonczono przerwane usuwanie rekordow nr " + removed;
+    case InterruptedPass::kLocked:
+      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
+             ", plik zablokowany" + twice + ". Sprobuj ponownie !";
+    case InterruptedPass::kStopped:
+      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
+             ", blad odczytu lub zapisu pliku" + twice +
+             ". Dokonczy je nastepne uruchomienie programu !";
+    default:
+      return "BLAD : dziennik " + platform::HostToCp852(found.journal) +
+             " nie zgadza sie z plikiem, plik nie zostal zmieniony" + twice +
+             ". Odtworz plik z kopii i usun dziennik !";
+  }
 }
 
 int EndRun(Removals removals) {

@@ -7,6 +7,7 @@
 
 #include "app/plan.h"
 #include "app/removals.h"
+#include "recfile/journal.h"
 #include "recfile/recfile.h"
 
 // Runs the whole program on its arguments and returns the exit code:
@@ -15,8 +16,10 @@
 // installed and the front end runs.
 int RunRecdrop(int argc, char** argv);
 
-// The front end's state: the one data file of the run.
+// The front end's state: the one data file of the run and the journal its
+// passes keep.
 struct FrontEndState {
+  PassJournal Journal;
   RecordFile DataFile;
 };
 FrontEndState& FrontEnd();
@@ -35,3 +38,8 @@ int RunFrontEnd(const Plan& plan);
 // --help or --version). EndRun: Finish, the closing line, the exit code.
 std::optional<int> BeginRun(const Plan& plan);
 int EndRun(Removals removals);
+
+// The line about a journal found beside the data file (not kNone), code
+// page 852: the interrupted removal completed, or not, with the records
+// that may be twice.
+std::string InterruptedPassLine(const InterruptedPass& found);

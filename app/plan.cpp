@@ -67,11 +67,17 @@ Plan ParseArguments(const std::vector<std::string>& args_in) {
     plan.form = Form::kHelp;
     return plan;
   }
-  if (args.Raw(2).empty() || args.Raw(1).find('?') != std::string_view::npos) {
+  if (args.Raw(1).find('?') != std::string_view::npos) {
     plan.form = Form::kUsage;
     return plan;
   }
+  // The usage text for a file alone still names the file: it may have a
+  // pass to finish.
   plan.file = std::string(args.Raw(1));
+  if (args.Raw(2).empty()) {
+    plan.form = Form::kUsage;
+    return plan;
+  }
 
   const std::string_view form = args.Raw(2);
   if (IsSwitch(form, 'Z', 'z')) {

@@ -25,7 +25,8 @@ enum class Form {
 struct Plan {
   Form form = Form::kUsage;
   std::string program;  // argument 0
-  std::string file;     // the first argument, as the host gives it
+  std::string file;     // the first argument, as the host gives it (empty
+                        // when it holds a "?")
 
   // kList: the accepted numbers, strictly ascending, each removed where it
   // stands when those before it are gone.

@@ -1,16 +1,17 @@
 #include "app/removals.h"
 
+#include <algorithm>
+
 #include "app/reasons.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
+#include "screen/screen.h"
 
 std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
 
-namespace {
-
 // A record that stands at position p now had number p + 1 + the records
-// removed before. Runs of numbers as "a-b", separated by ", ".
-std::string Numbers(const std::vector<int32_t>& positions, int32_t removed) {
+// removed before.
+std::string RecordNumbers(const std::vector<int32_t>& positions, int32_t removed) {
   std::string numbers;
   for (size_t i = 0; i < positions.size();) {
     size_t j = i;
@@ -28,6 +29,8 @@ std::string Numbers(const std::vector<int32_t>& positions, int32_t removed) {
   return numbers;
 }
 
+namespace {
+
 constexpr std::string_view kRestore = " Odtworz plik z kopii !";
 
 }  // namespace
@@ -37,15 +40,15 @@ std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
   if (outcome.unsure) {
     line = "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony";
     if (!outcome.twice.empty())
-      line += " i miec podwojone rekordy nr " + Numbers(outcome.twice, removed);
+      line += " i miec podwojone rekordy nr " + RecordNumbers(outcome.twice, removed);
     line += '.';
   } else {
     line = outcome.twice.empty()
                ? std::string("BLAD : usuwanie przerwane.")
                : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
-                     Numbers(outcome.twice, removed) + ".";
+                     RecordNumbers(outcome.twice, removed) + ".";
     if (outcome.mixed >= 0)
-      line += " Rekord nr " + Numbers({outcome.mixed}, removed) +
+      line += " Rekord nr " + RecordNumbers({outcome.mixed}, removed) +
               " jest czesciowo nadpisany.";
   }
   return line.append(kRestore);
@@ -59,6 +62,31 @@ std::string_view UnsureTailLine() {
 std::string_view CloseFailedLine() {
   return "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na "
          "dysku. Odtworz plik z kopii !";
+}
+
+void WriteWordLines(std::string_view word, int64_t n) {
+  platform::Console& con = platform::CurrentConsole();
+  if (!con.TakesLines()) {
+    for (int64_t i = 0; i < n; ++i) ConsoleWriteLn(word);
+    return;
+  }
+  // The lines go out in large writes; the screen layer's cells, which
+  // windows find under them, get only the last screenful: the rest would
+  // scroll out of them anyway.
+  constexpr int64_t kLinesPerWrite = 8192;
+  std::string line(word);
+  line += '\n';
+  std::string chunk;
+  for (int64_t i = 0; i < std::min(n, kLinesPerWrite); ++i) chunk += line;
+  for (int64_t left = n; left > 0 && !con.OutputFailed();) {
+    const int64_t k = std::min(left, kLinesPerWrite);
+    con.WritePlain(std::string_view(chunk).substr(0, static_cast<size_t>(k) * line.size()));
+    left -= k;
+  }
+  std::string cells;
+  const int64_t shown = std::min<int64_t>(n, std::max(ScreenRows, 1));
+  for (int64_t i = 0; i < shown; ++i) cells.append(word).append("\r\n");
+  WriteRegionText(cells);
 }
 
 namespace {
@@ -75,8 +103,9 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
   int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);
-    // A Ctrl+C held over the removal takes effect after its result words.
-    const platform::KeepInterruptsHeld keep;
+    // Signals are held over the moves and the cut of a pass only: a Ctrl+C
+    // that came meanwhile ends the run with the file in its final state,
+    // and the words that follow can be stopped at any line.
     RemovalOutcome outcome;
     const int32_t position = plan.Position(next, removed);
     if (position < 0) {
@@ -101,9 +130,15 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       ++next;
       continue;
     }
-    for (int64_t i = next; i < count; ++i) {
-      if (i > next) WriteLabel(plan, i);
-      ConsoleWriteLn(ResultWord(i - next < outcome.gone));
+    if (plan.Label(next).empty()) {
+      // A range: its words alone, as many as it has repetitions.
+      WriteWordLines(ResultWord(true), outcome.gone);
+      WriteWordLines(ResultWord(false), count - next - outcome.gone);
+    } else {
+      for (int64_t i = next; i < count; ++i) {
+        if (i > next) WriteLabel(plan, i);
+        ConsoleWriteLn(ResultWord(i - next < outcome.gone));
+      }
     }
     if (outcome.Damaged()) {
       ConsoleWriteLn(DamageLine(outcome, removed));

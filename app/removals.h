@@ -45,3 +45,9 @@ std::string_view UnsureTailLine();
 // The line when the file could not be closed after it was changed: what
 // was written may not all be on the disk.
 std::string_view CloseFailedLine();
+// Record numbers of positions, runs of them written "first-last": "5, 9-12"
+// for positions 4, 8, 9, 10, 11 when nothing was removed before.
+std::string RecordNumbers(const std::vector<int32_t>& positions, int32_t removed);
+// A word on n lines of its own, at the speed the output takes them; stops
+// early when the output can no longer be written.
+void WriteWordLines(std::string_view word, int64_t n);

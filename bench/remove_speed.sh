@@ -114,17 +114,8 @@ check_left() {
   fi
 }
 
-# dd moving the records after `count` from `first` (0-based) `count` places
-# down, then the cut: the bytes a removal of those records moves.
-dd_shift() {
-  local first=$1 count=$2
-  dd if="$data" of="$data" bs=1M iflag=skip_bytes oflag=seek_bytes \
-     skip=$(( (first + count) * size )) seek=$(( first * size )) \
-     conv=notrunc,fdatasync status=none
-  truncate -s $(( (records - count) * size )) "$data"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# dd_shift, ratio, the list and the timed removals.
+source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 row() {  # what, recdrop ms, reference, reference ms
   printf '  %-34s %8d ms   %-44s %8d ms   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"
@@ -134,8 +125,6 @@ echo "recdrop on $records records of $size bytes, best of $rounds (dd, cut and s
 
 # Record 1.
 check_left "2-$records" 1
-rd_one() { "$recdrop" "$data" 1; }
-dd_one() { dd_shift 0 1; }
 read -r one one_dd <<<"$(best_pair rd_one dd_one)"
 row "recdrop FILE 1" "$one" "dd bs=1M shift of 1 record + cut" "$one_dd"
 against_baseline() {  # what, arguments...
@@ -152,17 +141,11 @@ against_baseline "recdrop FILE 1" 1
 
 # A range of 1000.
 check_left "1001-$records" -Z 1 1000
-rd_range() { "$recdrop" "$data" -Z 1 1000; }
-dd_range() { dd_shift 0 1000; }
 read -r range range_dd <<<"$(best_pair rd_range dd_range)"
 row "recdrop FILE -Z 1 1000" "$range" "dd bs=1M shift of 1000 records + cut" "$range_dd"
 against_baseline "recdrop FILE -Z 1 1000" -Z 1 1000
 
 # A list of 100 numbers spread over the file, the first at 1/200 of it.
-step=$(( records / 100 ))
-first=$(( step / 2 ))
-list=()
-for i in $(seq 0 99); do list+=($(( first + i * step ))); done
 want=$(python3 -c "
 import sys
 first, step, count = $first, $step, $records
@@ -176,8 +159,6 @@ for n in nums:
 runs.append((start, prev))
 print(' '.join('%d-%d' % r if r[0] != r[1] else str(r[0]) for r in runs))")
 check_left "$want" "${list[@]}"
-rd_list() { "$recdrop" "$data" "${list[@]}"; }
-dd_list() { dd_shift $(( first - 1 )) 100; }
 read -r list_ms list_dd <<<"$(best_pair rd_list dd_list)"
 row "recdrop FILE <100 numbers from $first>" "$list_ms" "dd bs=1M shift from record $first by 100 + cut" "$list_dd"
 against_baseline "recdrop FILE <100 numbers from $first>" "${list[@]}"

@@ -146,34 +146,15 @@ check_run() {
   fi
 }
 
-# dd moving the records after `count` from `first` (0-based) `count` places
-# down, then the cut, through the share.
-dd_shift() {
-  local first=$1 count=$2
-  dd if="$data" of="$data" bs=1M iflag=skip_bytes oflag=seek_bytes \
-     skip=$(( (first + count) * size )) seek=$(( first * size )) \
-     conv=notrunc,fdatasync status=none
-  truncate -s $(( (records - count) * size )) "$data"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# dd_shift (run in the share's folder), ratio, the list and the timed
+# removals.
+source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 row() {  # what, recdrop ms, its requests, reference, reference ms, its requests
   printf '  %-30s %7d ms %6s r %6s w   %-38s %6d ms %5s r %5s w   ratio %s\n' \
     "$1" "$2" "${3% *}" "${3#* }" "$4" "$5" "${6% *}" "${6#* }" "$(ratio "$2" "$5")"
 }
 
-step=$(( records / 100 ))
-first=$(( step / 2 ))
-list=()
-for i in $(seq 0 99); do list+=($(( first + i * step ))); done
-
-rd_one() { "$recdrop" "$data" 1; }
-dd_one() { dd_shift 0 1; }
-rd_range() { "$recdrop" "$data" -Z 1 1000; }
-dd_range() { dd_shift 0 1000; }
-rd_list() { "$recdrop" "$data" "${list[@]}"; }
-dd_list() { dd_shift $(( first - 1 )) 100; }
 
 measure() {  # what, recdrop function, reference, dd function
   local a b ra1 ra2 rb1 rb2

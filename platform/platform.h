@@ -37,6 +37,7 @@ enum ErrorCode : int {
   kErrGeneralFailure = 31,
   kErrSharingViolation = 32,
   kErrLockViolation = 33,
+  kErrFileExists = 80,
   kErrFileNotOpen = 103,
   kErrDiskFull = 112,
   // A file, or a place in one, beyond what the host or the caller allows
@@ -294,6 +295,19 @@ class Vfs {
                    File** out) = 0;
   // Creates a file for reading and writing (an existing one is emptied).
   virtual int Create(std::string_view name, File** out) = 0;
+  // Creates a new file for reading and writing; kErrFileExists when there
+  // is one at the name already, which is left as it is. A host makes the
+  // check and the making one step; this one is for file systems of tests.
+  virtual int CreateNew(std::string_view name, File** out) {
+    EntryKind kind = EntryKind::kNone;
+    *out = nullptr;
+    const int code = Stat(name, &kind);
+    if (code == kOk && kind != EntryKind::kNone) return kErrFileExists;
+    return Create(name, out);
+  }
+  // Removes a file that is not open here. Returns an error code (2 when
+  // there is none).
+  virtual int Remove(std::string_view name) = 0;
   virtual int Close(File* f) = 0;
   // Reads or writes len bytes at offset in one request (a short read at the
   // end of the file is not an error: *done tells what was moved).

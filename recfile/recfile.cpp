@@ -93,6 +93,7 @@ int32_t RecordFile::RecordCount() {
   int code = OpenCode();
   if (code == platform::kOk) code = CurrentVfs().Length(file, &length);
   if (!CheckError(code)) CriticalReport(*this);
+  countedLength_ = length;
   const int64_t count = length / recordSize;
   // A count cut to what fits would name a record in the middle of the
   // file as the last one.

@@ -117,6 +117,38 @@ struct HeldLock {
   bool operator==(const HeldLock&) const = default;
 };
 
+class RecordFile;
+
+// What a pass of removals tells the log kept beside the file, at the points
+// where it changes the file, so that a pass cut short can be finished
+// later (recfile/journal.h). A pass without one moves as it always did.
+class PassLog {
+ public:
+  virtual ~PassLog() = default;
+  // Before the first record of the pass moves: the file as it is (locked,
+  // `count` records) and the positions to remove, those below count, in
+  // order. `done` survivors are at their new places already (0 for a new
+  // pass). False: the pass must not begin; nothing has changed.
+  virtual bool BeforeFirstMove(RecordFile& file,
+                               const std::vector<int32_t>& removed,
+                               int32_t count, int64_t done) = 0;
+  // A block of a window was read and is to be written with the rest of
+  // the window: `span` records read from position `from`, whose contents
+  // are in `records`, go to `to`; `done` survivors are at their new places
+  // before it. No block of the window is written before BeforeWindowWrite.
+  virtual void BeforeBlockWrite(int64_t done, int32_t from, int32_t to,
+                                int32_t span, const uint8_t* records) = 0;
+  // The blocks of the window told of since the last call are about to be
+  // written, in their order.
+  virtual void BeforeWindowWrite() = 0;
+  // The pass is complete: the file was cut and flushed after the cut; the
+  // whole-file lock is still held.
+  virtual void AfterFinalFlush() = 0;
+  // The pass stopped on a failed read, write or cut; `changed`: after it
+  // had changed the file (records stand twice).
+  virtual void AfterStop(bool changed) = 0;
+};
+
 // ---- The record file -----------------------------------------------------
 
 class RecordFile {
@@ -138,6 +170,8 @@ class RecordFile {
   // On failure the critical report ends the program. -1, with lastError
   // kErrFileTooLarge, when the count does not fit a position.
   int32_t RecordCount();
+  // The file's length in bytes as the last RecordCount read it.
+  int64_t CountedLength() const { return countedLength_; }
   // Takes no system call; a position at or beyond the end is accepted, a
   // negative one refused (kErrNegativeSeek).
   bool SeekRecord(int32_t position);
@@ -196,6 +230,15 @@ class RecordFile {
   // its report): runs that hold one change nothing and give false.
   bool RemoveRecords(const std::vector<RemovalRun>& runs,
                      RemovalOutcome* outcome);
+  // Goes on with a pass that was cut short, under the whole-file lock the
+  // caller holds: `removed` positions below `count` (the file's records
+  // when the pass began), `done` survivors already at their new places.
+  // The moves from there on and the cut, as RemoveRecords makes them.
+  bool ResumePass(const std::vector<int32_t>& removed, int32_t count,
+                  int64_t done, RemovalOutcome* outcome);
+
+  // The name as given to Init, in the host's form.
+  const std::string& HostName() const { return hostName_; }
 
   // The tail form: cuts the file at the current position (TruncateHere)
   // under the whole-file lock on the file at its name. complete: the file
@@ -212,6 +255,8 @@ class RecordFile {
   int16_t lastError = 0;
   // The file was written or cut since Init.
   bool changed = false;
+  // The log of a pass (not owned); nullptr: passes keep none.
+  PassLog* passLog = nullptr;
 
  protected:
   void ClearError();
@@ -238,9 +283,12 @@ class RecordFile {
   int SyncCode();
   // The moves and the cut of RemoveRecords, with the lock held and the
   // count read; the removed positions are those below count.
+  // `done` survivors are at their new places already.
   void MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
-                  uint8_t* buffer, int32_t block, RemovalOutcome* outcome);
+                  int64_t done, uint8_t* buffer, int32_t block,
+                  int32_t blocks, RemovalOutcome* outcome);
 
   std::string hostName_;  // the name as given, used to open the file
   int64_t position_ = 0;  // byte position of the next read or write
+  int64_t countedLength_ = 0;
 };

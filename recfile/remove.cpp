@@ -24,22 +24,29 @@ constexpr int kReopensAtMost = 30;
 // The buffer of a removal, aligned at a page of memory: a share client
 // without a cache (and a transfer past the system's cache) takes it as it
 // is, in requests of whole pages, instead of one more for the part of a
-// page at each end. MoveBufferSize bytes when they can be had, else as
-// many whole records as can, down to one; empty when not even one.
+// page at each end. It holds a window of MoveWindowBlocks blocks of
+// MoveBufferSize bytes each when they can be had, else fewer blocks, then
+// smaller ones, down to one record; empty when not even one.
 class MoveBuffer {
  public:
   explicit MoveBuffer(int32_t record_size)
       : align_(static_cast<size_t>(std::max(platform::MemoryPageSize(), 16))) {
-    const int32_t size = std::max(record_size, 1);
-    for (int32_t records = std::max(MoveBufferSize / size, 1); records >= 1;
-         records /= 2) {
+    const auto size = static_cast<size_t>(std::max(record_size, 1));
+    int32_t records = std::max(MoveBufferSize / static_cast<int32_t>(size), 1);
+    int32_t blocks = std::max(MoveWindowBlocks, 1);
+    while (records >= 1) {
       data_ = static_cast<uint8_t*>(::operator new[](
-          static_cast<size_t>(records) * static_cast<size_t>(size),
+          size * static_cast<size_t>(records) * static_cast<size_t>(blocks),
           std::align_val_t{align_}, std::nothrow));
       if (data_ != nullptr) {
         records_ = records;
+        blocks_ = blocks;
         return;
       }
+      if (blocks > 1)
+        blocks /= 2;
+      else
+        records /= 2;
     }
   }
   ~MoveBuffer() {
@@ -50,12 +57,15 @@ class MoveBuffer {
 
   explicit operator bool() const { return data_ != nullptr; }
   uint8_t* data() const { return data_; }
+  // Records of a block, blocks of a window.
   int32_t records() const { return records_; }
+  int32_t blocks() const { return blocks_; }
 
  private:
   size_t align_;
   uint8_t* data_ = nullptr;
   int32_t records_ = 0;
+  int32_t blocks_ = 0;
 };
 
 // The positions of the runs that lie below count, in order.
@@ -118,8 +128,15 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 
 // The survivors move in spans of up to `block` records that hold no
 // removed record: each span is read in one request and written in one at
-// its new place. Every place a write covers holds a removed record, a
-// survivor that has reached its new place already, or one of the span in
+// its new place. They go in windows of up to `blocks` spans: a window is
+// told to the pass's log in one go once all of it was read, and only then
+// written, front to back, the next window read span by span between those
+// writes, each into the room of the span just written (a share's client
+// reads ahead while a write is on its way; a window's reads in a row would
+// wait for each). Sources lie beyond every
+// place written before them, so a span read after writes holds what it
+// held before the pass. Every place a write covers holds a removed
+// record, a survivor that has reached its new place already, or one in
 // the buffer, so no survivor is ever lost. After `written` survivors have
 // reached their new places, the file holds them from the first removed
 // position on, and from there on what it held before: that is what a
@@ -132,11 +149,11 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 // in its turn. A crash before the cut reached the disk leaves the last
 // records twice; after it, the file as the removal makes it.
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
-                            uint8_t* buffer, int32_t block,
-                            RemovalOutcome* outcome) {
+                            int64_t done, uint8_t* buffer, int32_t block,
+                            int32_t blocks, RemovalOutcome* outcome) {
   const int32_t first = removed.front();
   const auto kept = static_cast<int32_t>(removed.size());
-  const int64_t moves = int64_t{count} - first - kept;
+  const int64_t moves = int64_t{count} - first - kept - done;
   std::unique_ptr<Progress> bar;
   // The bar gets one step fewer than there are moves, and each step comes
   // before its moves: it is full during the last two.
@@ -145,36 +162,82 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     bar = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
                             static_cast<int32_t>(moves - 1));
 
+  // The spans of a window, and where the reads have come.
+  struct Span {
+    int32_t from, to, records;
+    uint8_t* data;
+  };
+  const size_t block_bytes = static_cast<size_t>(block) * static_cast<size_t>(recordSize);
+  // The window being written and the next, being read into the room its
+  // spans leave.
+  std::vector<Span> windows[2];
+  for (auto& w : windows) w.reserve(static_cast<size_t>(blocks));
+  int64_t read = 0;  // survivors read, or at their new places before the pass
   int64_t written = 0;  // survivors at their new place
-  bool stopped = false;
   size_t next_removed = 1;  // removed[0] is first
-  for (int32_t from = first + 1; from < count;) {
-    const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
-    if (from == gap) {
-      ++next_removed;
-      ++from;
-      continue;
+  int32_t from = first + 1;
+  bool read_failed = false;
+  // Reads the next span into window w; false when none is left to read or
+  // its read failed.
+  const auto read_span = [&](int w) {
+    while (from < count && !read_failed) {
+      const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
+      if (from == gap) {
+        ++next_removed;
+        ++from;
+        continue;
+      }
+      const int32_t span = std::min(block, gap - from);
+      if (read < done) {  // survivors at their new places already
+        const auto skip = static_cast<int32_t>(std::min<int64_t>(span, done - read));
+        read += skip;
+        written += skip;
+        from += skip;
+        continue;
+      }
+      uint8_t* data = buffer + windows[w].size() * block_bytes;
+      if (!ReadRecordsAt(from, span, data)) {
+        read_failed = true;
+        return false;
+      }
+      const auto place = static_cast<int32_t>(first + read);
+      if (passLog != nullptr) passLog->BeforeBlockWrite(read, from, place, span, data);
+      windows[w].push_back({from, place, span, data});
+      read += span;
+      from += span;
+      return true;
     }
-    const int32_t span = std::min(block, gap - from);
-    if (bar) bar->Step(span);
-    if (!ReadRecordsAt(from, span, buffer)) {
-      stopped = true;
-      break;
-    }
-    const auto place = static_cast<int32_t>(first + written);
-    if (!WriteRecordsAt(place, span, buffer)) {
-      // What the write moved, counted in bytes: a record it ended inside
-      // now holds the beginning of another.
-      const int64_t bytes = position_ - int64_t{place} * recordSize;
-      written += std::clamp<int64_t>(bytes / recordSize, 0, span);
-      if (bytes > 0 && bytes % recordSize != 0)
-        outcome->mixed = static_cast<int32_t>(first + written);
-      stopped = true;
-      break;
-    }
-    written += span;
-    from += span;
+    return false;
+  };
+
+  bool stopped = false;
+  int now = 0;
+  while (windows[now].size() < static_cast<size_t>(blocks) && read_span(now)) {
   }
+  // A read that fails ends the pass once the spans read before it are
+  // written.
+  while (!windows[now].empty() && !stopped) {
+    if (passLog != nullptr) passLog->BeforeWindowWrite();
+    const int next = 1 - now;
+    windows[next].clear();
+    for (const Span& s : windows[now]) {
+      if (bar) bar->Step(s.records);
+      if (!WriteRecordsAt(s.to, s.records, s.data)) {
+        // What the write moved, counted in bytes: a record it ended inside
+        // now holds the beginning of another.
+        const int64_t bytes = position_ - int64_t{s.to} * recordSize;
+        written += std::clamp<int64_t>(bytes / recordSize, 0, s.records);
+        if (bytes > 0 && bytes % recordSize != 0)
+          outcome->mixed = static_cast<int32_t>(first + written);
+        stopped = true;
+        break;
+      }
+      written += s.records;
+      read_span(next);
+    }
+    now = next;
+  }
+  stopped = stopped || read_failed;
   bar.reset();
 
   // The moved records reach the disk before the cut does.
@@ -190,7 +253,13 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
       outcome->unsure = true;
       for (int32_t p = count - kept; p < count; ++p)
         if (!Removed(removed, p)) outcome->twice.push_back(p);
+      // The journal stays: the next run finds the file as the disk holds it.
+      if (passLog != nullptr) passLog->AfterStop(true);
+      return;
     }
+    // The cut is on the disk: the journal goes, before the whole-file lock,
+    // so that no other station finds it of a pass already whole.
+    if (passLog != nullptr) passLog->AfterFinalFlush();
     return;
   }
   // Stopped. Places before `limit` hold records of the new order, places
@@ -210,6 +279,8 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     if (p >= limit && p != outcome->mixed) outcome->twice.push_back(p);
     ++t;
   }
+  if (passLog != nullptr)
+    passLog->AfterStop(written > 0 || outcome->mixed >= 0);
 }
 
 bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
@@ -231,10 +302,13 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
     } else if (removed.empty()) {
       outcome->complete = true;
     } else {
-      // From the first move to the cut the removal is not to be
-      // interrupted: Ctrl+C then takes effect after it, with the file whole.
+      // From the first move to the cut (and the journal's removal after
+      // it) the removal is not to be interrupted: Ctrl+C then takes effect
+      // after it, with the file whole.
       const platform::InterruptHold hold;
-      MoveAndCut(removed, count, buffer.data(), buffer.records(), outcome);
+      if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, 0))
+        MoveAndCut(removed, count, 0, buffer.data(), buffer.records(), buffer.blocks(),
+                   outcome);
     }
     UnlockAllIfLocked();
   }
@@ -259,6 +333,20 @@ bool RecordFile::RemoveTail(RemovalOutcome* outcome) {
       Flush();
   }
   UnlockAllIfLocked();
+  return outcome->complete;
+}
+
+bool RecordFile::ResumePass(const std::vector<int32_t>& removed, int32_t count,
+                            int64_t done, RemovalOutcome* outcome) {
+  *outcome = RemovalOutcome{};
+  if (removed.empty()) return false;
+  MoveBuffer buffer(recordSize);
+  if (!buffer) return false;
+  const platform::InterruptHold hold;
+  if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, done))
+    MoveAndCut(removed, count, done, buffer.data(), buffer.records(), buffer.blocks(),
+               outcome);
+  Flush();
   return outcome->complete;
 }
 

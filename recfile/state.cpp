@@ -17,3 +17,4 @@ uint16_t& NetRetryPause = Engine.NetRetryPause;
 ShortStr& TempDir = Engine.TempDir;
 int32_t& DirSearchError = Engine.DirSearchError;
 int32_t& MoveBufferSize = Engine.MoveBufferSize;
+int32_t& MoveWindowBlocks = Engine.MoveWindowBlocks;

@@ -43,6 +43,14 @@ struct EngineState {
   // disk 1 MiB costs about what dd does (0.95 to 1.04 times, 1 000 000
   // records), up to an eighth more than 64 KiB.
   int32_t MoveBufferSize = 1024 * 1024;
+  // Blocks read before any of them is written (a window): the journal of
+  // a pass takes one write for all of them, so that on a share it adds one
+  // round trip to every 2 x MoveWindowBlocks of the moves. The buffer holds
+  // one window. 8, by measurement: a buffer past the processor's cache
+  // costs on a local disk and behind a page cache (record 1 of 100 000:
+  // 1.5 times dd with 32 blocks, 1.2 times with 8), and each window less
+  // saves a round trip of the journal on a share.
+  int32_t MoveWindowBlocks = 8;
 
   // The port to the person at the console; nullptr: nobody watches.
   EnginePort* port = nullptr;
@@ -65,3 +73,4 @@ extern uint16_t& NetRetryPause;
 extern ShortStr& TempDir;
 extern int32_t& DirSearchError;
 extern int32_t& MoveBufferSize;
+extern int32_t& MoveWindowBlocks;

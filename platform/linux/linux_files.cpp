@@ -59,6 +59,8 @@ int ErrnoCode(int err, Transfer transfer = Transfer::kNone,
                                                            : kErrFileNotFound;
     case ENOTDIR:
       return kErrPathNotFound;
+    case EEXIST:
+      return kErrFileExists;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -185,6 +187,18 @@ class LinuxVfs : public Vfs {
 
   int Create(std::string_view name, File** out) override {
     return OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC, out);
+  }
+
+  int CreateNew(std::string_view name, File** out) override {
+    return OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL, out);
+  }
+
+  int Remove(std::string_view name) override {
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    if (::unlink(path.c_str()) != 0)
+      return ErrnoCode(errno, Transfer::kNone, &path);
+    return kOk;
   }
 
   // The descriptor is gone after close() whatever it reports (an EINTR

@@ -49,7 +49,8 @@ bool OnEndingRequest(uint32_t type) {
   LeaveCriticalSection(&g_lock.section);
   if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return true;
   // The process ends when the handler returns: wait for the end of the
-  // hold, where the process ends with the console put back.
+  // hold, where the process ends with the console put back, or for
+  // Windows to end it first.
   for (;;) ::Sleep(INFINITE);
 }
 

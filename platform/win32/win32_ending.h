@@ -4,9 +4,13 @@
 // Outside a hold (platform::InterruptHold) the handler puts the console
 // back and ends the process at once with the code Windows gives a program
 // ended by Ctrl+C. While a hold lives, the request waits: Ctrl+C and
-// Ctrl+Break are remembered and end the process when the last hold goes;
-// a closing window keeps the handler waiting (Windows ends the process as
-// soon as the handler returns) until the hold's owner ends it.
+// Ctrl+Break are remembered and end the process when the last hold goes.
+// A closing window, a logoff and a shutdown keep the handler waiting
+// (Windows ends the process as soon as the handler returns), so that the
+// work under the hold goes on for as long as Windows lets the process
+// live: about 5 s after a closing window, and it may end it sooner at a
+// logoff or a shutdown. What is not done by then is left to the journal
+// of the removal, which the next run finishes.
 //
 // The handler runs on a thread of its own. Console writes take the ending
 // lock (ConsoleWriteGuard), so the console is never put back, nor the

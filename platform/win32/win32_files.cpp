@@ -143,6 +143,17 @@ class Win32Vfs : public Vfs {
                       FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, out);
   }
 
+  int CreateNew(std::string_view name, File** out) override {
+    return OpenHandle(name, GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW, out);
+  }
+
+  int Remove(std::string_view name) override {
+    std::wstring wide;
+    if (!WideFromUtf8(name, &wide) || wide.empty()) return kErrFileNotFound;
+    return DeleteFileW(wide.c_str()) ? kOk : LastError();
+  }
+
   int Close(File* f) override {
     if (f == nullptr) return kErrInvalidHandle;
     const int code = CloseHandle(Handle(f)) ? kOk : LastError();

@@ -18,9 +18,18 @@ jobs=${RD_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The guide as the program speaks: the damage line as the program prints it.
-damage=$(grep -ho '"BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr "' app/*.cpp | head -1 | tr -d '"')
-[ -n "$damage" ] || fail "no damage line in app/"
+# The guide as the program speaks: the damage line, the line of a removal
+# finished from its journal and the parts of the line that refuses a
+# journal, as the program prints them.
+said_lines=()
+for literal in '"BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr "' \
+               '"Dokonczono przerwane usuwanie rekordow nr "' \
+               '" nie zgadza sie z plikiem, plik nie zostal zmieniony"' \
+               '". Odtworz plik z kopii i usun dziennik !"'; do
+  line=$(grep -hoF -- "$literal" app/*.cpp | head -1 | sed 's/^"//; s/"$//')
+  [ -n "$line" ] || fail "no $literal in app/"
+  said_lines+=("$line")
+done
 
 check_zip() {  # BUILD_DIR TOOLCHAIN SUFFIX OBJDUMP_FORMAT
   local build=$1 toolchain=$2 suffix=$3 format=$4
@@ -62,7 +71,7 @@ check_zip() {  # BUILD_DIR TOOLCHAIN SUFFIX OBJDUMP_FORMAT
   cmp -s <(sed 's/$/\r/' LICENSE) "$dir/LICENSE.TXT" || fail "$name: LICENSE.TXT is not LICENSE"
   grep -q "winpthreads" "$dir/INNE-LICENCJE.TXT" || fail "$name: no winpthreads notice"
   local want
-  for want in "$damage" 'recdrop.exe 2019W417.3 $C' "'\$C'" "kolory.qz" "LICENSE.TXT" \
+  for want in "${said_lines[@]}" 'recdrop.exe 2019W417.3 $C' "'\$C'" "kolory.qz" "LICENSE.TXT" \
               "INNE-LICENCJE.TXT" "Nacisnij dowolny klawisz..."; do
     grep -qF -- "$want" "$guide" || fail "$name: PRZECZYTAJ.TXT does not say: $want"
   done

@@ -48,7 +48,7 @@ class FaultSweepTest : public FrontEndTest,
 
   Seen RunFailing(int n, bool persistent) {
     const SweepCase& c = GetParam();
-    recfile_test::WriteRecords(Path(), c.records);
+    FreshFile(c.records);
     ChildReport report{&vfs, &host.console, dir.Path("report")};
     const int code = platform::testing::RunInChild([&] {
       g_report = &report;
@@ -70,11 +70,12 @@ class FaultSweepTest : public FrontEndTest,
 
 TEST_P(FaultSweepTest, EveryFailingOperationLeavesTheFileAsTheRunSays) {
   const SweepCase& c = GetParam();
-  MoveBufferSize = 2 * kSize;  // several blocks per pass
+  MoveBufferSize = 2 * kSize;  // several windows of blocks per pass
+  MoveWindowBlocks = 2;
   // How many file operations the run makes without a fault.
   ASSERT_EQ(RunFailing(0, false).exit_code, 0);
   vfs.FailOperation(1 << 30, FaultVfs::kOpFile, platform::kErrGeneralFailure);
-  recfile_test::WriteRecords(Path(), c.records);
+  FreshFile(c.records);
   RunOnFile(c.args, RemovalMode::kOnePass);
   const int total = vfs.CountedOperations();
   vfs.ClearFaults();

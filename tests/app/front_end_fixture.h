@@ -41,14 +41,23 @@ class FrontEndTest : public recfile_test::EngineTest {
   FrontEndTest() {
     host.console.SetDisplay(false);
     SetPort(&ConsolePort());
+    // Faults are the data file's; the journal beside it works.
+    vfs.FaultOnlyOn(Path());
   }
 
   // Runs the front end on a fresh file of `records` records (plus `extra`
   // bytes) named "2019W417.3", with the arguments after the file name.
   RunResult Run(int records, const std::vector<std::string>& args,
                 RemovalMode mode = RemovalMode::kOnePass, int extra = 0) {
-    recfile_test::WriteRecords(Path(), records, extra);
+    FreshFile(records, extra);
     return RunOnFile(args, mode);
+  }
+
+  // A new file of `records` records (plus `extra` bytes), without the
+  // journal a run before may have left beside it.
+  void FreshFile(int records, int extra = 0) {
+    recfile_test::WriteRecords(Path(), records, extra);
+    std::filesystem::remove(platform::testing::PathOf(JournalName(Path())));
   }
 
   // Runs the front end on the file as it stands.

@@ -61,7 +61,7 @@ TEST_F(FrontEndTest, AFailedFlushOrCloseAfterAChangeIsSaid) {
                 {"TRUE"}, 0, IdsWithout(10, {})},
        }) {
     SCOPED_TRACE(c.what);
-    recfile_test::WriteRecords(Path(), 10);
+    FreshFile(10);
     vfs.FailOperation(c.n, c.op, platform::kErrWriteFault);
     const RunResult r = RunOnFile(c.args);
     vfs.ClearFaults();

@@ -67,7 +67,8 @@ class OnePassTest : public FrontEndTest,
 };
 
 TEST_P(OnePassTest, DoesWhatOneAtATimeDoes) {
-  MoveBufferSize = 2 * kSize;  // blocks of two records: several per pass
+  MoveBufferSize = 2 * kSize;  // blocks of two records, windows of two
+  MoveWindowBlocks = 2;        // blocks: several per pass
   const Seen one = RunWith(RemovalMode::kOneAtATime);
   const Seen pass = RunWith(RemovalMode::kOnePass);
   EXPECT_EQ(pass.run, one.run);
@@ -191,6 +192,7 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
     int n;  // the n-th such operation of the run fails
     std::vector<std::string> lines;
     std::vector<int> left;
+    std::vector<int> completed;  // after the next run
   };
   const auto kOne = RemovalMode::kOneAtATime;
   const auto kPass = RemovalMode::kOnePass;
@@ -200,23 +202,24 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
            Case{"pass, list", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpWrite, 2,
                 {"Nr :2 TRUE", "Nr :4 FALSE", "Nr :7 FALSE",
                  damage + "3. Odtworz plik z kopii !"},
-                {0, 2, 2, 3, 4, 5, 6, 7, 8, 9}},
+                {0, 2, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 7, 8, 9}},
            // The third block read (8 and 9) fails: 5 and 6 stand twice.
-           Case{"pass, list, later block", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpRead, 3,
+           // (The journal reads records 1 and 10 first.)
+           Case{"pass, list, later block", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpRead, 5,
                 {"Nr :2 TRUE", "Nr :4 TRUE", "Nr :7 FALSE",
                  damage + "5-6. Odtworz plik z kopii !"},
-                {0, 2, 4, 5, 4, 5, 6, 7, 8, 9}},
+                {0, 2, 4, 5, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 7, 8, 9}},
            // The cut fails after every move: 3 to 5 are gone, the records
            // that followed the new end stand twice.
            Case{"pass, range, cut", kPass, 4, {"-Z", "3", "5"}, FaultVfs::kOpTruncate, 1,
                 {"usuwanie zakresu od 3 do 5", "TRUE", "TRUE", "TRUE",
                  damage + "8-10. Odtworz plik z kopii !"},
-                {0, 1, 5, 6, 7, 8, 9, 7, 8, 9}},
+                {0, 1, 5, 6, 7, 8, 9, 7, 8, 9}, {0, 1, 5, 6, 7, 8, 9}},
            // One record a block: 2 takes 8 writes; the second write of the
            // removal of 4 fails, with 5 moved: 5 stands twice.
            Case{"one at a time, list", kOne, 1, {"2", "4", "7"}, FaultVfs::kOpWrite, 10,
                 {"Nr :2 TRUE", "Nr :4 FALSE", damage + "5. Odtworz plik z kopii !"},
-                {0, 2, 4, 4, 5, 6, 7, 8, 9}},
+                {0, 2, 4, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 6, 7, 8, 9}},
        }) {
     SCOPED_TRACE(c.what);
     MoveBufferSize = c.block * kSize;
@@ -229,18 +232,28 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
     EXPECT_EQ(r.ids, c.left);
     EXPECT_EQ(vfs.open_files, 0);
     EXPECT_EQ(vfs.held_locks, 0);
+    // The journal it left lets the next run finish the stopped pass.
+    const RunResult next = RunOnFile({"-T", "99"});
+    EXPECT_EQ(next.exit_code, 0) << next.out;
+    EXPECT_EQ(next.out.find("Dokonczono przerwane usuwanie rekordow nr "),
+              Lines({}).size() - std::string("Koniec usuwania\n").size())
+        << next.out;
+    EXPECT_EQ(next.ids, c.completed);
   }
 }
 
-// A failure that changed nothing goes on: the first read of the pass fails,
-// that number is FALSE, the rest are planned again and removed.
+// A failure that changed nothing goes on: the first block read of the pass
+// fails, that number is FALSE, the rest are planned again and removed; the
+// journal of the pass that changed nothing is gone.
 TEST_F(FrontEndTest, AFailureThatChangedNothingGoesOn) {
   recfile_test::WriteRecords(Path(), 10);
-  vfs.FailOperation(1, FaultVfs::kOpRead, platform::kErrReadFault);
+  // The journal reads records 1 and 10 first.
+  vfs.FailOperation(3, FaultVfs::kOpRead, platform::kErrReadFault);
   const RunResult r = RunOnFile({"2", "4", "7"}, RemovalMode::kOnePass);
   EXPECT_EQ(r.out, Lines({"Nr :2 FALSE", "Nr :4 TRUE", "Nr :7 TRUE"}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.ids, IdsWithout(10, {3, 6}));
+  EXPECT_FALSE(JournalExists(Path()));
 }
 
 // The tail takes the whole-file lock around its cut: declined, FALSE and

@@ -98,6 +98,7 @@ TEST_F(DurabilityTest, AFailedFlushOrCloseAfterAChange) {
        }) {
     SCOPED_TRACE(c.what);
     WriteRecords(Data(), 20);
+    std::filesystem::remove(Data() + ".rdj");  // left by the case before
     std::vector<std::string> args = {"-qq", "-o", "/dev/null", "-P", Data(),
                                      "-e", "inject=" + c.inject, kRecdrop, Data()};
     args.insert(args.end(), c.args.begin(), c.args.end());

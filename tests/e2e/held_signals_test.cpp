@@ -1,11 +1,13 @@
 // Signals that come while records move: strace sends one to the program at
 // the entry of a block write of a removal, and the program must finish the
-// pass (the listed records gone, nothing else, their result lines printed)
-// before the signal takes effect, whatever the signal.
+// pass (the listed records gone, nothing else, its journal removed) before
+// the signal takes effect, whatever the signal. It takes effect right after
+// the pass: the result words are printed with signals let through.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,11 +60,12 @@ TEST(HeldSignalsDuringMovesTest, EveryEndingSignalWaitsForTheEndOfThePass) {
                kRecdrop + " 2019W417.3 2 4"},
           options, 60000);
       EXPECT_EQ(r.exit_code, 128 + c.number) << r.out << r.err;
-      // The pass (both numbers of the list) was finished and told, and
-      // the run ended there.
-      EXPECT_EQ(r.out.substr(r.out.find("Nr :")), "Nr :2 TRUE\nNr :4 TRUE\n");
+      // The pass (both numbers of the list) was finished, and the run
+      // ended before its words.
+      EXPECT_EQ(r.out.substr(r.out.find("Nr :")), "Nr :2 ");
       EXPECT_EQ(recfile_test::RecordIds(data),
                 recfile_test::IdsWithout(kRecords, {1, 3}));
+      EXPECT_FALSE(std::filesystem::exists(data + ".rdj"));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -57,6 +58,8 @@ class StraceSweepTest : public ::testing::TestWithParam<SweepCase> {
   // recdrop on a fresh file, under strace with the given filter.
   ProcessResult Run(const std::vector<std::string>& strace_args) {
     recfile_test::WriteRecords(Data(), GetParam().records);
+    // The journal a stopped run leaves is of that run's file.
+    std::filesystem::remove(platform::testing::PathOf(Data() + ".rdj"));
     std::vector<std::string> args = {"-qq", "-P", Data()};
     args.insert(args.end(), strace_args.begin(), strace_args.end());
     args.push_back(kRecdrop);

@@ -651,17 +651,18 @@ TEST_F(RecdropDialogTest, AFileThatCannotBeOpenedSaysWhy) {
 }
 
 TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
-  // Removing the first of 20 000 records moves 19 999 of them in some 80
-  // block reads. Records move at disk speed, too fast for a capture to
-  // catch the window, so each read is held back 25 ms under strace: the
-  // window stays up for about two seconds whatever the machine's load.
+  // Removing the first of 20 000 records moves 19 999 of them in 20 block
+  // writes. Records move at disk speed, too fast for a capture to catch the
+  // window, so each write is held back 25 ms under strace: the window
+  // stays up, its bar moving, for half a second whatever the machine's
+  // load.
   if (platform::testing::RunProcess("strace", {"-V"}).exit_code != 0)
     GTEST_SKIP() << "strace is not installed";
   constexpr int kCount = 20000;
   WriteData(Records(1, kCount));
   Start(kDataName + " 1",
-        "strace -f -o /dev/null -e trace=pread64 "
-        "-e inject=pread64:delay_enter=25000 ");
+        "strace -f -o /dev/null -e trace=pwrite64 "
+        "-e inject=pwrite64:delay_enter=25000 ");
   ExpectWaitWindowThenTheEnd(tmux, Data(), kCount);
 }
 
@@ -780,8 +781,8 @@ TEST_F(RecdropDialogTest, InTheCLocaleTheBarShowsBothOfItsCells) {
   constexpr int kCount = 20000;
   WriteData(Records(1, kCount));
   Start(kDataName + " 1",
-        "env LC_ALL=C LANG=C strace -f -o /dev/null -e trace=pread64 "
-        "-e inject=pread64:delay_enter=25000 ");
+        "env LC_ALL=C LANG=C strace -f -o /dev/null -e trace=pwrite64 "
+        "-e inject=pwrite64:delay_enter=25000 ");
   ASSERT_TRUE(WaitFor([&] {
     const auto screen = tmux.Screen();
     const std::string bar = CellsAt(screen, 12, 21, 35);

@@ -42,9 +42,10 @@ int PosixCode(uint32_t code) { return static_cast<int>(code & 0xFF); }
 // The exit code of a program ended by Ctrl+C.
 constexpr uint32_t kInterrupted = 0xC000013A;
 
-// Records of a long removal: its block reads (64 records each), each held
-// back 100 ms (SlowReads), keep the wait window up for about two seconds.
-constexpr int kLongFileRecords = 20 * 64;
+// Records of a long removal: its 20 block writes (1024 records each), each
+// held back 100 ms (SlowWrites), keep the wait window up for about two
+// seconds while its bar moves.
+constexpr int kLongFileRecords = 20 * 1024;
 
 bool HaveStrace() {
   return platform::testing::RunProcess("strace", {"-V"}).exit_code == 0;
@@ -122,9 +123,9 @@ class WineConsoleTest : public TmuxTest {
 
   // A launcher under which each read of the data file waits 100 ms first:
   // the records move too fast for a capture to catch the wait window.
-  std::string SlowReads() const {
+  std::string SlowWrites() const {
     return "strace -f --seccomp-bpf -o /dev/null -P " + Data() +
-           " -e trace=pread64 -e inject=pread64:delay_enter=100000 ";
+           " -e trace=pwrite64 -e inject=pwrite64:delay_enter=100000 ";
   }
 
   bool WaitForQuestion(const std::vector<std::string>& lines, int focus) {
@@ -297,7 +298,7 @@ TEST_F(WineConsoleTest, TheErrorBoxOfARefusedRangeAnsweredWithEnter) {
 TEST_F(WineConsoleTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   WriteData(Records(1, kLongFileRecords));
-  Start(kDataName + " 1", {}, SlowReads());
+  Start(kDataName + " 1", {}, SlowWrites());
   ExpectWaitWindowThenTheEnd(tmux, Data(), kLongFileRecords);
 }
 
@@ -363,7 +364,7 @@ TEST_F(WineConsoleTest, CtrlCDuringRemovalsLeavesTheFileWhole) {
   constexpr int kCount = kLongFileRecords;
   constexpr int kRemovals = 30;
   WriteData(Records(1, kCount));
-  Start(kDataName + " -Z 1 " + std::to_string(kRemovals), {}, SlowReads());
+  Start(kDataName + " -Z 1 " + std::to_string(kRemovals), {}, SlowWrites());
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Usuwanie..."); }))
       << Dump(tmux.Screen());
   tmux.Keys("C-c");

@@ -26,8 +26,8 @@ constexpr char kName[] = "2019W417.3";
 
 class PowerCutTest : public ::testing::Test {
  protected:
-  PowerCutTest() : prev_vfs_(platform::SetVfs(&disk)) {
-    disk.Begin(kName, RecordsBytes(kRecords));
+  PowerCutTest() : prev_vfs_(platform::SetVfs(&fs)) {
+    fs.SetFile(kName, RecordsBytes(kRecords));
   }
   ~PowerCutTest() override {
     Engine = saved_engine_;
@@ -39,12 +39,13 @@ class PowerCutTest : public ::testing::Test {
   // contents were looked at.
   int64_t CheckEveryCrash(const std::vector<int>& removed) {
     int64_t seen = 0;
-    for (int step = 0; step <= disk.Steps(); ++step) {
+    for (int step = 0; step <= fs.Steps(); ++step) {
       SCOPED_TRACE(testing::Message()
                    << "power cut after step " << step
-                   << (step > 0 ? " (" + disk.StepName(step - 1) + ")" : ""));
-      const bool all = disk.ForEachCrash(kName, step, [&](const std::string& bytes) {
+                   << (step > 0 ? " (" + fs.StepName(step - 1) + ")" : ""));
+      const bool all = fs.ForEachCrash(step, [&](const PowerCutVfs::Disk& disk) {
         ++seen;
+        const std::string bytes = OnDisk(disk);
         const std::vector<int> ids = IdsOf(bytes);
         for (int id = 0; id < kRecords; ++id) {
           if (std::find(removed.begin(), removed.end(), id) != removed.end()) continue;
@@ -61,9 +62,15 @@ class PowerCutTest : public ::testing::Test {
     return seen;
   }
 
+  // The data file on a disk after a crash; none there is an empty one.
+  static std::string OnDisk(const PowerCutVfs::Disk& disk) {
+    const auto it = disk.find(kName);
+    return it == disk.end() ? std::string() : it->second;
+  }
+
   static constexpr int kRecords = 12;
   // Pages as small as a record: each record reaches the disk on its own.
-  PowerCutVfs disk{kSize};
+  PowerCutVfs fs{kSize};
   platform::testing::FakeHost host;
   RecordingPort port;
 
@@ -84,7 +91,7 @@ TEST_F(PowerCutTest, AListPassAndARangePassLoseNoRecordAtAnyStep) {
            Case{"range", 3, {{2, 5}}, {2, 3, 4, 5, 6}},
        }) {
     SCOPED_TRACE(c.what);
-    disk.Begin(kName, RecordsBytes(kRecords));
+    fs.SetFile(kName, RecordsBytes(kRecords));
     MoveBufferSize = c.block * kSize;
     RecordFile f;
     f.Init(kName, kSize);
@@ -92,8 +99,8 @@ TEST_F(PowerCutTest, AListPassAndARangePassLoseNoRecordAtAnyStep) {
     RemovalOutcome outcome;
     ASSERT_TRUE(f.RemoveRecords(c.runs, &outcome));
     ASSERT_TRUE(f.Close());
-    EXPECT_EQ(IdsOf(disk.FileBytes(kName)), IdsWithout(kRecords, c.removed));
-    EXPECT_GT(CheckEveryCrash(c.removed), disk.Steps());
+    EXPECT_EQ(IdsOf(fs.Cache().FileBytes(kName)), IdsWithout(kRecords, c.removed));
+    EXPECT_GT(CheckEveryCrash(c.removed), fs.Steps());
   }
 }
 
@@ -105,7 +112,7 @@ TEST_F(PowerCutTest, ATailCutLosesNoRecordBeforeIt) {
   RemovalOutcome outcome;
   ASSERT_TRUE(f.RemoveTail(&outcome));
   ASSERT_TRUE(f.Close());
-  EXPECT_EQ(IdsOf(disk.FileBytes(kName)), IdsWithout(kRecords, {8, 9, 10, 11}));
+  EXPECT_EQ(IdsOf(fs.Cache().FileBytes(kName)), IdsWithout(kRecords, {8, 9, 10, 11}));
   CheckEveryCrash({8, 9, 10, 11});
 }
 
@@ -114,21 +121,21 @@ TEST_F(PowerCutTest, ATailCutLosesNoRecordBeforeIt) {
 // then ends before the last records have reached their new places.
 TEST_F(PowerCutTest, ACutBeforeTheFlushOfTheMovesLosesRecords) {
   platform::File* file = nullptr;
-  ASSERT_EQ(disk.Open(kName, platform::kAccessReadWrite,
+  ASSERT_EQ(fs.Open(kName, platform::kAccessReadWrite,
                       platform::kShareValueDenyNone, &file),
             platform::kOk);
   // Record 3 out: records 4 .. 11 one place down, then the cut.
   const std::string moved = RecordsBytes(kRecords).substr(4 * kSize);
   int32_t done = 0;
-  ASSERT_EQ(disk.Write(file, 3 * kSize, moved.data(),
+  ASSERT_EQ(fs.Write(file, 3 * kSize, moved.data(),
                        static_cast<int32_t>(moved.size()), &done),
             platform::kOk);
-  ASSERT_EQ(disk.Truncate(file, (kRecords - 1) * kSize), platform::kOk);
-  ASSERT_EQ(disk.Sync(file), platform::kOk);
-  ASSERT_EQ(disk.Close(file), platform::kOk);
+  ASSERT_EQ(fs.Truncate(file, (kRecords - 1) * kSize), platform::kOk);
+  ASSERT_EQ(fs.Sync(file), platform::kOk);
+  ASSERT_EQ(fs.Close(file), platform::kOk);
   int lost = 0;
-  disk.ForEachCrash(kName, 2, [&](const std::string& bytes) {
-    const std::vector<int> ids = IdsOf(bytes);
+  fs.ForEachCrash(2, [&](const PowerCutVfs::Disk& disk) {
+    const std::vector<int> ids = IdsOf(OnDisk(disk));
     for (int id = 0; id < kRecords; ++id)
       if (id != 3 && std::find(ids.begin(), ids.end(), id) == ids.end()) ++lost;
     return true;

@@ -31,6 +31,10 @@ int FaultVfs::Counted(Op op) {
   return kOk;
 }
 
+bool FaultVfs::Faulted(File* f) const {
+  return std::find(spared_.begin(), spared_.end(), f) == spared_.end();
+}
+
 void FaultVfs::ClearFaults() {
   counted_ = CountedFault{};
   repeated_ = RepeatedFault{};
@@ -42,48 +46,63 @@ void FaultVfs::ClearFaults() {
 
 int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
   ++calls.open;
-  sequence.push_back(kOpOpen);
-  last_access = access;
-  last_share = share;
-  if (opens_to_fail_ > 0) {
+  const bool faulted = Faulted(name);
+  if (faulted) {
+    sequence.push_back(kOpOpen);
+    last_access = access;
+    last_share = share;
+  }
+  if (faulted && opens_to_fail_ > 0) {
     --opens_to_fail_;
     *out = nullptr;
     return open_code_;
   }
-  if (int code = Counted(kOpOpen)) {
+  if (int code = CountedOn(kOpOpen, name)) {
     *out = nullptr;
     return code;
   }
   const int code = inner_.Open(name, access, share, out);
   if (code == kOk) ++open_files;
+  if (code == kOk && !faulted) spared_.push_back(*out);
   return code;
 }
 
 int FaultVfs::Create(std::string_view name, File** out) {
   ++calls.create;
-  sequence.push_back(kOpCreate);
-  if (int code = Counted(kOpCreate)) {
+  if (Faulted(name)) sequence.push_back(kOpCreate);
+  if (int code = CountedOn(kOpCreate, name)) {
     *out = nullptr;
     return code;
   }
   const int code = inner_.Create(name, out);
   if (code == kOk) ++open_files;
+  if (code == kOk && !Faulted(name)) spared_.push_back(*out);
   return code;
+}
+
+int FaultVfs::Remove(std::string_view name) {
+  ++calls.remove;
+  if (Faulted(name)) sequence.push_back(kOpRemove);
+  if (int code = CountedOn(kOpRemove, name)) return code;
+  return inner_.Remove(name);
 }
 
 int FaultVfs::Close(File* f) {
   ++calls.close;
-  sequence.push_back(kOpClose);
-  const int fault = Counted(kOpClose);
+  const bool faulted = Faulted(f);
+  if (faulted) sequence.push_back(kOpClose);
+  const int fault = faulted ? Counted(kOpClose) : kOk;
+  spared_.erase(std::remove(spared_.begin(), spared_.end(), f), spared_.end());
   const int code = inner_.Close(f);
   --open_files;
-  held_locks = 0;  // closing a file lets its locks go
+  if (faulted) held_locks = 0;  // closing a file lets its locks go
   return fault != kOk ? fault : code;
 }
 
 int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
                    int32_t* done) {
   ++calls.read;
+  if (!Faulted(f)) return inner_.Read(f, offset, buf, len, done);
   sequence.push_back(kOpRead);
   if (int code = Trigger(read_, offset, len, done)) return code;
   if (int code = Counted(kOpRead)) {
@@ -96,6 +115,7 @@ int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
 int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
                     int32_t* done) {
   ++calls.write;
+  if (!Faulted(f)) return inner_.Write(f, offset, buf, len, done);
   sequence.push_back(kOpWrite);
   if (int code = Trigger(write_, offset, len, done)) return code;
   if (int code = Counted(kOpWrite)) {
@@ -112,6 +132,7 @@ int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
 
 int FaultVfs::Length(File* f, int64_t* len) {
   ++calls.length;
+  if (!Faulted(f)) return inner_.Length(f, len);
   sequence.push_back(kOpLength);
   if (length_code_ != 0) {
     *len = 0;
@@ -126,22 +147,22 @@ int FaultVfs::Length(File* f, int64_t* len) {
 
 int FaultVfs::Truncate(File* f, int64_t len) {
   ++calls.truncate;
-  sequence.push_back(kOpTruncate);
-  if (int code = Counted(kOpTruncate)) return code;
+  if (Faulted(f)) sequence.push_back(kOpTruncate);
+  if (int code = CountedOn(kOpTruncate, f)) return code;
   return inner_.Truncate(f, len);
 }
 
 int FaultVfs::Sync(File* f) {
   ++calls.sync;
-  sequence.push_back(kOpSync);
-  if (int code = Counted(kOpSync)) return code;
+  if (Faulted(f)) sequence.push_back(kOpSync);
+  if (int code = CountedOn(kOpSync, f)) return code;
   return inner_.Sync(f);
 }
 
 int FaultVfs::Identify(File* f, std::string_view name, AtName* at) {
   ++calls.identify;
-  sequence.push_back(kOpIdentify);
-  if (int code = Counted(kOpIdentify)) {
+  if (Faulted(f)) sequence.push_back(kOpIdentify);
+  if (int code = CountedOn(kOpIdentify, f)) {
     *at = AtName::kNothing;
     return code;
   }
@@ -150,10 +171,10 @@ int FaultVfs::Identify(File* f, std::string_view name, AtName* at) {
 
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
   ++calls.lock;
-  sequence.push_back(kOpLock);
+  if (Faulted(f)) sequence.push_back(kOpLock);
   locks.push_back({offset, length, lock});
   int code = lock ? kOk : unlock_code_;
-  if (code == kOk) code = Counted(kOpLock);
+  if (code == kOk) code = CountedOn(kOpLock, f);
   if (code != kOk) return code;
   code = inner_.Lock(f, offset, length, lock);
   if (code == kOk) held_locks = lock ? held_locks + 1 : std::max(held_locks - 1, 0);

@@ -21,6 +21,7 @@ class FaultVfs : public Vfs {
 
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
+  int Remove(std::string_view name) override;
   int Close(File* f) override;
   int Read(File* f, int64_t offset, void* buf, int32_t len,
            int32_t* done) override;
@@ -70,6 +71,11 @@ class FaultVfs : public Vfs {
   // error); one that starts at or past it fails with kErrFileTooLarge.
   // -1: no limit.
   void LimitFileSize(int64_t limit) { size_limit_ = limit; }
+  // Faults only for the file of this name (its opens, its removal and the
+  // operations on what they opened), every other file left alone, its
+  // operations neither counted by FailOperation nor kept in `sequence`;
+  // empty: every file.
+  void FaultOnlyOn(std::string name) { only_on_ = std::move(name); }
 
   // Kinds of file operations, for faults counted by operation.
   enum Op : unsigned {
@@ -77,6 +83,7 @@ class FaultVfs : public Vfs {
     kOpLength = 32, kOpTruncate = 64, kOpSync = 128, kOpLock = 256,
     kOpIdentify = 512,
     kOpFile = 1023,  // every operation on a file (not Stat, CurrentDir)
+    kOpRemove = 1024,
   };
   // The n-th operation of the kinds in `ops` from now on (1 = the next
   // one) fails with code and does nothing; persistent: so does every one
@@ -103,12 +110,12 @@ class FaultVfs : public Vfs {
   // --- what was asked ---
 
   struct Calls {
-    int open = 0, create = 0, close = 0, read = 0, write = 0, length = 0,
-        truncate = 0, sync = 0, identify = 0, lock = 0, stat = 0,
+    int open = 0, create = 0, remove = 0, close = 0, read = 0, write = 0,
+        length = 0, truncate = 0, sync = 0, identify = 0, lock = 0, stat = 0,
         current_dir = 0;
     int Total() const {
-      return open + create + close + read + write + length + truncate + sync +
-             identify + lock + stat + current_dir;
+      return open + create + remove + close + read + write + length +
+             truncate + sync + identify + lock + stat + current_dir;
     }
   };
   Calls calls;
@@ -153,6 +160,14 @@ class FaultVfs : public Vfs {
   // The code the operation of kind op fails with by the counted or the
   // repeated fault, or 0.
   int Counted(Op op);
+  // Whether faults apply to a file by its name, or to an open file.
+  bool Faulted(std::string_view name) const { return only_on_.empty() || name == only_on_; }
+  bool Faulted(File* f) const;
+  int CountedOn(Op op, File* f) { return Faulted(f) ? Counted(op) : kOk; }
+  int CountedOn(Op op, std::string_view name) { return Faulted(name) ? Counted(op) : kOk; }
+
+  std::string only_on_;
+  std::vector<File*> spared_;  // opens of other files while only_on_ is set
 
   CountedFault counted_;
   RepeatedFault repeated_;

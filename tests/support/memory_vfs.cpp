@@ -68,6 +68,13 @@ int MemoryVfs::Create(std::string_view name, File** out) {
   return kOk;
 }
 
+int MemoryVfs::Remove(std::string_view name) {
+  const auto it = files_.find(name);
+  if (it == files_.end()) return kErrFileNotFound;
+  files_.erase(it);
+  return kOk;
+}
+
 int MemoryVfs::Close(File* f) {
   Open_* o = Find(f);
   if (o == nullptr) return kErrInvalidHandle;

@@ -22,6 +22,7 @@ class MemoryVfs : public Vfs {
 
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
+  int Remove(std::string_view name) override;
   int Close(File* f) override;
   int Read(File* f, int64_t offset, void* buf, int32_t len,
            int32_t* done) override;

@@ -165,6 +165,19 @@ TEST_F(LinuxVfsTest, CreateMakesOrEmptiesAFile) {
   EXPECT_EQ(f, nullptr);
 }
 
+// CreateNew makes a new file only: one at the name stays as it is.
+TEST_F(LinuxVfsTest, CreateNewLeavesAFileThereAlone) {
+  File* f = nullptr;
+  EXPECT_EQ(HostVfs().CreateNew(dir.Path("data"), &f), platform::kErrFileExists);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(ReadFile(dir.Path("data")), "0123456789");
+  ASSERT_EQ(HostVfs().CreateNew(dir.Path("new"), &f), platform::kOk);
+  int64_t len = -1;
+  EXPECT_EQ(HostVfs().Length(f, &len), platform::kOk);
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(HostVfs().Close(f), platform::kOk);
+}
+
 // Two opens of one file in this process compete like two stations.
 TEST_F(LinuxVfsTest, LocksOfTwoOpensConflictOnOverlapsOnly) {
   Opened a(dir.Path("data"));

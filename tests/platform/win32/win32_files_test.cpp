@@ -94,6 +94,11 @@ TEST(Win32FilesTest, OpenErrorsAreWindowsOwnCodes) {
     EXPECT_EQ(f.code, c.code) << c.name;
     EXPECT_EQ(f.file, nullptr) << c.name;
   }
+  // A new file only where there is none: the one there stays as it is.
+  File* f = nullptr;
+  EXPECT_EQ(HostVfs().CreateNew(dir.Path("data.dat"), &f), platform::kErrFileExists);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(Get(dir.Path("data.dat")), "x");
 }
 
 TEST(Win32FilesTest, TransfersAtAnOffsetLengthCutAndFlush) {
