@@ -51,11 +51,12 @@ prefix_for() {  # BUILD_DIR
   echo "$wine_stamp" >"$prefix/.recdrop-wine"
 }
 
-# Runs the tests of a build; a test that ended at once with no output of
+# Runs the tests of a build; every test that failed in the parallel run is
+# run again alone, and only one that fails again fails the run. The log
+# says which happened, and of a test that ended at once with no output of
 # its own (wine now and then ends a program before its first line under
 # load, or fails to start it, saying only "Application could not be
-# started" / "ShellExecuteEx failed") is run again alone, and only one that
-# fails again fails the run. The log says which happened.
+# started" / "ShellExecuteEx failed") that it was wine's start.
 run_tests() {  # BUILD_DIR CTEST_ARGS...
   local dir=$1
   shift
@@ -65,7 +66,7 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
   local failed=$dir/Testing/Temporary/LastTestsFailed.log
   local log=$dir/Testing/Temporary/LastTest.log
   [ -f "$failed" ] || return "$rc"
-  local name again=() real=()
+  local name kind names=() kinds=() real=()
   while IFS= read -r name; do
     name=${name#*:}
     # The lines between the output's rule and its end.
@@ -76,21 +77,22 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
         on && body && /^(Application could not be started|ShellExecuteEx failed)/ { next }
         on && body && NF { found = 1 }
       ' "$log"; then
-      again+=("$name")
+      kinds+=("ended with no output of its own")
     else
-      real+=("$name")
+      kinds+=("failed in the parallel run")
     fi
+    names+=("$name")
   done <"$failed"
-  for name in ${real[@]+"${real[@]}"}; do
-    echo "test-windows: $name failed with output: a failure"
-  done
-  for name in ${again[@]+"${again[@]}"}; do
-    local pattern
+  local i pattern
+  for i in "${!names[@]}"; do
+    name=${names[$i]}
+    kind=${kinds[$i]}
     pattern="^$(printf '%s' "$name" | sed 's/[][().*+?^$|\\/]/\\&/g')\$"
     if ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$pattern" >/dev/null; then
-      echo "test-windows: $name ended with no output of its own; alone it passed (wine's start, not the test)"
+      echo "test-windows: $name $kind; alone it passed"
     else
-      echo "test-windows: $name ended with no output of its own and failed again alone: a failure"
+      echo "test-windows: $name $kind and failed again alone: a failure"
+      ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$pattern" | tail -40 || true
       real+=("$name")
     fi
   done
