@@ -45,15 +45,9 @@ trap cleanup EXIT
 size=1024
 base="$dir/base"
 data="$dir/2019W417.3"
-# Record n (from 1) starts with its number, the rest its number's pattern.
-python3 - "$base" "$records" <<'EOF'
-import sys
-path, count = sys.argv[1], int(sys.argv[2])
-with open(path, 'wb') as f:
-    for n in range(1, count + 1):
-        head = b'Rekord nr %d;' % n
-        f.write(head + bytes([65 + n % 26]) * (1024 - len(head)))
-EOF
+# write_sample, dd_shift, ratio, the list and the timed removals.
+source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
+write_sample "$base"
 
 now_ns() { date +%s%N; }
 
@@ -114,8 +108,6 @@ check_left() {
   fi
 }
 
-# dd_shift, ratio, the list and the timed removals.
-source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 row() {  # what, recdrop ms, reference, reference ms
   printf '  %-34s %8d ms   %-44s %8d ms   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"

@@ -74,15 +74,9 @@ mount_share() {  # direct_io | cached
 
 base="$dir/base"
 data=2019W417.3
-# Record n (from 1) starts with its number, the rest its number's pattern.
-python3 - "$base" "$records" <<'EOF'
-import sys
-path, count = sys.argv[1], int(sys.argv[2])
-with open(path, 'wb') as f:
-    for n in range(1, count + 1):
-        head = b'Rekord nr %d;' % n
-        f.write(head + bytes([65 + n % 26]) * (1024 - len(head)))
-EOF
+# write_sample, dd_shift, ratio, the list and the timed removals.
+source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
+write_sample "$base"
 
 # A fresh copy on the server's disk, written out there, so that the run
 # alone reaches the share and nothing of the copy is flushed in its time.
@@ -146,9 +140,6 @@ check_run() {
   fi
 }
 
-# dd_shift (run in the share's folder), ratio, the list and the timed
-# removals.
-source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 row() {  # what, recdrop ms, its requests, reference, reference ms, its requests
   printf '  %-30s %7d ms %6s r %6s w   %-38s %6d ms %5s r %5s w   ratio %s\n' \

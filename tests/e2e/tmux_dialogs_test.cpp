@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp852.h"
+#include "tests/app/whole_file_holder.h"
 #include "tests/support/linux/process.h"
 #include "tests/e2e/dialog_screens.h"
 #include "tests/e2e/tmux_session.h"
@@ -24,10 +25,8 @@ namespace e2e {
 namespace {
 
 using platform::testing::Process;
-using platform::testing::ProcessOptions;
 
 const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
-const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 
 // Colours as tmux reports the SGR codes of the attribute bytes.
 const CellColors kDefaultColours{39, 49};         // 0x07: the terminal's own
@@ -48,21 +47,8 @@ class RecdropDialogTest : public TmuxTest {
   }
   // Another process takes a lock on the whole file and keeps it until
   // ReleaseLock.
-  void HoldLock() {
-    ProcessOptions options;
-    options.input_pipe = true;
-    ASSERT_TRUE(
-        holder.Start(kLockHolder, {Data(), "0", "0", "ofd", "-1"}, options));
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "locked");
-  }
-  void ReleaseLock() {
-    holder.CloseInput();
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "released");
-  }
+  void HoldLock() { ASSERT_TRUE(front_end_test::HoldWholeFile(holder, Data())); }
+  void ReleaseLock() { ASSERT_TRUE(front_end_test::LetGo(holder)); }
   // recdrop with the arguments, in the test's directory, started through
   // the launcher when there is one; its exit code is shown after its last
   // line.

@@ -13,16 +13,15 @@
 
 #include "tests/e2e/dialog_screens.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/app/whole_file_holder.h"
 #include "tests/support/linux/process.h"
 
 namespace e2e {
 namespace {
 
 using platform::testing::Process;
-using platform::testing::ProcessOptions;
 
 const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
-const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 
 // The lines of the question as text, the last one waiting for its key.
 const std::vector<std::string> kQuestion = {
@@ -78,21 +77,8 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines,
 class TextQuestionTest : public TmuxTest {
  protected:
   std::string Data() const { return tmux.dir.Path(kDataName); }
-  void HoldLock() {
-    ProcessOptions options;
-    options.input_pipe = true;
-    ASSERT_TRUE(
-        holder.Start(kLockHolder, {Data(), "0", "0", "ofd", "-1"}, options));
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "locked");
-  }
-  void ReleaseLock() {
-    holder.CloseInput();
-    std::string line;
-    ASSERT_TRUE(holder.ReadLine(&line, 10000));
-    ASSERT_EQ(line, "released");
-  }
+  void HoldLock() { ASSERT_TRUE(front_end_test::HoldWholeFile(holder, Data())); }
+  void ReleaseLock() { ASSERT_TRUE(front_end_test::LetGo(holder)); }
   // The shell command in a pane of the terminal's size, in the test's
   // directory; the program's exit code after its lines, then whether the
   // terminal's modes are what they were before it.
