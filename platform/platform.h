@@ -8,7 +8,9 @@
 // the in-memory ones of tests/support/ or wrap the real ones.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -275,7 +277,8 @@ enum ShareValue : int {
 class File {
  public:
   virtual ~File() = default;
-  int host_error = 0;  // 0 while no call has failed
+  // 0 while no call has failed; a job beside the caller may set it too.
+  std::atomic<int> host_error{0};
 };
 
 enum class EntryKind { kNone, kFile, kDirectory, kOther };
@@ -338,6 +341,15 @@ class Vfs {
   virtual int Stat(std::string_view name, EntryKind* kind) = 0;
   // Current directory, full name.
   virtual int CurrentDir(std::string* out) = 0;
+  // Hands over a job of requests on open files to run beside the caller:
+  // after every job handed over before it, one at a time, on a thread of
+  // the host's own on which no signal is taken (the caller's own
+  // requests and a job's reach the file system side by side: a share
+  // answers two in the time of one). A file system that is not to see two
+  // callers at once, as this default, runs the job at once, in the caller.
+  virtual void Beside(std::function<void()> job) { job(); }
+  // Returns once every job handed over so far has ended.
+  virtual void AwaitBeside() {}
 };
 
 // ---------------------------------------------------------------------------

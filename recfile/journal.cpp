@@ -691,13 +691,18 @@ void Finisher::InTheMoves(const std::vector<Entry>& entries, int64_t end, uint32
     if (!now_old) agrees = false;
   }
   // Every window of blocks but the last reached its places before the
-  // entries of the next were written; a file that holds them as they were
-  // is a copy of the file from before the pass, put back.
+  // entries of the next were written, but for its last block, which may
+  // be on its way while they are (a run that finished a pass begins its
+  // first window where the moves had come, which may lie before); a file
+  // that holds them as they were is a copy of the file from before the
+  // pass, put back.
   if (agrees && !entries.empty()) {
     const auto last_window = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
       return e.sequence == entries.back().window;
     });
-    if (limit < last_window->to) agrees = false;
+    int32_t reached = last_window->to;
+    if (last_window != entries.begin()) reached = std::min(reached, std::prev(last_window)->to);
+    if (limit < reached) agrees = false;
   }
   if (!agrees) {
     Refuse(places.logged);

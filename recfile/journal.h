@@ -17,7 +17,8 @@
 //     R x (i32 first position, i32 records) removed, ascending,
 //     u64 check of everything before it
 //   then one entry per block of moves, the entries of a window of blocks
-//     written together before any block of the window is:
+//     written together before any block of the window is (while the last
+//     block of the window before it may still be on its way):
 //     "RDB1", u32 sequence number (1, 2, ...), i64 survivors at their new
 //     places before the block, i32 position read from, i32 position
 //     written to, i32 records N, u32 number of whole checks W, u32 the

@@ -4,8 +4,10 @@
 // the file is cut once after the new last record and the cut flushed.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
+#include <typeinfo>
 
 #include "platform/platform.h"
 #include "recfile/port.h"
@@ -25,8 +27,10 @@ constexpr int kReopensAtMost = 30;
 // without a cache (and a transfer past the system's cache) takes it as it
 // is, in requests of whole pages, instead of one more for the part of a
 // page at each end. It holds a window of MoveWindowBlocks blocks of
-// MoveBufferSize bytes each when they can be had, else fewer blocks, then
-// smaller ones, down to one record; empty when not even one.
+// MoveBufferSize bytes each and one block more (for the next window's
+// first read while the window is written) when they can be had, else
+// fewer blocks, then smaller ones, down to one record; empty when not
+// even one.
 class MoveBuffer {
  public:
   explicit MoveBuffer(int32_t record_size)
@@ -36,7 +40,7 @@ class MoveBuffer {
     int32_t blocks = std::max(MoveWindowBlocks, 1);
     while (records >= 1) {
       data_ = static_cast<uint8_t*>(::operator new[](
-          size * static_cast<size_t>(records) * static_cast<size_t>(blocks),
+          size * static_cast<size_t>(records) * static_cast<size_t>(blocks + 1),
           std::align_val_t{align_}, std::nothrow));
       if (data_ != nullptr) {
         records_ = records;
@@ -57,7 +61,7 @@ class MoveBuffer {
 
   explicit operator bool() const { return data_ != nullptr; }
   uint8_t* data() const { return data_; }
-  // Records of a block, blocks of a window.
+  // Records of a block, blocks of a window (the buffer holds one more).
   int32_t records() const { return records_; }
   int32_t blocks() const { return blocks_; }
 
@@ -130,17 +134,21 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 // removed record: each span is read in one request and written in one at
 // its new place. They go in windows of up to `blocks` spans: a window is
 // told to the pass's log in one go once all of it was read, and only then
-// written, front to back, the next window read span by span between those
-// writes, each into the room of the span just written (a share's client
-// reads ahead while a write is on its way; a window's reads in a row would
-// wait for each). Sources lie beyond every
-// place written before them, so a span read after writes holds what it
-// held before the pass. Every place a write covers holds a removed
-// record, a survivor that has reached its new place already, or one in
-// the buffer, so no survivor is ever lost. After `written` survivors have
-// reached their new places, the file holds them from the first removed
-// position on, and from there on what it held before: that is what a
-// failure leaves.
+// written, front to back. The next window is read span by span while
+// those writes go on, each span into the room of the span just written,
+// beside the writes (CurrentVfs().Beside: a share answers a read and a
+// write in the time of one; where two requests cannot go at once, each
+// read follows the write before it). The log's own requests go beside
+// the moves too, in their order among the reads: making the journal
+// while the first window is read, telling it of a window after the last
+// of its reads. Sources lie beyond every place written before them and
+// beyond every place the window being written covers, so a span read
+// beside writes holds what it held before the pass. Every place a write
+// covers holds a removed record, a survivor that has reached its new
+// place already, or one in the buffer, so no survivor is ever lost.
+// After `written` survivors have reached their new places, the file holds
+// them from the first removed position on, and from there on what it
+// held before: that is what a failure leaves.
 //
 // The order of the steps is what keeps a power cut from losing a record:
 // until a flush, the disk may hold any part of what was written, and a cut
@@ -151,36 +159,47 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                             int64_t done, uint8_t* buffer, int32_t block,
                             int32_t blocks, RemovalOutcome* outcome) {
+  platform::Vfs& vfs = platform::CurrentVfs();
+  // A descendant may read or write records its own way (ReadRecords,
+  // WriteRecords, with the file's position and codes): its moves go
+  // through its own operations, one after the other, and nothing goes
+  // beside them.
+  const bool own_transfers = typeid(*this) == typeid(RecordFile);
+  const auto beside = [&](std::function<void()> job) {
+    if (own_transfers)
+      vfs.Beside(std::move(job));
+    else
+      job();
+  };
   const int32_t first = removed.front();
   const auto kept = static_cast<int32_t>(removed.size());
-  const int64_t moves = int64_t{count} - first - kept - done;
-  std::unique_ptr<Progress> bar;
-  // The bar gets one step fewer than there are moves, and each step comes
-  // before its moves: it is full during the last two.
-  EnginePort& port = CurrentPort();
-  if (moves > kQuietMoves && port.Watched())
-    bar = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
-                            static_cast<int32_t>(moves - 1));
 
-  // The spans of a window, and where the reads have come.
+  // A span of a window: where it is read from and written to, and what
+  // its read gave.
   struct Span {
     int32_t from, to, records;
+    int64_t done;  // survivors at their new places before it
     uint8_t* data;
+    int code = platform::kOk;
+    bool read = false;  // read whole
   };
   const size_t block_bytes = static_cast<size_t>(block) * static_cast<size_t>(recordSize);
   // The window being written and the next, being read into the room its
-  // spans leave.
+  // spans leave. Each holds at most `blocks` spans, so that the spans a
+  // job beside works on keep their places.
   std::vector<Span> windows[2];
   for (auto& w : windows) w.reserve(static_cast<size_t>(blocks));
+  // The blocks of the buffer that no span holds: one more than a window.
+  std::vector<uint8_t*> room;
+  for (int32_t b = blocks; b >= 0; --b) room.push_back(buffer + static_cast<size_t>(b) * block_bytes);
+  bool planned_all = false;  // no span is left to read
   int64_t read = 0;  // survivors read, or at their new places before the pass
   int64_t written = 0;  // survivors at their new place
   size_t next_removed = 1;  // removed[0] is first
   int32_t from = first + 1;
-  bool read_failed = false;
-  // Reads the next span into window w; false when none is left to read or
-  // its read failed.
-  const auto read_span = [&](int w) {
-    while (from < count && !read_failed) {
+  // The next span to read into window w; false when none is left.
+  const auto plan_span = [&](int w) {
+    while (from < count) {
       const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
       if (from == gap) {
         ++next_removed;
@@ -195,32 +214,102 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
         from += skip;
         continue;
       }
-      uint8_t* data = buffer + windows[w].size() * block_bytes;
-      if (!ReadRecordsAt(from, span, data)) {
-        read_failed = true;
-        return false;
-      }
-      const auto place = static_cast<int32_t>(first + read);
-      if (passLog != nullptr) passLog->BeforeBlockWrite(read, from, place, span, data);
-      windows[w].push_back({from, place, span, data});
+      windows[w].push_back({from, static_cast<int32_t>(first + read), span, read, room.back()});
+      room.pop_back();
       read += span;
       from += span;
       return true;
     }
+    planned_all = true;
     return false;
   };
+  // Reads a span (here or beside); after a read that failed, none.
+  bool read_failed = false;  // the reads' own: set where they run
+  const auto read_span = [&, this](Span& s) {
+    if (read_failed) return;
+    if (own_transfers) {
+      const int32_t bytes = s.records * recordSize;
+      int32_t got = 0;
+      s.code = vfs.Read(file, int64_t{s.from} * recordSize, s.data, bytes, &got);
+      s.read = s.code == platform::kOk && got == bytes;
+    } else {
+      s.read = ReadRecordsAt(s.from, s.records, s.data);
+      s.code = lastError;
+    }
+    read_failed = !s.read;
+  };
+  const auto log_span = [this](const Span& s) {
+    if (s.read) passLog->BeforeBlockWrite(s.done, s.from, s.to, s.records, s.data);
+  };
+  // The spans of a window up to the first whose read failed, with that
+  // read's code kept for the report.
+  bool stopped_reading = false;
+  int read_code = platform::kOk;
+  const auto keep_read = [&](std::vector<Span>& w) {
+    const auto failed = std::find_if(w.begin(), w.end(), [](const Span& s) { return !s.read; });
+    if (failed == w.end()) return;
+    read_code = failed->code;
+    stopped_reading = true;
+    w.erase(failed, w.end());
+  };
 
-  bool stopped = false;
+  // The journal is made beside while the first window is read here, and
+  // told of that window after it.
+  bool may_move = true;
+  if (passLog != nullptr)
+    beside([&, this] { may_move = passLog->BeforeFirstMove(*this, removed, count, done); });
   int now = 0;
-  while (windows[now].size() < static_cast<size_t>(blocks) && read_span(now)) {
+  while (windows[now].size() < static_cast<size_t>(blocks) && plan_span(now)) {
+    read_span(windows[now].back());
+    if (read_failed) break;
   }
+  if (passLog != nullptr)
+    beside([&] {
+      if (!may_move) return;
+      for (const Span& s : windows[now]) log_span(s);
+      passLog->BeforeWindowWrite();
+    });
+  vfs.AwaitBeside();
+  if (!may_move) return;  // nothing has changed
+
+  const int64_t moves = int64_t{count} - first - kept - done;
+  std::unique_ptr<Progress> bar;
+  // The bar gets one step fewer than there are moves, and each step comes
+  // before its moves: it is full during the last two.
+  EnginePort& port = CurrentPort();
+  if (moves > kQuietMoves && port.Watched())
+    bar = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
+                            static_cast<int32_t>(moves - 1));
+
   // A read that fails ends the pass once the spans read before it are
   // written.
+  keep_read(windows[now]);
+  bool stopped = false;
   while (!windows[now].empty() && !stopped) {
-    if (passLog != nullptr) passLog->BeforeWindowWrite();
     const int next = 1 - now;
     windows[next].clear();
+    // The next window is read into the room there is, and told to the
+    // log once all of it is read and this window's last block is being
+    // written, not before: the log's rule is that only that block may be
+    // on its way while the entries of the next window are.
+    bool told = false;
+    const auto read_ahead = [&](bool at_last) {
+      while (!stopped_reading && !room.empty() &&
+             windows[next].size() < static_cast<size_t>(blocks) && plan_span(next)) {
+        Span& t = windows[next].back();
+        beside([&, passed = &t] {
+          read_span(*passed);
+          if (passLog != nullptr) log_span(*passed);
+        });
+      }
+      const bool whole = windows[next].size() == static_cast<size_t>(blocks) || planned_all;
+      if (!at_last || !whole) return;
+      if (!told && passLog != nullptr && !windows[next].empty())
+        beside([this] { passLog->BeforeWindowWrite(); });
+      told = true;
+    };
     for (const Span& s : windows[now]) {
+      read_ahead(&s == &windows[now].back());
       if (bar) bar->Step(s.records);
       if (!WriteRecordsAt(s.to, s.records, s.data)) {
         // What the write moved, counted in bytes: a record it ended inside
@@ -233,11 +322,16 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
         break;
       }
       written += s.records;
-      read_span(next);
+      room.push_back(s.data);
     }
+    if (!stopped) read_ahead(true);
+    vfs.AwaitBeside();
+    keep_read(windows[next]);
     now = next;
   }
-  stopped = stopped || read_failed;
+  // The writes that followed a failed read leave its code to be told.
+  if (!stopped && stopped_reading) CheckError(read_code);
+  stopped = stopped || stopped_reading;
   bar.reset();
 
   // The moved records reach the disk before the cut does.
@@ -306,9 +400,8 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
       // it) the removal is not to be interrupted: Ctrl+C then takes effect
       // after it, with the file whole.
       const platform::InterruptHold hold;
-      if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, 0))
-        MoveAndCut(removed, count, 0, buffer.data(), buffer.records(), buffer.blocks(),
-                   outcome);
+      MoveAndCut(removed, count, 0, buffer.data(), buffer.records(), buffer.blocks(),
+                 outcome);
     }
     UnlockAllIfLocked();
   }
@@ -343,9 +436,8 @@ bool RecordFile::ResumePass(const std::vector<int32_t>& removed, int32_t count,
   MoveBuffer buffer(recordSize);
   if (!buffer) return false;
   const platform::InterruptHold hold;
-  if (passLog == nullptr || passLog->BeforeFirstMove(*this, removed, count, done))
-    MoveAndCut(removed, count, done, buffer.data(), buffer.records(), buffer.blocks(),
-               outcome);
+  MoveAndCut(removed, count, done, buffer.data(), buffer.records(), buffer.blocks(),
+             outcome);
   Flush();
   return outcome->complete;
 }

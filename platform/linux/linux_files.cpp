@@ -2,6 +2,8 @@
 // and the current directory. System error numbers are turned into the
 // program's error codes at one place (ErrnoCode) and kept nowhere else.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/job_queue.h"
 
 namespace platform {
 
@@ -160,6 +163,44 @@ int OpenFlags(int access) {
   }
 }
 
+// The jobs beside the caller: one queue for the process, never destroyed
+// (its thread waits on it until the process ends).
+JobQueue& Jobs() {
+  static JobQueue* const jobs = new JobQueue;
+  return *jobs;
+}
+
+// The thread of the jobs is started with every signal blocked, and keeps
+// them so: a signal for the process reaches the main thread, which holds
+// the ending ones over a removal and then lets them through.
+struct ThreadStart {
+  void (*run)(void*);
+  void* arg;
+};
+
+void* ThreadMain(void* start) {
+  const ThreadStart s = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  s.run(s.arg);
+  return nullptr;
+}
+
+bool SpawnHoldingSignals(void (*run)(void*), void* arg) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  auto* start = new ThreadStart{run, arg};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attr, &ThreadMain, start) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) delete start;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return started;
+}
+
 class LinuxVfs : public Vfs {
  public:
   // Linux has no share modes: other processes may always open the file, and
@@ -299,6 +340,14 @@ class LinuxVfs : public Vfs {
       *kind = EntryKind::kOther;
     return kOk;
   }
+
+  void Beside(std::function<void()> job) override {
+    JobQueue& jobs = Jobs();
+    jobs.Start(&SpawnHoldingSignals);
+    jobs.Post(std::move(job));
+  }
+
+  void AwaitBeside() override { Jobs().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();

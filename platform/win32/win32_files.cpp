@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/job_queue.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -23,6 +24,37 @@ static_assert(kErrUserMappedFile == ERROR_USER_MAPPED_FILE);
 static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
 
 namespace {
+
+// The jobs beside the caller: one queue for the process, never destroyed
+// (its thread waits on it until the process ends). Console control
+// events come on threads of their own: this one takes nothing else.
+JobQueue& Jobs() {
+  static JobQueue* const jobs = new JobQueue;
+  return *jobs;
+}
+
+struct ThreadStart {
+  void (*run)(void*);
+  void* arg;
+};
+
+DWORD WINAPI ThreadMain(LPVOID start) {
+  const ThreadStart s = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  s.run(s.arg);
+  return 0;
+}
+
+bool Spawn(void (*run)(void*), void* arg) {
+  auto* start = new ThreadStart{run, arg};
+  const HANDLE thread = CreateThread(nullptr, 0, &ThreadMain, start, 0, nullptr);
+  if (thread == nullptr) {
+    delete start;
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
+}
 
 // Full names from this length on take the long form: folders must leave
 // room for an 8.3 file name below MAX_PATH.
@@ -259,6 +291,17 @@ class Win32Vfs : public Vfs {
                                                     : EntryKind::kFile;
     return kOk;
   }
+
+  // Two requests on one handle of a file wait for each other in Windows
+  // (a handle opened without overlapped I/O); on two files, or on a file
+  // and a share's other one, they go side by side.
+  void Beside(std::function<void()> job) override {
+    JobQueue& jobs = Jobs();
+    jobs.Start(&Spawn);
+    jobs.Post(std::move(job));
+  }
+
+  void AwaitBeside() override { Jobs().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();

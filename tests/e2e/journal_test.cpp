@@ -66,16 +66,20 @@ class JournalKillTest : public ::testing::TestWithParam<KillCase> {
     return RunProcess(strace.empty() ? kRecdrop : "strace", all, options, kTimeoutMs);
   }
 
-  // The calls of one name that a traced run makes on the data file and
-  // the journal.
-  int CallsOf(const std::string& call, const std::vector<std::string>& args) {
+  // The calls of one name that a traced run makes on a file (every thread
+  // of the run traced).
+  int CallsOf(const std::string& call, const std::vector<std::string>& args,
+              const std::string& path) {
     const std::string trace = dir_.Path("trace");
-    Run(args, {"-qq", "-P", Data(), "-P", Journal(), "-o", trace});
+    Run(args, {"-f", "-qq", "-P", path, "-o", trace});
     std::ifstream in(trace);
     std::istringstream lines(std::string(std::istreambuf_iterator<char>(in), {}));
     int n = 0;
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+      // A line begins with the thread's id.
+      line.erase(0, line.find_first_not_of("0123456789 "));
       if (line.rfind(call + "(", 0) == 0) ++n;
+    }
     return n;
   }
 
@@ -96,21 +100,30 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   const std::string after = recfile_test::ReadAll(Data());
   ASSERT_FALSE(std::filesystem::exists(Journal()));
 
+  // The journal's writes may go beside the moves, on a thread of their
+  // own: strace counts each thread's calls apart, so the kills are counted
+  // on each file apart.
   FreshFile();
-  const int writes = CallsOf("pwrite64", c.args);
+  const int journal_writes = CallsOf("pwrite64", c.args, Journal());
   FreshFile();
-  ASSERT_EQ(CallsOf("ftruncate", c.args), 1) << "the cut";
-  ASSERT_GE(writes, 12) << "two windows of blocks, each written after its entries";
+  const int data_writes = CallsOf("pwrite64", c.args, Data());
+  FreshFile();
+  ASSERT_EQ(CallsOf("ftruncate", c.args, Data()), 1) << "the cut";
+  ASSERT_GE(journal_writes, 2) << "two windows of blocks, each written after its entries";
+  ASSERT_GE(data_writes, 10);
 
-  std::vector<std::string> points;
-  for (int n = 1; n <= writes; ++n) points.push_back("pwrite64:signal=SIGKILL:when=" + std::to_string(n));
-  points.push_back("ftruncate:signal=SIGKILL:when=1");
-  for (const std::string& point : points) {
-    SCOPED_TRACE(point);
+  // The first: the journal's header.
+  std::vector<std::pair<std::string, std::string>> points;
+  for (int n = 1; n <= journal_writes; ++n)
+    points.emplace_back(Journal(), "pwrite64:signal=SIGKILL:when=" + std::to_string(n));
+  for (int n = 1; n <= data_writes; ++n)
+    points.emplace_back(Data(), "pwrite64:signal=SIGKILL:when=" + std::to_string(n));
+  points.emplace_back(Data(), "ftruncate:signal=SIGKILL:when=1");
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.second + " on " + point.first);
     FreshFile();
-    const ProcessResult killed =
-        Run(c.args, {"-qq", "-o", "/dev/null", "-P", Data(), "-P", Journal(), "-e",
-                     "inject=" + point});
+    const ProcessResult killed = Run(
+        c.args, {"-f", "-qq", "-o", "/dev/null", "-P", point.first, "-e", "inject=" + point.second});
     EXPECT_EQ(killed.exit_code, 128 + 9);
     const bool began = std::filesystem::exists(Journal()) &&
                        std::filesystem::file_size(Journal()) > 0;
@@ -150,7 +163,7 @@ class JournalMismatchTest : public ::testing::Test {
   ProcessResult Run(const std::vector<std::string>& args, const std::string& strace_kill = "") {
     std::vector<std::string> all;
     if (!strace_kill.empty())
-      all = {"-qq", "-o", "/dev/null", "-P", Data(), "-e", "inject=" + strace_kill, kRecdrop};
+      all = {"-f", "-qq", "-o", "/dev/null", "-P", Data(), "-e", "inject=" + strace_kill, kRecdrop};
     all.push_back("2019W417.3");
     all.insert(all.end(), args.begin(), args.end());
     ProcessOptions options;

@@ -41,6 +41,8 @@ std::map<std::string, int> CallsOn(const std::string& trace) {
   std::map<std::string, int> calls;
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
+    // Every thread is traced: a line begins with the thread's id.
+    line.erase(0, line.find_first_not_of("0123456789 "));
     const size_t paren = line.find('(');
     if (paren == std::string::npos) continue;
     const std::string call = line.substr(0, paren);
@@ -60,7 +62,7 @@ class StraceSweepTest : public ::testing::TestWithParam<SweepCase> {
     recfile_test::WriteRecords(Data(), GetParam().records);
     // The journal a stopped run leaves is of that run's file.
     std::filesystem::remove(platform::testing::PathOf(Data() + ".rdj"));
-    std::vector<std::string> args = {"-qq", "-P", Data()};
+    std::vector<std::string> args = {"-f", "-qq", "-P", Data()};
     args.insert(args.end(), strace_args.begin(), strace_args.end());
     args.push_back(kRecdrop);
     args.push_back(Data());

@@ -1,0 +1,50 @@
+#include "platform/job_queue.h"
+
+#include <utility>
+
+namespace platform {
+
+void JobQueue::Start(bool (*spawn)(void (*run)(void*), void* arg)) {
+  if (tried_) return;
+  tried_ = true;
+  started_ = spawn(&JobQueue::Run, this);
+}
+
+void JobQueue::Post(std::function<void()> job) {
+  if (!started_) {
+    job();
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  posted_.notify_one();
+}
+
+void JobQueue::Await() {
+  if (!started_) return;
+  std::unique_lock<std::mutex> hold(mutex_);
+  ended_.wait(hold, [&] { return jobs_.empty() && !running_; });
+}
+
+void JobQueue::Run(void* self) { static_cast<JobQueue*>(self)->Loop(); }
+
+// The thread's life: it waits for jobs until the process ends.
+void JobQueue::Loop() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  for (;;) {
+    posted_.wait(hold, [&] { return !jobs_.empty(); });
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    running_ = true;
+    hold.unlock();
+    job();
+    job = nullptr;
+    hold.lock();
+    running_ = false;
+    if (jobs_.empty()) ended_.notify_all();
+  }
+}
+
+}  // namespace platform
