@@ -11,11 +11,12 @@
 #   terminal of 80 x 25
 #   record 1 by recdrop.exe   vs  the dd shift and cut of record 1
 #   under wine (WIN_BUILD)
-# and the read and write calls strace -c counts for record 1. Every recdrop
-# run is checked to have left the file its arguments ask for. With
-# BASELINE naming another build's folder, each of the first three is also
-# timed against that build's recdrop doing the same, in turns (a change's
-# cost: another move block, a flush more or less).
+# and the read and write calls strace -f -c counts for record 1 (on every
+# thread of the run). Every recdrop run is checked to have left the file
+# its arguments ask for. With BASELINE naming another build's folder, each
+# of the first three is also timed against that build's recdrop doing the
+# same, in turns (a change's cost: another move block, a flush more or
+# less).
 #
 #   bash bench/remove_speed.sh [BUILD_DIR [RECORDS [ROUNDS [DIR]]]]
 #                              (build, 100000, 3, the system's temp folder)
@@ -197,8 +198,8 @@ fi
 # System calls of record 1.
 if command -v strace >/dev/null; then
   cp "$base" "$data"
-  strace -c -o "$dir/calls" "$recdrop" "$data" 1 >/dev/null
+  strace -f -c -o "$dir/calls" "$recdrop" "$data" 1 >/dev/null
   count_of() { awk -v c="$1" '$NF == c { print $4 }' "$dir/calls"; }
-  echo "  strace -c recdrop FILE 1: pread64 $(count_of pread64 || true), pwrite64 $(count_of pwrite64 || true)," \
+  echo "  strace -f -c recdrop FILE 1: pread64 $(count_of pread64 || true), pwrite64 $(count_of pwrite64 || true)," \
        "read $(count_of read || true), write $(count_of write || true) calls"
 fi

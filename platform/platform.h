@@ -290,6 +290,9 @@ enum class AtName {
   kNothing,      // no entry: the file was deleted or moved away
 };
 
+// The lanes of jobs beside the caller (Vfs::Beside).
+constexpr int kBesideLanes = 2;
+
 class Vfs {
  public:
   virtual ~Vfs() = default;
@@ -336,19 +339,26 @@ class Vfs {
   // locks nothing.
   virtual int Lock(File* f, uint32_t offset, uint32_t length, bool lock) = 0;
   // Directory search for one name: what kind of entry it is. Returns an
-  // error code (0 found; 2 or 3 when nothing is there). A name with a
-  // wildcard ('*', '?') finds nothing.
+  // error code (0 found; 2 or 3 when nothing is there: 3 for a missing
+  // folder only where the host tells it in the same request). A name with
+  // a wildcard ('*', '?') finds nothing.
   virtual int Stat(std::string_view name, EntryKind* kind) = 0;
   // Current directory, full name.
   virtual int CurrentDir(std::string* out) = 0;
-  // Hands over a job of requests on open files to run beside the caller:
-  // after every job handed over before it, one at a time, on a thread of
-  // the host's own on which no signal is taken (the caller's own
-  // requests and a job's reach the file system side by side: a share
-  // answers two in the time of one). A file system that is not to see two
-  // callers at once, as this default, runs the job at once, in the caller.
-  virtual void Beside(std::function<void()> job) { job(); }
-  // Returns once every job handed over so far has ended.
+  // Hands over a job of requests on open files to run beside the caller,
+  // in one of kBesideLanes lanes: after every job handed over to that lane
+  // before it, one at a time, on a thread of the host's own on which no
+  // signal is taken. The lanes run side by side, and beside the caller
+  // (whose requests and the jobs' reach the file system at once: a share
+  // answers them in the time of one). A job may hand over jobs to a lane
+  // after its own, not to its own or one before it. A file system that is
+  // not to see two callers at once, as this default, runs the job at once,
+  // in the caller.
+  virtual void Beside(int lane, std::function<void()> job) {
+    (void)lane;
+    job();
+  }
+  // Returns once every job handed over so far, in every lane, has ended.
   virtual void AwaitBeside() {}
 };
 
@@ -455,6 +465,16 @@ int LongestRootLength();
 // The size of a page of memory on the host: the alignment of a buffer that
 // a transfer without the system's cache takes as it is.
 int MemoryPageSize();
+
+// The size of the large pages the host maps a buffer with when asked
+// (AdviseLargePages), with no right of its own needed; 0 where it has
+// none. A buffer of many megabytes mapped so is touched in a few faults
+// instead of one per page.
+size_t LargePageSize();
+
+// Asks the host to map the pages of [data, data + bytes) as large pages
+// where it can; a hint only: nothing changes where it cannot.
+void AdviseLargePages(void* data, size_t bytes);
 
 // Whether two names are the same when the case of ASCII letters is ignored
 // (the rule of environment look-ups).

@@ -363,11 +363,32 @@ bool JournalExists(std::string_view data_name) {
 PassJournal::~PassJournal() { Drop(); }
 
 void PassJournal::Drop() {
+  // Every job of the journal's lane has ended: the journal is let go only
+  // between passes, or after one, once the moves' jobs were awaited.
   if (file_ != nullptr) CurrentVfs().Close(file_);
   file_ = nullptr;
   window_.clear();
   window_first_ = 0;
-  header_waits_ = false;
+  broken_ = false;
+}
+
+// The journal's writes go in a lane of their own, beside the moves and
+// their reads: on a share each is a round trip, and the moves need not
+// wait for it but before the blocks it tells of. A write that fails leaves
+// the journal behind the moves: the rest of its writes are not made, and
+// it goes when the pass ends (AfterStop, AfterFinalFlush). The file is
+// handed over with the job, so that the job reads nothing the moves'
+// lane changes.
+void PassJournal::WriteBeside(std::vector<uint8_t> bytes, int64_t at, bool sync, bool close) {
+  platform::File* const f = file_;
+  CurrentVfs().Beside(kJournalLane, [this, f, bytes = std::move(bytes), at, sync, close] {
+    if (!broken_) {
+      bool written = WriteAll(f, at, bytes);
+      if (written && sync) written = CurrentVfs().Sync(f) == platform::kOk;
+      if (!written) broken_ = true;
+    }
+    if (close) CurrentVfs().Close(f);
+  });
 }
 
 bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& removed,
@@ -378,6 +399,7 @@ bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& 
   }
   (void)done;
   Drop();
+  kept_ = false;
   data_ = &file;
   name_ = JournalName(file.HostName());
   // The pass counted the records under its lock a moment ago.
@@ -392,12 +414,15 @@ bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& 
     file_ = nullptr;
     return created != platform::kErrFileExists;
   }
-  // The header goes with the entries of the first window, in one write,
-  // and is flushed before any of the window's blocks is written: a journal
-  // without its header is of a pass that changed nothing.
-  window_ = HeaderBytes(file, length, count, removed, before, last);
-  header_waits_ = true;
-  end_ = 0;
+  kept_ = true;
+  // The header is written and flushed while the first window is read,
+  // before any of its blocks is written: a journal without its header is
+  // of a pass that changed nothing. The entries that follow are not
+  // flushed: after a power cut that lost some, the blocks they told of are
+  // found moved without an entry, and the journal is refused.
+  std::vector<uint8_t> header = HeaderBytes(file, length, count, removed, before, last);
+  end_ = static_cast<int64_t>(header.size());
+  WriteBeside(std::move(header), 0, true, false);
   sequence_ = 0;
   first_ = removed.front();
   quick_.assign(static_cast<size_t>(count - first_), 0);
@@ -408,6 +433,7 @@ bool PassJournal::BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& 
 bool PassJournal::Continue(RecordFile& file, int64_t end, uint32_t sequence, int32_t first,
                            std::vector<uint64_t> quick, std::vector<uint8_t> known) {
   Drop();
+  kept_ = false;
   first_ = first;
   quick_ = std::move(quick);
   known_ = std::move(known);
@@ -426,6 +452,7 @@ bool PassJournal::Continue(RecordFile& file, int64_t end, uint32_t sequence, int
   end_ = end;
   sequence_ = sequence;
   continuing_ = true;
+  kept_ = true;
   return true;
 }
 
@@ -482,33 +509,35 @@ void PassJournal::BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32
   Store64(q, CheckOf(entry, used - 8));
 }
 
-void PassJournal::BeforeWindowWrite() {
+void PassJournal::BeforeWindowWrite(bool last) {
   if (file_ == nullptr || window_.empty()) return;
-  bool written = WriteAll(file_, end_, window_);
-  if (written && header_waits_) written = CurrentVfs().Sync(file_) == platform::kOk;
-  header_waits_ = false;
-  end_ += static_cast<int64_t>(window_.size());
-  window_.clear();
+  const auto size = static_cast<int64_t>(window_.size());
+  std::vector<uint8_t> bytes;
+  bytes.swap(window_);
+  WriteBeside(std::move(bytes), end_, false, last);
+  end_ += size;
   // The next entry begins a window of its own.
   window_first_ = 0;
-  if (!written) {
-    // A journal that falls behind the moves would only be refused later.
-    Drop();
-    RemoveJournal(name_);
-  }
+  // After the last window's entries the journal is not written again:
+  // it is closed beside the last moves, and only its name is left to
+  // remove.
+  if (last) file_ = nullptr;
 }
 
 void PassJournal::AfterFinalFlush() {
-  if (file_ == nullptr) return;
+  if (!kept_) return;
   Drop();
+  kept_ = false;
   RemoveJournal(name_);
 }
 
 void PassJournal::AfterStop(bool changed) {
-  const bool kept = file_ != nullptr;
+  const bool behind = broken_;
   Drop();
-  // A pass that changed nothing leaves nothing to finish.
-  if (kept && !changed) RemoveJournal(name_);
+  // A pass that changed nothing leaves nothing to finish; a journal that
+  // fell behind the moves would only be refused.
+  if (kept_ && (!changed || behind)) RemoveJournal(name_);
+  kept_ = false;
 }
 
 // ---- Finishing -----------------------------------------------------------

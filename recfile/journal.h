@@ -8,8 +8,7 @@
 // the header and each entry are padded with zeros to whole pages of 4096
 // bytes, each beginning at a page.
 //
-//   header, written with the first window's entries and flushed before
-//   the first record moves:
+//   header, written and flushed before the first record moves:
 //     "RDJ1", u32 version (1), u32 record size, u32 number of runs R,
 //     i64 length of the data file in bytes, i32 its records, i32 spare 0,
 //     u64 check of the record before the first removed one (0 when there
@@ -34,6 +33,7 @@
 // it; the journal is removed after the removal's final flush.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +68,7 @@ class PassJournal : public PassLog {
                        int32_t count, int64_t done) override;
   void BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32_t span,
                         const uint8_t* records) override;
-  void BeforeWindowWrite() override;
+  void BeforeWindowWrite(bool last) override;
   void AfterFinalFlush() override;
   void AfterStop(bool changed) override;
 
@@ -82,8 +82,14 @@ class PassJournal : public PassLog {
   void Drop();
 
  private:
+  // Writes bytes at an offset in the journal's lane, flushed after them
+  // when `sync`, the journal closed after them when `close`.
+  void WriteBeside(std::vector<uint8_t> bytes, int64_t at, bool sync, bool close);
+
   RecordFile* data_ = nullptr;
-  platform::File* file_ = nullptr;  // null: no journal is kept
+  platform::File* file_ = nullptr;  // null: no journal is written to
+  bool kept_ = false;  // this pass's journal is there, made or taken up
+  std::atomic<bool> broken_{false};  // one of its writes failed
   std::string name_;
   int64_t end_ = 0;  // bytes written so far
   uint32_t sequence_ = 0;
@@ -98,12 +104,11 @@ class PassJournal : public PassLog {
     uint64_t new_check, old_check;
   };
   std::vector<FullCheck> fulls_;
-  // What waits for the next window's write: the header, before the first,
-  // and the entries of the window's blocks told of so far; the sequence
-  // number of its first entry (0: none yet).
+  // What waits for the next window's write: the entries of the window's
+  // blocks told of so far; the sequence number of its first entry (0: none
+  // yet).
   std::vector<uint8_t> window_;
   uint32_t window_first_ = 0;
-  bool header_waits_ = false;
 };
 
 // What became of a journal found beside a data file.

@@ -119,9 +119,20 @@ struct HeldLock {
 
 class RecordFile;
 
+// The lanes of jobs beside a pass (platform::Vfs::Beside): the reads of
+// the moves and what the log makes of them in one, the log's own writes in
+// the next.
+constexpr int kMovesLane = 0;
+constexpr int kJournalLane = 1;
+
 // What a pass of removals tells the log kept beside the file, at the points
 // where it changes the file, so that a pass cut short can be finished
 // later (recfile/journal.h). A pass without one moves as it always did.
+// BeforeFirstMove, BeforeBlockWrite and BeforeWindowWrite may be called in
+// the moves' lane, one after the other; the log may hand its own requests
+// over to kJournalLane. The pass awaits every job before a window's
+// blocks are written and before AfterFinalFlush and AfterStop, which come
+// in the caller.
 class PassLog {
  public:
   virtual ~PassLog() = default;
@@ -139,8 +150,8 @@ class PassLog {
   virtual void BeforeBlockWrite(int64_t done, int32_t from, int32_t to,
                                 int32_t span, const uint8_t* records) = 0;
   // The blocks of the window told of since the last call are about to be
-  // written, in their order.
-  virtual void BeforeWindowWrite() = 0;
+  // written, in their order; `last`: no window follows.
+  virtual void BeforeWindowWrite(bool last) = 0;
   // The pass is complete: the file was cut and flushed after the cut; the
   // whole-file lock is still held.
   virtual void AfterFinalFlush() = 0;

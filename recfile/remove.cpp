@@ -3,6 +3,7 @@
 // in blocks, front to back; the moved records are flushed to the disk, then
 // the file is cut once after the new last record and the cut flushed.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,6 +20,13 @@ namespace {
 // A wait window is shown when more moves than this are to be made.
 constexpr int64_t kQuietMoves = 4;
 
+// The blocks of the buffer beyond a window: the reads of the next window
+// run this many blocks ahead of the writes, so that the next window is
+// read whole, and its entries can go to the journal, while the last block
+// of this one is written (with one, its last read and the journal's write
+// came after that block, a round trip more each window on a share).
+constexpr int32_t kSpareBlocks = 2;
+
 // Files renamed over the name, one after another, that a change follows
 // before it gives up.
 constexpr int kReopensAtMost = 30;
@@ -27,22 +35,27 @@ constexpr int kReopensAtMost = 30;
 // without a cache (and a transfer past the system's cache) takes it as it
 // is, in requests of whole pages, instead of one more for the part of a
 // page at each end. It holds a window of MoveWindowBlocks blocks of
-// MoveBufferSize bytes each and one block more (for the next window's
-// first read while the window is written) when they can be had, else
-// fewer blocks, then smaller ones, down to one record; empty when not
-// even one.
+// MoveBufferSize bytes each and kSpareBlocks blocks more (for the next
+// window's first reads while the window is written) when they can be
+// had, else fewer blocks, then smaller ones, down to one record; empty
+// when not even one. A buffer of some large pages is mapped with them where the
+// host has them: each of its pages is first touched inside a read, and a
+// fault per ordinary page made a removal on a local disk a tenth slower.
 class MoveBuffer {
  public:
-  explicit MoveBuffer(int32_t record_size)
-      : align_(static_cast<size_t>(std::max(platform::MemoryPageSize(), 16))) {
+  explicit MoveBuffer(int32_t record_size) {
     const auto size = static_cast<size_t>(std::max(record_size, 1));
     int32_t records = std::max(MoveBufferSize / static_cast<int32_t>(size), 1);
     int32_t blocks = std::max(MoveWindowBlocks, 1);
     while (records >= 1) {
-      data_ = static_cast<uint8_t*>(::operator new[](
-          size * static_cast<size_t>(records) * static_cast<size_t>(blocks + 1),
-          std::align_val_t{align_}, std::nothrow));
+      const size_t bytes = size * static_cast<size_t>(records) * static_cast<size_t>(blocks + kSpareBlocks);
+      const size_t large = platform::LargePageSize();
+      const bool in_large = large > 0 && bytes >= 2 * large;
+      align_ = in_large ? large : static_cast<size_t>(std::max(platform::MemoryPageSize(), 16));
+      data_ = static_cast<uint8_t*>(
+          ::operator new[](bytes, std::align_val_t{align_}, std::nothrow));
       if (data_ != nullptr) {
+        if (in_large) platform::AdviseLargePages(data_, bytes);
         records_ = records;
         blocks_ = blocks;
         return;
@@ -66,7 +79,7 @@ class MoveBuffer {
   int32_t blocks() const { return blocks_; }
 
  private:
-  size_t align_;
+  size_t align_ = 16;
   uint8_t* data_ = nullptr;
   int32_t records_ = 0;
   int32_t blocks_ = 0;
@@ -167,7 +180,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
   const bool own_transfers = typeid(*this) == typeid(RecordFile);
   const auto beside = [&](std::function<void()> job) {
     if (own_transfers)
-      vfs.Beside(std::move(job));
+      vfs.Beside(kMovesLane, std::move(job));
     else
       job();
   };
@@ -184,21 +197,25 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     bool read = false;  // read whole
   };
   const size_t block_bytes = static_cast<size_t>(block) * static_cast<size_t>(recordSize);
-  // The window being written and the next, being read into the room its
-  // spans leave. Each holds at most `blocks` spans, so that the spans a
-  // job beside works on keep their places.
-  std::vector<Span> windows[2];
+  // The window being written (at(0)), the next (at(1)), being read into
+  // the room its spans leave, and the one after it (at(2)), whose reads
+  // begin once the next was told to the log. Each holds at most `blocks`
+  // spans, so that the spans a job beside works on keep their places.
+  std::vector<Span> windows[3];
   for (auto& w : windows) w.reserve(static_cast<size_t>(blocks));
-  // The blocks of the buffer that no span holds: one more than a window.
+  int now = 0;
+  const auto at = [&](int k) -> std::vector<Span>& { return windows[(now + k) % 3]; };
+  // The blocks of the buffer that no span holds: a window and the spares.
   std::vector<uint8_t*> room;
-  for (int32_t b = blocks; b >= 0; --b) room.push_back(buffer + static_cast<size_t>(b) * block_bytes);
+  for (int32_t b = blocks + kSpareBlocks - 1; b >= 0; --b)
+    room.push_back(buffer + static_cast<size_t>(b) * block_bytes);
   bool planned_all = false;  // no span is left to read
   int64_t read = 0;  // survivors read, or at their new places before the pass
   int64_t written = 0;  // survivors at their new place
   size_t next_removed = 1;  // removed[0] is first
   int32_t from = first + 1;
   // The next span to read into window w; false when none is left.
-  const auto plan_span = [&](int w) {
+  const auto plan_span = [&](std::vector<Span>& w) {
     while (from < count) {
       const int32_t gap = next_removed < removed.size() ? removed[next_removed] : count;
       if (from == gap) {
@@ -214,7 +231,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
         from += skip;
         continue;
       }
-      windows[w].push_back({from, static_cast<int32_t>(first + read), span, read, room.back()});
+      w.push_back({from, static_cast<int32_t>(first + read), span, read, room.back()});
       room.pop_back();
       read += span;
       from += span;
@@ -224,7 +241,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     return false;
   };
   // Reads a span (here or beside); after a read that failed, none.
-  bool read_failed = false;  // the reads' own: set where they run
+  std::atomic<bool> read_failed{false};  // set where the reads run
   const auto read_span = [&, this](Span& s) {
     if (read_failed) return;
     if (own_transfers) {
@@ -241,6 +258,7 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
   const auto log_span = [this](const Span& s) {
     if (s.read) passLog->BeforeBlockWrite(s.done, s.from, s.to, s.records, s.data);
   };
+  bool may_move = true;  // the log let the pass begin
   // The spans of a window up to the first whose read failed, with that
   // read's code kept for the report.
   bool stopped_reading = false;
@@ -253,22 +271,43 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
     w.erase(failed, w.end());
   };
 
+  // Posts the reads of spans planned into window k, as far as the room
+  // goes.
+  const auto read_into = [&](int k) {
+    std::vector<Span>& w = at(k);
+    while (!stopped_reading && !room.empty() && w.size() < static_cast<size_t>(blocks) &&
+           plan_span(w)) {
+      Span& t = w.back();
+      beside([&, passed = &t] { read_span(*passed); });
+    }
+  };
+  // Tells the log of a window read (the spans up to a failed read), in
+  // the moves' lane after the window's reads.
+  const auto tell = [&](const std::vector<Span>& w, bool last) {
+    if (passLog == nullptr || w.empty()) return;
+    beside([&, passed = &w, last] {
+      if (!may_move) return;
+      for (const Span& t : *passed) log_span(t);
+      passLog->BeforeWindowWrite(last);
+    });
+  };
+
   // The journal is made beside while the first window is read here, and
-  // told of that window after it.
-  bool may_move = true;
+  // the first spans of the next are read beside too, into the spare
+  // room: the reads beside keep that lead over the writes, so that each
+  // window is read whole, and told to the log, while the last block of
+  // the one before it is written.
   if (passLog != nullptr)
     beside([&, this] { may_move = passLog->BeforeFirstMove(*this, removed, count, done); });
-  int now = 0;
-  while (windows[now].size() < static_cast<size_t>(blocks) && plan_span(now)) {
-    read_span(windows[now].back());
+  bool first_planned = false;
+  while (!first_planned)
+    first_planned = at(0).size() == static_cast<size_t>(blocks) || !plan_span(at(0));
+  read_into(1);
+  for (Span& t : at(0)) {
+    read_span(t);
     if (read_failed) break;
   }
-  if (passLog != nullptr)
-    beside([&] {
-      if (!may_move) return;
-      for (const Span& s : windows[now]) log_span(s);
-      passLog->BeforeWindowWrite();
-    });
+  tell(at(0), planned_all && at(1).empty());
   vfs.AwaitBeside();
   if (!may_move) return;  // nothing has changed
 
@@ -282,52 +321,56 @@ void RecordFile::MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
                             static_cast<int32_t>(moves - 1));
 
   // A read that fails ends the pass once the spans read before it are
-  // written.
-  keep_read(windows[now]);
+  // written: a window is kept up to it, and none after it.
+  const auto keep_window = [&](int k) {
+    if (stopped_reading)
+      at(k).clear();
+    else
+      keep_read(at(k));
+  };
+  keep_window(0);
   bool stopped = false;
-  while (!windows[now].empty() && !stopped) {
-    const int next = 1 - now;
-    windows[next].clear();
+  while (!at(0).empty() && !stopped) {
     // The next window is read into the room there is, and told to the
     // log once all of it is read and this window's last block is being
     // written, not before: the log's rule is that only that block may be
-    // on its way while the entries of the next window are.
+    // on its way while the entries of the next window are. The window
+    // after it is read once it was told.
     bool told = false;
     const auto read_ahead = [&](bool at_last) {
-      while (!stopped_reading && !room.empty() &&
-             windows[next].size() < static_cast<size_t>(blocks) && plan_span(next)) {
-        Span& t = windows[next].back();
-        beside([&, passed = &t] {
-          read_span(*passed);
-          if (passLog != nullptr) log_span(*passed);
-        });
+      read_into(1);
+      // After a failed read nothing more is read: the window is as whole
+      // as it gets.
+      const bool ends = planned_all || stopped_reading;
+      const bool whole = at(1).size() == static_cast<size_t>(blocks) || ends;
+      if (!told && at_last && whole) {
+        tell(at(1), ends);
+        told = true;
       }
-      const bool whole = windows[next].size() == static_cast<size_t>(blocks) || planned_all;
-      if (!at_last || !whole) return;
-      if (!told && passLog != nullptr && !windows[next].empty())
-        beside([this] { passLog->BeforeWindowWrite(); });
-      told = true;
+      if (told) read_into(2);
     };
-    for (const Span& s : windows[now]) {
-      read_ahead(&s == &windows[now].back());
-      if (bar) bar->Step(s.records);
-      if (!WriteRecordsAt(s.to, s.records, s.data)) {
+    for (const Span& t : at(0)) {
+      read_ahead(&t == &at(0).back());
+      if (bar) bar->Step(t.records);
+      if (!WriteRecordsAt(t.to, t.records, t.data)) {
         // What the write moved, counted in bytes: a record it ended inside
         // now holds the beginning of another.
-        const int64_t bytes = position_ - int64_t{s.to} * recordSize;
-        written += std::clamp<int64_t>(bytes / recordSize, 0, s.records);
+        const int64_t bytes = position_ - int64_t{t.to} * recordSize;
+        written += std::clamp<int64_t>(bytes / recordSize, 0, t.records);
         if (bytes > 0 && bytes % recordSize != 0)
           outcome->mixed = static_cast<int32_t>(first + written);
         stopped = true;
         break;
       }
-      written += s.records;
-      room.push_back(s.data);
+      written += t.records;
+      room.push_back(t.data);
     }
     if (!stopped) read_ahead(true);
     vfs.AwaitBeside();
-    keep_read(windows[next]);
-    now = next;
+    keep_window(1);
+    keep_window(2);
+    at(0).clear();
+    now = (now + 1) % 3;
   }
   // The writes that followed a failed read leave its code to be told.
   if (!stopped && stopped_reading) CheckError(read_code);

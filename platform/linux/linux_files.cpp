@@ -163,11 +163,11 @@ int OpenFlags(int access) {
   }
 }
 
-// The jobs beside the caller: one queue for the process, never destroyed
-// (its thread waits on it until the process ends).
-JobQueue& Jobs() {
-  static JobQueue* const jobs = new JobQueue;
-  return *jobs;
+// The jobs beside the caller: one queue a lane for the process, never
+// destroyed (its thread waits on it until the process ends).
+JobQueue& Jobs(int lane) {
+  static JobQueue* const jobs = new JobQueue[kBesideLanes];
+  return jobs[lane];
 }
 
 // The thread of the jobs is started with every signal blocked, and keeps
@@ -329,9 +329,11 @@ class LinuxVfs : public Vfs {
     *kind = EntryKind::kNone;
     std::string path;
     if (!SystemPath(name, &path)) return kErrFileNotFound;
+    // A missing entry is not told from a missing folder: that would take
+    // a second request, a round trip on a share, in every run (the
+    // journal's look-up), and no caller needs it.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-      return ErrnoCode(errno, Transfer::kNone, &path);
+    if (::stat(path.c_str(), &st) != 0) return ErrnoCode(errno);
     if (S_ISDIR(st.st_mode))
       *kind = EntryKind::kDirectory;
     else if (S_ISREG(st.st_mode))
@@ -341,13 +343,17 @@ class LinuxVfs : public Vfs {
     return kOk;
   }
 
-  void Beside(std::function<void()> job) override {
-    JobQueue& jobs = Jobs();
+  void Beside(int lane, std::function<void()> job) override {
+    JobQueue& jobs = Jobs(lane);
     jobs.Start(&SpawnHoldingSignals);
     jobs.Post(std::move(job));
   }
 
-  void AwaitBeside() override { Jobs().Await(); }
+  // A lane's jobs may hand over jobs to the lanes after it: those are
+  // awaited after it.
+  void AwaitBeside() override {
+    for (int lane = 0; lane < kBesideLanes; ++lane) Jobs(lane).Await();
+  }
 
   int CurrentDir(std::string* out) override {
     out->clear();

@@ -1,9 +1,14 @@
-// The Linux environment and clock backends and the program's own file name.
+// The Linux environment and clock backends, the program's own file name and
+// the pages of memory.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +133,43 @@ int LongestRootLength() { return 1; }  // "/"
 int MemoryPageSize() {
   const long size = ::sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<int>(size) : 4096;
+}
+
+// The first bytes of a small file of the system's (under /sys), read at
+// most `size` of them; false when it cannot be read.
+static bool ReadSmallFile(const char* path, char* text, size_t size) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t got;
+  do {
+    got = ::read(fd, text, size);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  return got > 0;
+}
+
+// Transparent huge pages: given to a range that asks for them unless the
+// system has them switched off ("[never]").
+size_t LargePageSize() {
+  static const size_t size = [] {
+    char mode[128] = {};
+    if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/enabled", mode, sizeof mode - 1) ||
+        std::strstr(mode, "[never]") != nullptr)
+      return size_t{0};
+    char text[32] = {};
+    if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text, sizeof text - 1))
+      return size_t{0};
+    const unsigned long long bytes = std::strtoull(text, nullptr, 10);
+    // A power of two above the ordinary page, or nothing.
+    if (bytes <= static_cast<unsigned long long>(MemoryPageSize()) || (bytes & (bytes - 1)) != 0)
+      return size_t{0};
+    return static_cast<size_t>(bytes);
+  }();
+  return size;
+}
+
+void AdviseLargePages(void* data, size_t bytes) {
+  if (data != nullptr && bytes > 0) (void)::madvise(data, bytes, MADV_HUGEPAGE);
 }
 
 }  // namespace platform

@@ -25,12 +25,12 @@ static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
 
 namespace {
 
-// The jobs beside the caller: one queue for the process, never destroyed
-// (its thread waits on it until the process ends). Console control
-// events come on threads of their own: this one takes nothing else.
-JobQueue& Jobs() {
-  static JobQueue* const jobs = new JobQueue;
-  return *jobs;
+// The jobs beside the caller: one queue a lane for the process, never
+// destroyed (its thread waits on it until the process ends). Console control
+// events come on threads of their own: these take nothing else.
+JobQueue& Jobs(int lane) {
+  static JobQueue* const jobs = new JobQueue[kBesideLanes];
+  return jobs[lane];
 }
 
 struct ThreadStart {
@@ -295,13 +295,17 @@ class Win32Vfs : public Vfs {
   // Two requests on one handle of a file wait for each other in Windows
   // (a handle opened without overlapped I/O); on two files, or on a file
   // and a share's other one, they go side by side.
-  void Beside(std::function<void()> job) override {
-    JobQueue& jobs = Jobs();
+  void Beside(int lane, std::function<void()> job) override {
+    JobQueue& jobs = Jobs(lane);
     jobs.Start(&Spawn);
     jobs.Post(std::move(job));
   }
 
-  void AwaitBeside() override { Jobs().Await(); }
+  // A lane's jobs may hand over jobs to the lanes after it: those are
+  // awaited after it.
+  void AwaitBeside() override {
+    for (int lane = 0; lane < kBesideLanes; ++lane) Jobs(lane).Await();
+  }
 
   int CurrentDir(std::string* out) override {
     out->clear();

@@ -127,4 +127,10 @@ int MemoryPageSize() {
   return info.dwPageSize > 0 ? static_cast<int>(info.dwPageSize) : 4096;
 }
 
+// Large pages on Windows need the right to lock pages in memory, which an
+// ordinary user does not hold: none are asked for.
+size_t LargePageSize() { return 0; }
+
+void AdviseLargePages(void*, size_t) {}
+
 }  // namespace platform

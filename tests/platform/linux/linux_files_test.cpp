@@ -3,10 +3,15 @@
 // process), lookups and the error codes they give.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -260,8 +265,9 @@ TEST_F(LinuxVfsTest, StatTellsTheKindOfEntry) {
            Case{dir.Path("folder") + "/", platform::kOk, EntryKind::kDirectory},
            Case{"/dev/null", platform::kOk, EntryKind::kOther},
            Case{dir.Path("missing"), platform::kErrFileNotFound, EntryKind::kNone},
-           Case{dir.Path("nowhere/x"), platform::kErrPathNotFound,
-                EntryKind::kNone},
+           // A missing folder is not looked for: one request a look-up.
+           Case{dir.Path("nowhere/x"), platform::kErrFileNotFound, EntryKind::kNone},
+           Case{dir.Path("data") + "/x", platform::kErrPathNotFound, EntryKind::kNone},
            Case{"", platform::kErrFileNotFound, EntryKind::kNone},
        }) {
     EntryKind kind = EntryKind::kFile;
@@ -402,6 +408,44 @@ TEST_F(LinuxVfsTest, AnOpenRefusedByALeaseIsASharingViolation) {
   Opened after(data);
   EXPECT_EQ(after.code, platform::kOk);
   EXPECT_EQ(p.Wait(10000).exit_code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The lanes of jobs beside the caller run side by side: a job of the first
+// waits for one handed over to the second after it. A job handed over by
+// a job of the first lane is awaited too, and no job's thread takes a
+// signal meant for the process.
+TEST(LinuxVfsBesideTest, LanesRunSideBySideAndAreAwaitedInTurn) {
+  std::atomic<bool> second_ran{false}, waited_for_it{false}, handed_over_ran{false};
+  std::atomic<bool> signals_blocked{true};
+  const auto blocked_here = [&] {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM})
+      if (!sigismember(&mask, sig)) signals_blocked = false;
+  };
+  HostVfs().Beside(0, [&] {
+    blocked_here();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!second_ran && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waited_for_it = second_ran.load();
+    HostVfs().Beside(1, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      handed_over_ran = true;
+    });
+  });
+  HostVfs().Beside(1, [&] {
+    blocked_here();
+    second_ran = true;
+  });
+  HostVfs().AwaitBeside();
+  EXPECT_TRUE(waited_for_it);
+  EXPECT_TRUE(handed_over_ran);
+  EXPECT_TRUE(signals_blocked);
 }
 
 }  // namespace

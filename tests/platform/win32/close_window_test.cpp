@@ -41,7 +41,8 @@ DWORD WINAPI AskAsTheConsoleDoes(void*) {
 
 // The journal of the pass, with the closing window asked about at the
 // first window of blocks and the end Windows gives at the third, its
-// entries in the journal and its blocks not yet written.
+// entries on their way to the journal, its blocks not yet written and the
+// last block of the second perhaps on its way.
 class ClosedDuringThePass : public PassLog {
  public:
   bool BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& removed,
@@ -52,8 +53,8 @@ class ClosedDuringThePass : public PassLog {
                         const uint8_t* records) override {
     journal_.BeforeBlockWrite(done, from, to, span, records);
   }
-  void BeforeWindowWrite() override {
-    journal_.BeforeWindowWrite();
+  void BeforeWindowWrite(bool last) override {
+    journal_.BeforeWindowWrite(last);
     ++windows_;
     if (windows_ == 1) {
       CloseHandle(CreateThread(nullptr, 0, AskAsTheConsoleDoes, nullptr, 0, nullptr));
