@@ -18,6 +18,9 @@
 #   bash bench/share_speed.sh [BUILD_DIR [RECORDS [ROUNDS [LATENCY_US]]]]
 #                             (build, 100000, 3, 1000)
 #   SHARE_MODES="direct_io cached"  the modes to measure, in this order
+#   JOURNAL_ROUNDS=N                also the journal's cost in each mode:
+#                                   build/bench/journal_bench on the
+#                                   mount, N removals with it and without
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -167,5 +170,9 @@ for mode in $modes; do
   expected_without "${list[@]}"
   check_run "${list[@]}"
   measure "recdrop FILE <100 from $first>" rd_list "dd bs=1M shift from $first by 100 + cut" dd_list
+  if [ -n "${JOURNAL_ROUNDS:-}" ]; then
+    rm -f "$backing/$data"
+    "$build/bench/journal_bench" "$mnt" "$records" "$JOURNAL_ROUNDS" | sed 's/^/  /'
+  fi
   unmount
 done

@@ -148,20 +148,21 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 // its new place. They go in windows of up to `blocks` spans: a window is
 // told to the pass's log in one go once all of it was read, and only then
 // written, front to back. The next window is read span by span while
-// those writes go on, each span into the room of the span just written,
-// beside the writes (CurrentVfs().Beside: a share answers a read and a
-// write in the time of one; where two requests cannot go at once, each
-// read follows the write before it). The log's own requests go beside
-// the moves too, in their order among the reads: making the journal
-// while the first window is read, telling it of a window after the last
-// of its reads. Sources lie beyond every place written before them and
-// beyond every place the window being written covers, so a span read
-// beside writes holds what it held before the pass. Every place a write
-// covers holds a removed record, a survivor that has reached its new
-// place already, or one in the buffer, so no survivor is ever lost.
-// After `written` survivors have reached their new places, the file holds
-// them from the first removed position on, and from there on what it
-// held before: that is what a failure leaves.
+// those writes go on, each span into the room a written one leaves,
+// beside the writes (CurrentVfs().Beside, the moves' lane: a share
+// answers a read and a write in the time of one; where two requests
+// cannot go at once, each read follows the write before it). The reads
+// keep a lead of kSpareBlocks blocks over the writes, taken while the
+// first window is read here: the next window is whole, and told to the
+// log, while the last block of this one is written, and the log's own
+// requests go in a lane of their own beside both. Sources lie beyond
+// every place written before them and beyond every place the window being
+// written covers, so a span read beside writes holds what it held before
+// the pass. Every place a write covers holds a removed record, a survivor
+// that has reached its new place already, or one in the buffer, so no
+// survivor is ever lost. After `written` survivors have reached their new
+// places, the file holds them from the first removed position on, and
+// from there on what it held before: that is what a failure leaves.
 //
 // The order of the steps is what keeps a power cut from losing a record:
 // until a flush, the disk may hold any part of what was written, and a cut
