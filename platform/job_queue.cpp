@@ -47,4 +47,14 @@ void JobQueue::Loop() {
   }
 }
 
+void BesideLanes::Post(int lane, std::function<void()> job) {
+  JobQueue& jobs = lanes_[lane];
+  jobs.Start(spawn_);
+  jobs.Post(std::move(job));
+}
+
+void BesideLanes::Await() {
+  for (JobQueue& jobs : lanes_) jobs.Await();
+}
+
 }  // namespace platform

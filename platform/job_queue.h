@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 class JobQueue {
@@ -34,6 +36,23 @@ class JobQueue {
   std::condition_variable ended_;
   std::deque<std::function<void()>> jobs_;
   bool running_ = false;  // a job taken from jobs_ is running
+};
+
+// The lanes of jobs beside the caller (Vfs::Beside), a queue each, for the
+// life of the process: a host's file system keeps one, with the function
+// that starts its threads (each lane's on its first job).
+class BesideLanes {
+ public:
+  using Spawn = bool (*)(void (*run)(void*), void* arg);
+  explicit BesideLanes(Spawn spawn) : spawn_(spawn) {}
+  void Post(int lane, std::function<void()> job);
+  // A lane's jobs may hand over jobs to the lanes after it: those are
+  // awaited after it.
+  void Await();
+
+ private:
+  Spawn spawn_;
+  JobQueue lanes_[kBesideLanes];
 };
 
 }  // namespace platform

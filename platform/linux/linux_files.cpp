@@ -163,13 +163,6 @@ int OpenFlags(int access) {
   }
 }
 
-// The jobs beside the caller: one queue a lane for the process, never
-// destroyed (its thread waits on it until the process ends).
-JobQueue& Jobs(int lane) {
-  static JobQueue* const jobs = new JobQueue[kBesideLanes];
-  return jobs[lane];
-}
-
 // The thread of the jobs is started with every signal blocked, and keeps
 // them so: a signal for the process reaches the main thread, which holds
 // the ending ones over a removal and then lets them through.
@@ -199,6 +192,13 @@ bool SpawnHoldingSignals(void (*run)(void*), void* arg) {
   if (!started) delete start;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return started;
+}
+
+// The jobs beside the caller: never destroyed (their threads wait on them
+// until the process ends).
+BesideLanes& Lanes() {
+  static BesideLanes* const lanes = new BesideLanes(&SpawnHoldingSignals);
+  return *lanes;
 }
 
 class LinuxVfs : public Vfs {
@@ -344,16 +344,10 @@ class LinuxVfs : public Vfs {
   }
 
   void Beside(int lane, std::function<void()> job) override {
-    JobQueue& jobs = Jobs(lane);
-    jobs.Start(&SpawnHoldingSignals);
-    jobs.Post(std::move(job));
+    Lanes().Post(lane, std::move(job));
   }
 
-  // A lane's jobs may hand over jobs to the lanes after it: those are
-  // awaited after it.
-  void AwaitBeside() override {
-    for (int lane = 0; lane < kBesideLanes; ++lane) Jobs(lane).Await();
-  }
+  void AwaitBeside() override { Lanes().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();

@@ -25,14 +25,6 @@ static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
 
 namespace {
 
-// The jobs beside the caller: one queue a lane for the process, never
-// destroyed (its thread waits on it until the process ends). Console control
-// events come on threads of their own: these take nothing else.
-JobQueue& Jobs(int lane) {
-  static JobQueue* const jobs = new JobQueue[kBesideLanes];
-  return jobs[lane];
-}
-
 struct ThreadStart {
   void (*run)(void*);
   void* arg;
@@ -54,6 +46,14 @@ bool Spawn(void (*run)(void*), void* arg) {
   }
   CloseHandle(thread);
   return true;
+}
+
+// The jobs beside the caller: never destroyed (their threads wait on them
+// until the process ends). Console control events come on threads of
+// their own: these take nothing else.
+BesideLanes& Lanes() {
+  static BesideLanes* const lanes = new BesideLanes(&Spawn);
+  return *lanes;
 }
 
 // Full names from this length on take the long form: folders must leave
@@ -296,16 +296,10 @@ class Win32Vfs : public Vfs {
   // (a handle opened without overlapped I/O); on two files, or on a file
   // and a share's other one, they go side by side.
   void Beside(int lane, std::function<void()> job) override {
-    JobQueue& jobs = Jobs(lane);
-    jobs.Start(&Spawn);
-    jobs.Post(std::move(job));
+    Lanes().Post(lane, std::move(job));
   }
 
-  // A lane's jobs may hand over jobs to the lanes after it: those are
-  // awaited after it.
-  void AwaitBeside() override {
-    for (int lane = 0; lane < kBesideLanes; ++lane) Jobs(lane).Await();
-  }
+  void AwaitBeside() override { Lanes().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();
