@@ -38,9 +38,10 @@ constexpr int kReopensAtMost = 30;
 // MoveBufferSize bytes each and kSpareBlocks blocks more (for the next
 // window's first reads while the window is written) when they can be
 // had, else fewer blocks, then smaller ones, down to one record; empty
-// when not even one. A buffer of some large pages is mapped with them where the
-// host has them: each of its pages is first touched inside a read, and a
-// fault per ordinary page made a removal on a local disk a tenth slower.
+// when not even one. A buffer of some large pages is mapped with them
+// where the host has them: each of its pages is first touched inside a
+// read, and a fault per ordinary page made a removal on a local disk a
+// tenth slower.
 class MoveBuffer {
  public:
   explicit MoveBuffer(int32_t record_size) {
@@ -48,7 +49,8 @@ class MoveBuffer {
     int32_t records = std::max(MoveBufferSize / static_cast<int32_t>(size), 1);
     int32_t blocks = std::max(MoveWindowBlocks, 1);
     while (records >= 1) {
-      const size_t bytes = size * static_cast<size_t>(records) * static_cast<size_t>(blocks + kSpareBlocks);
+      const size_t bytes =
+          size * static_cast<size_t>(records) * static_cast<size_t>(blocks + kSpareBlocks);
       const size_t large = platform::LargePageSize();
       const bool in_large = large > 0 && bytes >= 2 * large;
       align_ = in_large ? large : static_cast<size_t>(std::max(platform::MemoryPageSize(), 16));
@@ -74,7 +76,8 @@ class MoveBuffer {
 
   explicit operator bool() const { return data_ != nullptr; }
   uint8_t* data() const { return data_; }
-  // Records of a block, blocks of a window (the buffer holds one more).
+  // Records of a block, blocks of a window (the buffer holds kSpareBlocks
+  // more).
   int32_t records() const { return records_; }
   int32_t blocks() const { return blocks_; }
 

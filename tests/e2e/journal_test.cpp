@@ -109,7 +109,7 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
   const int data_writes = CallsOf("pwrite64", c.args, Data());
   FreshFile();
   ASSERT_EQ(CallsOf("ftruncate", c.args, Data()), 1) << "the cut";
-  ASSERT_GE(journal_writes, 2) << "two windows of blocks, each written after its entries";
+  ASSERT_GE(journal_writes, 3) << "the header, then two windows of blocks' entries";
   ASSERT_GE(data_writes, 10);
 
   // The first: the journal's header.
