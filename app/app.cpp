@@ -60,7 +60,7 @@ int ShowUsage() {
 // file has a pass to finish.
 int ShowUsageFor(const Plan& plan) {
   const int code = ShowUsage();
-  if (!plan.file.empty() && JournalExists(plan.file)) {
+  if (!plan.file.empty() && HasJournal(plan.file)) {
     const std::string line = "Usuwanie rekordow z pliku " + platform::HostToCp852(plan.file) +
                              " przerwano; dokonczy je nastepne uruchomienie programu z tym "
                              "plikiem (samo dokonczenie: -T 99999999).\n";
@@ -144,11 +144,16 @@ std::optional<int> BeginRun(const Plan& plan) {
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
   ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
-  file.passLog = &FrontEnd().Journal;
   const InterruptedPass found = FinishInterruptedPass(file);
   if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
-  if (found.kind == InterruptedPass::kRefused || found.kind == InterruptedPass::kLocked ||
-      found.kind == InterruptedPass::kStopped)
+  if (found.kind == InterruptedPass::kCompleted) {
+    // A run that finishes a removal does nothing else: the numbers it was
+    // asked may name other records now.
+    const std::string after = AfterFinishingLine(found, plan, file.RecordCount());
+    if (!after.empty()) ConsoleWriteLn(after);
+    return EndRun(Removals::kFinishedOnly);
+  }
+  if (found.kind != InterruptedPass::kNone && found.kind != InterruptedPass::kAsBefore)
     return EndRun(Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
@@ -156,26 +161,73 @@ std::optional<int> BeginRun(const Plan& plan) {
   return std::nullopt;
 }
 
+namespace {
+
+// Why a journal cannot be read, in the user's words.
+std::string UnreadableWords(const InterruptedPass& found) {
+  switch (found.why) {
+    case InterruptedPass::kNotAFile:
+      return "to nie jest zwykly plik";
+    case InterruptedPass::kCannotOpen:
+      return "nie mozna go otworzyc: " + CauseWords(found.code);
+    case InterruptedPass::kCannotRead:
+      return CauseWords(found.code);
+    case InterruptedPass::kTooLarge:
+      return "jest za duzy jak na ten plik";
+    case InterruptedPass::kEmpty:
+      return "jest pusty lub niepelny";
+    case InterruptedPass::kOtherVersion:
+      return "jest z innej wersji programu";
+    case InterruptedPass::kDamaged:
+      break;
+  }
+  return "jest uszkodzony";
+}
+
+}  // namespace
+
 std::string InterruptedPassLine(const InterruptedPass& found) {
   const std::string removed = RecordNumbers(found.removed, 0);
+  const std::string journal = ShownName(found.journal);
   std::string twice;
   if (!found.twice.empty())
     twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice, 0);
   switch (found.kind) {
     case InterruptedPass::kCompleted:
       return "Dokonczono przerwane usuwanie rekordow nr " + removed;
-    case InterruptedPass::kLocked:
-      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
-             ", plik zablokowany" + twice + ". Sprobuj ponownie !";
+    case InterruptedPass::kAsBefore:
+      return "Przerwane usuwanie rekordow" + (removed.empty() ? "" : " nr " + removed) +
+             " nie zmienilo pliku (albo plik odtworzono z kopii): usunieto dziennik " + journal +
+             ", plik bez zmian";
+    case InterruptedPass::kBusy:
+      return "BLAD : plik jest zablokowany przez inne stanowisko, moze trwa tam usuwanie "
+             "rekordow; nic nie zmieniono. Sprobuj ponownie, gdy sie skonczy !";
     case InterruptedPass::kStopped:
       return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
-             ", blad odczytu lub zapisu pliku" + twice +
+             ", blad odczytu lub zapisu pliku" +
+             (found.code != 0 ? " (" + CauseWords(found.code) + ")" : std::string()) + twice +
              ". Dokonczy je nastepne uruchomienie programu !";
+    case InterruptedPass::kUnreadable:
+      return "BLAD : dziennika " + journal + " nie mozna odczytac (" + UnreadableWords(found) +
+             "), plik nie zostal zmieniony, ale moze miec podwojone rekordy. Sprawdz plik "
+             "(lub odtworz go z kopii) i usun dziennik !";
     default:
-      return "BLAD : dziennik " + platform::HostToCp852(found.journal) +
+      return "BLAD : dziennik " + journal +
              " nie zgadza sie z plikiem, plik nie zostal zmieniony" + twice +
              ". Odtworz plik z kopii i usun dziennik !";
   }
+}
+
+std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
+                               int32_t records) {
+  // A tail past the end of the file, or no removal at all: finishing was
+  // all that was asked.
+  if (plan.form == Form::kTail && plan.error_line.empty() && plan.tail > records) return {};
+  if (RequestOf(plan) == found.request && found.request.form != RemovalRequest::kOther)
+    return "To usuwanie jest juz wykonane w calosci; nie powtarzaj go, bo numery wskazuja "
+           "teraz inne rekordy !";
+  return "Nie wykonano usuwania z tego wywolania: po dokonczeniu numery moga wskazywac inne "
+         "rekordy. Sprawdz plik i wywolaj program ponownie !";
 }
 
 int EndRun(Removals removals) {
@@ -188,8 +240,15 @@ int EndRun(Removals removals) {
     removals = Removals::kDamaged;
   }
   ConsoleWriteLn("Koniec usuwania");
-  return removals == Removals::kDamaged ? platform::kExitDamaged
-                                        : platform::kExitDone;
+  switch (removals) {
+    case Removals::kDamaged:
+      return platform::kExitDamaged;
+    case Removals::kFinishedOnly:
+      return platform::kExitFinishedOnly;
+    case Removals::kDone:
+      break;
+  }
+  return platform::kExitDone;
 }
 
 int RunFrontEnd(const Plan& plan) {

@@ -16,10 +16,8 @@
 // installed and the front end runs.
 int RunRecdrop(int argc, char** argv);
 
-// The front end's state: the one data file of the run and the journal its
-// passes keep.
+// The front end's state: the one data file of the run.
 struct FrontEndState {
-  PassJournal Journal;
   RecordFile DataFile;
 };
 FrontEndState& FrontEnd();
@@ -43,3 +41,8 @@ int EndRun(Removals removals);
 // page 852: the interrupted removal completed, or not, with the records
 // that may be twice.
 std::string InterruptedPassLine(const InterruptedPass& found);
+// The line after a completed one, by what this run was asked: the same
+// removal (now whole, not to be run again), another one (not made), or
+// nothing that would change the file (none: empty).
+std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
+                               int32_t records);

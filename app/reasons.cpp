@@ -29,9 +29,56 @@ std::string OpenRefusalReason(int code, platform::EntryKind kind) {
   }
 }
 
-std::string_view PassRefusalReason(RemovalOutcome::Refusal refusal) {
+std::string ShownName(std::string_view full) {
+  std::string dir;
+  if (platform::CurrentVfs().CurrentDir(&dir) == platform::kOk && !dir.empty() &&
+      full.size() > dir.size() + 1 && full.substr(0, dir.size()) == dir &&
+      platform::IsPathSeparator(full[dir.size()]))
+    full.remove_prefix(dir.size() + 1);
+  return platform::HostToCp852(full);
+}
+
+std::string CauseWords(int code) {
+  std::string words;
+  switch (code) {
+    case platform::kErrDiskFull:
+      words = "brak miejsca na dysku";
+      break;
+    case platform::kErrAccessDenied:
+      words = "brak uprawnien";
+      break;
+    case platform::kErrNameTooLong:
+      words = "za dluga nazwa";
+      break;
+    case platform::kErrFileExists:
+      words = "cos juz jest pod ta nazwa";
+      break;
+    case platform::kErrWriteProtect:
+      words = "nosnik tylko do odczytu";
+      break;
+    case platform::kErrPathNotFound:
+      words = "nie ma takiej sciezki";
+      break;
+    case platform::kErrWriteFault:
+      words = "blad zapisu";
+      break;
+    case platform::kErrReadFault:
+      words = "blad odczytu";
+      break;
+    case platform::kErrSharingViolation:
+    case platform::kErrLockViolation:
+      words = "plik zajety przez inny program";
+      break;
+    default:
+      words = "blad";
+      break;
+  }
+  return words + ", kod " + std::to_string(code);
+}
+
+std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal) {
   using Refusal = RemovalOutcome::Refusal;
-  switch (refusal) {
+  switch (outcome.refusal) {
     case Refusal::kNameGone:
       return "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic "
              "nie zmieniono";
@@ -43,6 +90,12 @@ std::string_view PassRefusalReason(RemovalOutcome::Refusal refusal) {
              "otworzyc nowego, nic nie zmieniono";
     case Refusal::kTooManyRecords:
       return "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono";
+    case Refusal::kNoJournal:
+      return "BLAD : nie mozna zalozyc dziennika usuwania " + ShownName(journal) +
+             " (" + CauseWords(outcome.cause) + "), nic nie zmieniono";
+    case Refusal::kSeveralNames:
+      return "BLAD : plik ma kilka nazw (dowiazan), a dziennik usuwania przy jednej nie "
+             "bylby widoczny przy innych, nic nie zmieniono. Pozostaw plikowi jedna nazwe !";
     case Refusal::kNone:
       break;
   }

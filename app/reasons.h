@@ -14,8 +14,17 @@
 // denied" as a file without permission does).
 std::string OpenRefusalReason(int code, platform::EntryKind kind);
 
-// Why a pass of removals was refused, nothing changed.
-std::string_view PassRefusalReason(RemovalOutcome::Refusal refusal);
+// Why a pass of removals was refused, nothing changed; `journal`: the
+// name of the pass's journal (the host's form).
+std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal);
+
+// The cause of a failed call on a file, in the user's words, with the
+// host's code: "brak miejsca na dysku, kod 112".
+std::string CauseWords(int code);
+
+// A full name (the host's form) as a line shows it: below the current
+// folder, from there on; code page 852.
+std::string ShownName(std::string_view full);
 
 // A line of the program's own about a failure: on standard error where
 // nobody watches the console (its lines go out as a stream); where a person

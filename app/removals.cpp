@@ -11,27 +11,53 @@ std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
 
 // A record that stands at position p now had number p + 1 + the records
 // removed before.
-std::string RecordNumbers(const std::vector<int32_t>& positions, int32_t removed) {
+std::string RecordNumbers(const std::vector<RemovalRun>& runs, int32_t removed) {
   std::string numbers;
-  for (size_t i = 0; i < positions.size();) {
-    size_t j = i;
-    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
-    const int64_t first = int64_t{positions[i]} + 1 + removed;
-    const int64_t last = int64_t{positions[j]} + 1 + removed;
+  for (size_t i = 0; i < runs.size();) {
+    // Runs that touch are written as one.
+    const int64_t first = int64_t{runs[i].first} + 1 + removed;
+    int64_t last = first + runs[i].count - 1;
+    while (i + 1 < runs.size() && runs[i + 1].first + 1 + int64_t{removed} == last + 1) {
+      ++i;
+      last += runs[i].count;
+    }
     if (!numbers.empty()) numbers += ", ";
     numbers += std::to_string(first);
     if (last != first) {
       numbers += '-';
       numbers += std::to_string(last);
     }
-    i = j + 1;
+    ++i;
   }
   return numbers;
+}
+
+RemovalRequest RequestOf(const Plan& plan) {
+  RemovalRequest r;
+  switch (plan.form) {
+    case Form::kList:
+      r.form = RemovalRequest::kList;
+      r.numbers = plan.numbers;
+      break;
+    case Form::kRange:
+      r.form = RemovalRequest::kRange;
+      r.numbers = {plan.from, plan.to};
+      break;
+    case Form::kTail:
+      r.form = RemovalRequest::kTail;
+      r.numbers = {plan.tail};
+      break;
+    default:
+      break;
+  }
+  return r;
 }
 
 namespace {
 
 constexpr std::string_view kRestore = " Odtworz plik z kopii !";
+constexpr std::string_view kResume =
+    " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
 
 }  // namespace
 
@@ -48,10 +74,10 @@ std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
                : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
                      RecordNumbers(outcome.twice, removed) + ".";
     if (outcome.mixed >= 0)
-      line += " Rekord nr " + RecordNumbers({outcome.mixed}, removed) +
+      line += " Rekord nr " + RecordNumbers({RemovalRun{outcome.mixed, 1}}, removed) +
               " jest czesciowo nadpisany.";
   }
-  return line.append(kRestore);
+  return line.append(outcome.resumable ? kResume : kRestore);
 }
 
 std::string_view UnsureTailLine() {
@@ -115,14 +141,14 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       ++next;
       continue;
     }
-    file.RemoveRecords(plan.RunsFrom(next, removed), &outcome);
+    file.RemoveRecords(plan.RunsFrom(next, removed), RequestOf(plan), &outcome);
     if (outcome.refusal != RemovalOutcome::Refusal::kNone) {
       // What refused this pass refuses every later one.
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
         ConsoleWriteLn(ResultWord(false));
       }
-      ReportLine(PassRefusalReason(outcome.refusal));
+      ReportLine(PassRefusalReason(outcome, file.JournalName()));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
@@ -154,7 +180,7 @@ Removals RemoveTailAndSay(RecordFile& file) {
   RemovalOutcome outcome;
   ConsoleWriteLn(ResultWord(file.RemoveTail(&outcome)));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
-    ReportLine(PassRefusalReason(outcome.refusal));
+    ReportLine(PassRefusalReason(outcome, file.JournalName()));
   if (!outcome.unsure) return Removals::kDone;
   ConsoleWriteLn(UnsureTailLine());
   return Removals::kDamaged;

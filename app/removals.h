@@ -15,6 +15,8 @@ enum class Removals {
   kDone,     // as the result words say; the run ends normally
   kDamaged,  // a removal stopped after it changed the file, or its cut may
              // not have reached the disk: no more of them
+  kFinishedOnly,  // an interrupted removal was finished, and nothing else
+                  // was done
 };
 
 // Makes the removals of a list or a range on the open file, printing each
@@ -45,9 +47,11 @@ std::string_view UnsureTailLine();
 // The line when the file could not be closed after it was changed: what
 // was written may not all be on the disk.
 std::string_view CloseFailedLine();
-// Record numbers of positions, runs of them written "first-last": "5, 9-12"
+// Record numbers of runs of positions, written "first-last": "5, 9-12"
 // for positions 4, 8, 9, 10, 11 when nothing was removed before.
-std::string RecordNumbers(const std::vector<int32_t>& positions, int32_t removed);
+std::string RecordNumbers(const std::vector<RemovalRun>& positions, int32_t removed);
+// What the plan asks for, as the journal keeps it.
+RemovalRequest RequestOf(const Plan& plan);
 // A word on n lines of its own, at the speed the output takes them; stops
 // early when the output can no longer be written.
 void WriteWordLines(std::string_view word, int64_t n);

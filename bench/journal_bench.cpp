@@ -51,8 +51,7 @@ Took RemoveFirst(const std::string& path, Kind kind) {
     std::fprintf(stderr, "journal_bench: cannot open %s\n", path.c_str());
     std::exit(1);
   }
-  PassJournal log;
-  if (kind == kJournal) file.passLog = &log;
+  JournalPasses = kind == kJournal;
   RemovalOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();
@@ -60,7 +59,7 @@ Took RemoveFirst(const std::string& path, Kind kind) {
   const std::clock_t cpu_end = std::clock();
   const auto end = std::chrono::steady_clock::now();
   file.Finish();
-  if (!ok || JournalExists(path)) {
+  if (!ok || HasJournal(path)) {
     std::fprintf(stderr, "journal_bench: the removal failed\n");
     std::exit(1);
   }

@@ -20,12 +20,18 @@ enum ExitCode : int {
   kExitCritical = 2,
   // A removal stopped after it had changed the file (records stand twice,
   // or one is partly overwritten), or its cut, or the file's close after a
-  // change, failed to reach the disk: the line after the results says what
-  // the file may now hold.
+  // change, failed to reach the disk; or a journal of an interrupted
+  // removal was found that cannot be finished (it does not agree with the
+  // file, cannot be read, or the file is locked elsewhere): the line after
+  // the results says what the file may now hold.
   kExitDamaged = 3,
   // The console lines could not be written and no other failure had a
   // code of its own.
   kExitOutputLost = 4,
+  // A removal that an earlier run left unfinished was finished, and
+  // nothing else was done (the numbers asked this time may name other
+  // records now): the lines say whether it was this removal.
+  kExitFinishedOnly = 5,
   // An operation kind unknown to the network retry loop.
   kExitUnknownRetryKind = 255,
 };

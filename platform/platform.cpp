@@ -148,3 +148,16 @@ void Fatal(std::string_view message) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int Vfs::OpenRegular(std::string_view name, int access, File** out, EntryKind* kind) {
+  *out = nullptr;
+  *kind = EntryKind::kNone;
+  const int code = Stat(name, kind);
+  if (code != kOk) return code;
+  if (*kind != EntryKind::kFile) return kErrAccessDenied;
+  return Open(name, access, kShareValueDenyNone, out);
+}
+
+}  // namespace platform

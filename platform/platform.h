@@ -311,6 +311,32 @@ class Vfs {
     if (code == kOk && kind != EntryKind::kNone) return kErrFileExists;
     return Create(name, out);
   }
+  // Opens an existing file that must be a regular one (access as Open,
+  // shared with everyone), without following a link at the last part of
+  // its name and without waiting for anything there (a FIFO, a device):
+  // for a file of the program's own, which an unexpected entry at its name
+  // must not redirect. Anything but a regular file is refused with
+  // kErrAccessDenied, its kind in *kind (kOther for a link, a FIFO, a
+  // device; kDirectory); 2 when nothing is there. This one is for file
+  // systems of tests: a Stat, then an Open.
+  virtual int OpenRegular(std::string_view name, int access, File** out,
+                          EntryKind* kind);
+  // The full name of an open file as the host has it, with every link on
+  // the way resolved: the same whichever path led to the file. An error
+  // code when the host cannot tell (then the name it was opened by is the
+  // best there is).
+  virtual int RealName(File* f, std::string* out) {
+    (void)f;
+    out->clear();
+    return kErrGeneralFailure;
+  }
+  // How many names (hard links) an open file has; 1 where the host does
+  // not tell.
+  virtual int Links(File* f, int64_t* links) {
+    (void)f;
+    *links = 1;
+    return kOk;
+  }
   // Removes a file that is not open here. Returns an error code (2 when
   // there is none).
   virtual int Remove(std::string_view name) = 0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "recfile/journal.h"
 #include "recfile/reports.h"
 
 using platform::CurrentVfs;
@@ -68,6 +69,11 @@ bool RecordFile::Open() {
   }
   isOpen = CheckError(code);
   position_ = 0;
+  // The journal beside the file the name leads to, whichever path led
+  // there; where the host cannot tell, beside the name.
+  std::string real;
+  if (isOpen && CurrentVfs().RealName(file, &real) != platform::kOk) real = hostName_;
+  journalName_ = JournalNameOf(real);
   return isOpen;
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "frames/objects/shortstr.h"
+#include "recfile/journal_format.h"
+#include "recfile/removal.h"
 #include "recfile/state.h"
 
 namespace platform {
@@ -58,14 +60,6 @@ constexpr int kMaxFileName = 79;
 // lastError of a seek to a negative position: it would lie before the start.
 constexpr int16_t kErrNegativeSeek = 131;
 
-// Records to take out of a file: `count` consecutive positions from
-// `first`. A removal is given such runs in ascending order, not
-// overlapping, none starting below 0.
-struct RemovalRun {
-  int32_t first = 0;
-  int64_t count = 1;
-};
-
 // What a removal left behind. Its positions count through the runs it was
 // given, in order: the first `gone` of them are out of the file.
 struct RemovalOutcome {
@@ -76,6 +70,9 @@ struct RemovalOutcome {
     kNameUnchecked,   // whether the name still leads to the file is unknown
     kNotReopened,     // another file took the name and could not be opened
     kTooManyRecords,  // more records than a position can count
+    kNoJournal,       // the pass's journal could not be made (cause)
+    kSeveralNames,    // the file has more than one name (hard links): a
+                      // journal beside one would not be found from another
   };
 
   int64_t gone = 0;
@@ -83,11 +80,11 @@ struct RemovalOutcome {
   // beyond the end of the file and nothing was done about them.
   bool complete = false;
   // Set when the removal stopped after it had changed the file (a read, a
-  // write, the flush before the cut or the cut failed): the positions, in
-  // the file as it stood before the removal, of the records that it now
-  // holds twice (once at their old place, once at their new one). Empty
-  // when the removal stopped before it changed anything.
-  std::vector<int32_t> twice;
+  // write, the journal, the flush before the cut or the cut failed): the
+  // positions, in the file as it stood before the removal, of the records
+  // that it now holds twice (once at their old place, once at their new
+  // one). Empty when the removal stopped before it changed anything.
+  std::vector<RemovalRun> twice;
   // The write that stopped the moves ended inside a record: the position
   // (as `twice`) of the record whose place now holds the beginning of the
   // record moved there and the rest of its own bytes; -1 when none. Its
@@ -97,7 +94,11 @@ struct RemovalOutcome {
   // may still hold the file as it was before the cut, with `twice` (then
   // the records it would hold twice) at the end.
   bool unsure = false;
+  // The pass's journal stays beside the file: the next run finishes it.
+  bool resumable = false;
   Refusal refusal = Refusal::kNone;
+  // The host's code of what stopped or refused the pass (0: none known).
+  int cause = 0;
 
   // What the file now holds differs from what the result words say:
   // records twice or mixed, or a cut that may not have reached the disk.
@@ -115,49 +116,6 @@ struct HeldLock {
 
   explicit operator bool() const { return kind != kNone; }
   bool operator==(const HeldLock&) const = default;
-};
-
-class RecordFile;
-
-// The lanes of jobs beside a pass (platform::Vfs::Beside): the reads of
-// the moves and what the log makes of them in one, the log's own writes in
-// the next.
-constexpr int kMovesLane = 0;
-constexpr int kJournalLane = 1;
-
-// What a pass of removals tells the log kept beside the file, at the points
-// where it changes the file, so that a pass cut short can be finished
-// later (recfile/journal.h). A pass without one moves as it always did.
-// BeforeFirstMove, BeforeBlockWrite and BeforeWindowWrite may be called in
-// the moves' lane, one after the other; the log may hand its own requests
-// over to kJournalLane. The pass awaits every job before a window's
-// blocks are written and before AfterFinalFlush and AfterStop, which come
-// in the caller.
-class PassLog {
- public:
-  virtual ~PassLog() = default;
-  // Before the first record of the pass moves: the file as it is (locked,
-  // `count` records) and the positions to remove, those below count, in
-  // order. `done` survivors are at their new places already (0 for a new
-  // pass). False: the pass must not begin; nothing has changed.
-  virtual bool BeforeFirstMove(RecordFile& file,
-                               const std::vector<int32_t>& removed,
-                               int32_t count, int64_t done) = 0;
-  // A block of a window was read and is to be written with the rest of
-  // the window: `span` records read from position `from`, whose contents
-  // are in `records`, go to `to`; `done` survivors are at their new places
-  // before it. No block of the window is written before BeforeWindowWrite.
-  virtual void BeforeBlockWrite(int64_t done, int32_t from, int32_t to,
-                                int32_t span, const uint8_t* records) = 0;
-  // The blocks of the window told of since the last call are about to be
-  // written, in their order; `last`: no window follows.
-  virtual void BeforeWindowWrite(bool last) = 0;
-  // The pass is complete: the file was cut and flushed after the cut; the
-  // whole-file lock is still held.
-  virtual void AfterFinalFlush() = 0;
-  // The pass stopped on a failed read, write or cut; `changed`: after it
-  // had changed the file (records stand twice).
-  virtual void AfterStop(bool changed) = 0;
 };
 
 // ---- The record file -----------------------------------------------------
@@ -202,10 +160,10 @@ class RecordFile {
   // Block operations: `count` whole records at the current position (or at
   // a position) in one request to the host. transferred := the whole
   // records moved; true when that is all of them. A failed read leaves the
-  // buffer zeroed. Virtual, so that a descendant's own block transfers are
-  // what a removal uses.
-  virtual bool ReadRecords(void* buffer, int32_t count);
-  virtual bool WriteRecords(const void* buffer, int32_t count);
+  // buffer zeroed. A removal moves its blocks through the file layer in
+  // requests of its own (recfile/pass.h), beside these.
+  bool ReadRecords(void* buffer, int32_t count);
+  bool WriteRecords(const void* buffer, int32_t count);
   bool ReadRecordsAt(int32_t position, int32_t count, void* buffer);
   bool WriteRecordsAt(int32_t position, int32_t count, const void* buffer);
   // Writes what the file holds to the disk (tried again while it is
@@ -239,17 +197,21 @@ class RecordFile {
   // cut; nothing is zeroed. True when the outcome is complete. Negative
   // positions are not for this operation (RemoveRecord refuses them with
   // its report): runs that hold one change nothing and give false.
+  // A pass that moves records keeps a journal (recfile/journal.h) that
+  // tells `request`, what was asked, to the run that finishes it; one that
+  // cannot be made stops the pass before anything moves.
   bool RemoveRecords(const std::vector<RemovalRun>& runs,
                      RemovalOutcome* outcome);
-  // Goes on with a pass that was cut short, under the whole-file lock the
-  // caller holds: `removed` positions below `count` (the file's records
-  // when the pass began), `done` survivors already at their new places.
-  // The moves from there on and the cut, as RemoveRecords makes them.
-  bool ResumePass(const std::vector<int32_t>& removed, int32_t count,
-                  int64_t done, RemovalOutcome* outcome);
+  bool RemoveRecords(const std::vector<RemovalRun>& runs, const RemovalRequest& request,
+                     RemovalOutcome* outcome);
 
   // The name as given to Init, in the host's form.
   const std::string& HostName() const { return hostName_; }
+  // The name of the journal of its passes, beside the file the name led to
+  // when it was opened (links resolved); the host's form.
+  const std::string& JournalName() const { return journalName_; }
+  // The byte position of the next read or write.
+  int64_t Position() const { return position_; }
 
   // The tail form: cuts the file at the current position (TruncateHere)
   // under the whole-file lock on the file at its name. complete: the file
@@ -266,8 +228,6 @@ class RecordFile {
   int16_t lastError = 0;
   // The file was written or cut since Init.
   bool changed = false;
-  // The log of a pass (not owned); nullptr: passes keep none.
-  PassLog* passLog = nullptr;
 
  protected:
   void ClearError();
@@ -292,14 +252,17 @@ class RecordFile {
   bool FlushChanges();
   // The host's flush of the file, tried again while refused for a moment.
   int SyncCode();
-  // The moves and the cut of RemoveRecords, with the lock held and the
-  // count read; the removed positions are those below count.
-  // `done` survivors are at their new places already.
-  void MoveAndCut(const std::vector<int32_t>& removed, int32_t count,
-                  int64_t done, uint8_t* buffer, int32_t block,
-                  int32_t blocks, RemovalOutcome* outcome);
+  // The pass of RemoveRecords, with the lock held and the count read.
+  void RunPass(const Removal& removal, const RemovalRequest& request,
+               RemovalOutcome* outcome);
+  // lastError := code, as a failed operation leaves it.
+  void NoteError(int code) { CheckError(code); }
+
+  // The pass reads, writes, flushes and cuts through the operations above.
+  friend class MovePass;
 
   std::string hostName_;  // the name as given, used to open the file
+  std::string journalName_;
   int64_t position_ = 0;  // byte position of the next read or write
   int64_t countedLength_ = 0;
 };

@@ -18,3 +18,4 @@ ShortStr& TempDir = Engine.TempDir;
 int32_t& DirSearchError = Engine.DirSearchError;
 int32_t& MoveBufferSize = Engine.MoveBufferSize;
 int32_t& MoveWindowBlocks = Engine.MoveWindowBlocks;
+bool& JournalPasses = Engine.JournalPasses;

@@ -52,6 +52,10 @@ struct EngineState {
   // saves a round trip of the journal on a share.
   int32_t MoveWindowBlocks = 8;
 
+  // Whether a pass that moves records keeps a journal (recfile/journal.h):
+  // off only to measure what the journal costs.
+  bool JournalPasses = true;
+
   // The port to the person at the console; nullptr: nobody watches.
   EnginePort* port = nullptr;
 };
@@ -74,3 +78,4 @@ extern ShortStr& TempDir;
 extern int32_t& DirSearchError;
 extern int32_t& MoveBufferSize;
 extern int32_t& MoveWindowBlocks;
+extern bool& JournalPasses;

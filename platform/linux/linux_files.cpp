@@ -195,10 +195,21 @@ bool SpawnHoldingSignals(void (*run)(void*), void* arg) {
 }
 
 // The jobs beside the caller: never destroyed (their threads wait on them
-// until the process ends).
+// until the process ends). A forked copy of the process has none of the
+// threads, and maybe a queue locked by one of them: it starts lanes of its
+// own.
+BesideLanes* g_lanes = nullptr;
+
+void NewLanesInChild() { g_lanes = new BesideLanes(&SpawnHoldingSignals); }
+
 BesideLanes& Lanes() {
-  static BesideLanes* const lanes = new BesideLanes(&SpawnHoldingSignals);
-  return *lanes;
+  static const bool made = [] {
+    g_lanes = new BesideLanes(&SpawnHoldingSignals);
+    pthread_atfork(nullptr, nullptr, &NewLanesInChild);
+    return true;
+  }();
+  (void)made;
+  return *g_lanes;
 }
 
 class LinuxVfs : public Vfs {
@@ -232,6 +243,85 @@ class LinuxVfs : public Vfs {
 
   int CreateNew(std::string_view name, File** out) override {
     return OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL, out);
+  }
+
+  // O_NOFOLLOW refuses a link at the last part of the name (ELOOP); a
+  // FIFO or a device opens without waiting (O_NONBLOCK) and is let go
+  // again once fstat tells what it is.
+  int OpenRegular(std::string_view name, int access, File** out,
+                  EntryKind* kind) override {
+    *kind = EntryKind::kNone;
+    *out = nullptr;
+    if (access < kAccessRead || access > kAccessReadWrite) return kErrAccessDenied;
+    std::string path;
+    if (!SystemPath(name, &path)) return kErrFileNotFound;
+    const int fd = Restarted([&] {
+      return ::open(path.c_str(),
+                    OpenFlags(access) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    });
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ELOOP || err == ENXIO || err == ENODEV) {
+        *kind = EntryKind::kOther;
+        return kErrAccessDenied;
+      }
+      if (err == EISDIR) {
+        *kind = EntryKind::kDirectory;
+        return kErrAccessDenied;
+      }
+      if (err == EAGAIN) return kErrSharingViolation;
+      return ErrnoCode(err, Transfer::kNone, &path);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int code = ErrnoCode(errno);
+      ::close(fd);
+      return code;
+    }
+    *kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
+            : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                  : EntryKind::kOther;
+    if (*kind != EntryKind::kFile) {
+      ::close(fd);
+      return kErrAccessDenied;
+    }
+    *out = new LinuxFile(fd);
+    return kOk;
+  }
+
+  // The kernel's own link for the descriptor: the file's name with every
+  // symbolic link resolved, whichever path opened it. A file whose name
+  // was removed meanwhile has none.
+  int RealName(File* f, std::string* out) override {
+    out->clear();
+    const std::string link = "/proc/self/fd/" + std::to_string(Fd(f));
+    std::vector<char> buf(256);
+    for (;;) {
+      const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
+      if (n < 0) return Noted(f, ErrnoCode(errno));
+      if (static_cast<size_t>(n) < buf.size()) {
+        out->assign(buf.data(), static_cast<size_t>(n));
+        break;
+      }
+      buf.resize(buf.size() * 2);
+    }
+    // The kernel marks a name that is gone.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (out->empty() || (*out)[0] != '/' ||
+        (out->size() > kDeleted.size() &&
+         out->compare(out->size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)) {
+      out->clear();
+      return kErrFileNotFound;
+    }
+    return kOk;
+  }
+
+  int Links(File* f, int64_t* links) override {
+    *links = 1;
+    struct stat st;
+    if (::fstat(Fd(f), &st) != 0) return Noted(f, ErrnoCode(errno));
+    *links = static_cast<int64_t>(st.st_nlink);
+    return kOk;
   }
 
   int Remove(std::string_view name) override {

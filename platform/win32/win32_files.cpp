@@ -180,9 +180,76 @@ class Win32Vfs : public Vfs {
                       FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW, out);
   }
 
+  // A reparse point (a symbolic link, a junction) at the name is opened as
+  // itself, not followed, and refused; so is anything that is no file on a
+  // disk (a device, a pipe) and a folder.
+  int OpenRegular(std::string_view name, int access, File** out,
+                  EntryKind* kind) override {
+    *out = nullptr;
+    *kind = EntryKind::kNone;
+    if (access < kAccessRead || access > kAccessReadWrite) return kErrAccessDenied;
+    std::wstring wide;
+    if (!HostName(name, &wide)) return kErrFileNotFound;
+    const HANDLE h = CreateFileW(
+        wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool told = GetFileInformationByHandle(h, &info) != 0;
+    const int code = told ? kOk : LastError();
+    if (!told) {
+      CloseHandle(h);
+      return code;
+    }
+    *kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
+            : (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+                    GetFileType(h) != FILE_TYPE_DISK
+                ? EntryKind::kOther
+                : EntryKind::kFile;
+    if (*kind != EntryKind::kFile) {
+      CloseHandle(h);
+      return kErrAccessDenied;
+    }
+    *out = new Win32File(h);
+    return kOk;
+  }
+
+  // The final name of the handle ("\\?\C:\..." or "\\?\UNC\server\..."),
+  // given in its plain form; the long form comes back where a call needs it.
+  int RealName(File* f, std::string* out) override {
+    out->clear();
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetFinalPathNameByHandleW(Handle(f), buf.data(),
+                                                static_cast<DWORD>(buf.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (n == 0) return LastError(f);
+      if (n < buf.size()) {
+        buf.resize(n);
+        break;
+      }
+      buf.resize(n + 1);
+    }
+    if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0)
+      buf = L"\\\\" + buf.substr(8);
+    else if (buf.rfind(L"\\\\?\\", 0) == 0)
+      buf = buf.substr(4);
+    *out = Utf8FromWide(buf);
+    return out->empty() ? kErrGeneralFailure : kOk;
+  }
+
+  int Links(File* f, int64_t* links) override {
+    *links = 1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(Handle(f), &info)) return LastError(f);
+    *links = static_cast<int64_t>(info.nNumberOfLinks);
+    return kOk;
+  }
+
+  // In the long form where the full name needs it, as every other call.
   int Remove(std::string_view name) override {
     std::wstring wide;
-    if (!WideFromUtf8(name, &wide) || wide.empty()) return kErrFileNotFound;
+    if (!HostName(name, &wide)) return kErrFileNotFound;
     return DeleteFileW(wide.c_str()) ? kOk : LastError();
   }
 

@@ -129,24 +129,24 @@ TEST_F(DialogPortTest, ShortMovesDrawNothing) {
   }
 }
 
-// A record file that notes what the wait window shows at each block write.
-class WatchedFile : public RecordFile {
- public:
-  explicit WatchedFile(platform::testing::FakeHost& host) : host_(host) {}
-  // What the window shows when each block is written; the blocks come
-  // far enough apart for every step to reach the screen.
-  bool WriteRecords(const void* buffer, int32_t count) override {
-    const platform::testing::FakeConsole& con = host_.console;
-    messages.push_back(con.RowText(9, 22, 32));
-    bars.push_back(con.RowText(11, 20, 35));
-    counters.push_back(con.RowText(13, 20, 8));
-    host_.clock.Advance(100);
-    return RecordFile::WriteRecords(buffer, count);
+// What the wait window shows at each block write of the data file; the
+// blocks come far enough apart for every step to reach the screen.
+struct WindowAtWrites {
+  WindowAtWrites(platform::testing::FaultVfs& vfs, platform::testing::FakeHost& host)
+      : vfs_(vfs) {
+    vfs.on_write = [this, &host](int64_t, int32_t, const void*) {
+      const platform::testing::FakeConsole& con = host.console;
+      messages.push_back(con.RowText(9, 22, 32));
+      bars.push_back(con.RowText(11, 20, 35));
+      counters.push_back(con.RowText(13, 20, 8));
+      host.clock.Advance(100);
+    };
   }
+  ~WindowAtWrites() { vfs_.on_write = nullptr; }
   std::vector<std::string> messages, bars, counters;
 
  private:
-  platform::testing::FakeHost& host_;
+  platform::testing::FaultVfs& vfs_;
 };
 
 // Five moves: the window "Usuwanie..." with a total of 4 steps, stepped
@@ -155,21 +155,22 @@ class WatchedFile : public RecordFile {
 TEST_F(DialogPortTest, FiveMovesOrMoreShowTheWaitWindow) {
   const std::vector<Cell> before = Screen();
   MoveBufferSize = kSize;  // one record a block
-  WatchedFile f(host);
+  RecordFile f;
   OpenRecords(f, 10);
+  WindowAtWrites w(vfs, host);
   ASSERT_TRUE(f.RemoveRecord(4));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {4}));
 
-  ASSERT_EQ(f.bars.size(), 5u);
+  ASSERT_EQ(w.bars.size(), 5u);
   for (int step = 1; step <= 5; ++step) {
     SCOPED_TRACE(step);
     const int done = std::min(step, 4);
     const size_t blocks = static_cast<size_t>(done * 35 / 4);
-    EXPECT_EQ(f.messages[step - 1], std::string("Usuwanie...").append(21, ' '));
-    EXPECT_EQ(f.bars[step - 1],
+    EXPECT_EQ(w.messages[step - 1], std::string("Usuwanie...").append(21, ' '));
+    EXPECT_EQ(w.bars[step - 1],
               std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
-    EXPECT_EQ(f.counters[step - 1], "       " + std::to_string(done));
+    EXPECT_EQ(w.counters[step - 1], "       " + std::to_string(done));
   }
   EXPECT_EQ(Screen(), before);
 }
@@ -178,18 +179,19 @@ TEST_F(DialogPortTest, FiveMovesOrMoreShowTheWaitWindow) {
 TEST_F(DialogPortTest, APassShowsOneWaitWindowForAllItsMoves) {
   const std::vector<Cell> before = Screen();
   MoveBufferSize = 2 * kSize;
-  WatchedFile f(host);
+  RecordFile f;
   OpenRecords(f, 12);
+  WindowAtWrites w(vfs, host);
   RemovalOutcome outcome;
   // 8 survivors move (2, 3; 5, 6, 7; 9, 10, 11): a total of 7.
   ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {8, 1}}, &outcome));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(12, {1, 4, 8}));
-  // Spans 2-3, 5-6, 7, 9-10, 11; each step before its block, the last one
-  // held at the total.
-  EXPECT_EQ(f.counters, (std::vector<std::string>{"       2", "       4", "       5",
+  // Blocks of the new places 1, 2-3, 4-5, 6-7, 8; each step before its
+  // block, the last one held at the total.
+  EXPECT_EQ(w.counters, (std::vector<std::string>{"       1", "       3", "       5",
                                                  "       7", "       7"}));
-  EXPECT_EQ(f.bars.back(), std::string(35, '\xDB'));
+  EXPECT_EQ(w.bars.back(), std::string(35, '\xDB'));
   EXPECT_EQ(Screen(), before);
 }
 

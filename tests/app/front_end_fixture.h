@@ -57,7 +57,7 @@ class FrontEndTest : public recfile_test::EngineTest {
   // journal a run before may have left beside it.
   void FreshFile(int records, int extra = 0) {
     recfile_test::WriteRecords(Path(), records, extra);
-    std::filesystem::remove(platform::testing::PathOf(JournalName(Path())));
+    std::filesystem::remove(platform::testing::PathOf(JournalNameOf(Path())));
   }
 
   // Runs the front end on the file as it stands.

@@ -15,6 +15,8 @@ using platform::testing::FaultVfs;
 using recfile_test::IdsWithout;
 
 const std::string kRestore = " Odtworz plik z kopii !";
+// A pass whose journal stays: the next run finishes it.
+const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
 
 // A flush or a close that fails once the file has changed ends the run
 // with code 3 and the line telling what the file may hold; one that fails
@@ -33,12 +35,12 @@ TEST_F(FrontEndTest, AFailedFlushOrCloseAfterAChangeIsSaid) {
   for (const Case& c : {
            Case{"the flush before the cut", {"5"}, FaultVfs::kOpSync, 1,
                 {"Nr :5 TRUE",
-                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 10." + kRestore},
+                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 10." + kResume},
                 3, uncut},
            Case{"the flush after the cut", {"5"}, FaultVfs::kOpSync, 2,
                 {"Nr :5 TRUE",
                  "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony i miec "
-                 "podwojone rekordy nr 10." + kRestore},
+                 "podwojone rekordy nr 10." + kResume},
                 3, IdsWithout(10, {4})},
            Case{"the flush after cutting the last record", {"10"}, FaultVfs::kOpSync, 1,
                 {"Nr :10 TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." +
@@ -82,7 +84,7 @@ TEST_F(FrontEndTest, AWriteEndingInsideARecordNamesIt) {
   vfs.ClearFaults();
   EXPECT_EQ(r.out, Lines({"Nr :3 FALSE", "Nr :7 FALSE",
                           "BLAD : usuwanie przerwane. Rekord nr 3 jest czesciowo nadpisany." +
-                              kRestore}));
+                              kResume}));
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.ids, (std::vector<int>{0, 1, -1, 3, 4, 5, 6, 7, 8, 9}));
 }

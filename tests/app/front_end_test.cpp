@@ -183,6 +183,7 @@ using platform::testing::FaultVfs;
 // record may be gone all the same).
 TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
   const std::string damage = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
+  const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
   struct Case {
     const char* what;
     RemovalMode mode;
@@ -201,24 +202,24 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
            // (4 and 5) fails: 3 stands twice. 7 is not removed.
            Case{"pass, list", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpWrite, 2,
                 {"Nr :2 TRUE", "Nr :4 FALSE", "Nr :7 FALSE",
-                 damage + "3. Odtworz plik z kopii !"},
+                 damage + "3." + kResume},
                 {0, 2, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 7, 8, 9}},
-           // The third block read (8 and 9) fails: 5 and 6 stand twice.
-           // (The journal reads records 1 and 10 first.)
-           Case{"pass, list, later block", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpRead, 5,
+           // The third block read (8 and 9 for places 4 and 5) fails: 5
+           // and 6 stand twice.
+           Case{"pass, list, later block", kPass, 2, {"2", "4", "7"}, FaultVfs::kOpRead, 3,
                 {"Nr :2 TRUE", "Nr :4 TRUE", "Nr :7 FALSE",
-                 damage + "5-6. Odtworz plik z kopii !"},
+                 damage + "5-6." + kResume},
                 {0, 2, 4, 5, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 7, 8, 9}},
            // The cut fails after every move: 3 to 5 are gone, the records
            // that followed the new end stand twice.
            Case{"pass, range, cut", kPass, 4, {"-Z", "3", "5"}, FaultVfs::kOpTruncate, 1,
                 {"usuwanie zakresu od 3 do 5", "TRUE", "TRUE", "TRUE",
-                 damage + "8-10. Odtworz plik z kopii !"},
+                 damage + "8-10." + kResume},
                 {0, 1, 5, 6, 7, 8, 9, 7, 8, 9}, {0, 1, 5, 6, 7, 8, 9}},
            // One record a block: 2 takes 8 writes; the second write of the
            // removal of 4 fails, with 5 moved: 5 stands twice.
            Case{"one at a time, list", kOne, 1, {"2", "4", "7"}, FaultVfs::kOpWrite, 10,
-                {"Nr :2 TRUE", "Nr :4 FALSE", damage + "5. Odtworz plik z kopii !"},
+                {"Nr :2 TRUE", "Nr :4 FALSE", damage + "5." + kResume},
                 {0, 2, 4, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 5, 6, 7, 8, 9}},
        }) {
     SCOPED_TRACE(c.what);
@@ -232,9 +233,10 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
     EXPECT_EQ(r.ids, c.left);
     EXPECT_EQ(vfs.open_files, 0);
     EXPECT_EQ(vfs.held_locks, 0);
-    // The journal it left lets the next run finish the stopped pass.
+    // The journal it left lets the next run finish the stopped pass, and
+    // do nothing else.
     const RunResult next = RunOnFile({"-T", "99"});
-    EXPECT_EQ(next.exit_code, 0) << next.out;
+    EXPECT_EQ(next.exit_code, 5) << next.out;
     EXPECT_EQ(next.out.find("Dokonczono przerwane usuwanie rekordow nr "),
               Lines({}).size() - std::string("Koniec usuwania\n").size())
         << next.out;
@@ -247,13 +249,12 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
 // journal of the pass that changed nothing is gone.
 TEST_F(FrontEndTest, AFailureThatChangedNothingGoesOn) {
   recfile_test::WriteRecords(Path(), 10);
-  // The journal reads records 1 and 10 first.
-  vfs.FailOperation(3, FaultVfs::kOpRead, platform::kErrReadFault);
+  vfs.FailOperation(1, FaultVfs::kOpRead, platform::kErrReadFault);
   const RunResult r = RunOnFile({"2", "4", "7"}, RemovalMode::kOnePass);
   EXPECT_EQ(r.out, Lines({"Nr :2 FALSE", "Nr :4 TRUE", "Nr :7 TRUE"}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.ids, IdsWithout(10, {3, 6}));
-  EXPECT_FALSE(JournalExists(Path()));
+  EXPECT_FALSE(HasJournal(Path()));
 }
 
 // The tail takes the whole-file lock around its cut: declined, FALSE and

@@ -29,6 +29,9 @@ struct PowerCase {
   const char* name;
   int records;
   std::vector<std::string> args;
+  // Every this many records one of all zeros, what disk damage leaves (1:
+  // every record, all alike); 0: none.
+  int zeroed = 0;
 };
 
 void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
@@ -40,7 +43,10 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
 
   std::string Original() const {
     std::string bytes;
-    for (int id = 0; id < GetParam().records; ++id) bytes += recfile_test::RecordBytes(id);
+    const int zeroed = GetParam().zeroed;
+    for (int id = 0; id < GetParam().records; ++id)
+      bytes += zeroed > 0 && id % zeroed == zeroed - 1 ? std::string(kSize, '\0')
+                                                       : recfile_test::RecordBytes(id);
     return bytes;
   }
 
@@ -68,10 +74,11 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     ASSERT_LT(expected.size(), Original().size());
   }
 
-  enum class NextRun { kCompleted, kRefused, kLeftAlone };
+  enum class NextRun { kCompleted, kRefused, kAsBefore, kLeftAlone };
   // The next run on what a power cut left on the disk: it finishes the pass
-  // exactly, or changes nothing and says so, or finds no journal and leaves
-  // the file alone.
+  // exactly and does nothing else, or changes nothing and says so, or finds
+  // the file as it was before the pass and removes the journal, or finds no
+  // journal and leaves the file alone.
   NextRun CheckNextRun(const PowerCutVfs::Disk& disk) {
     MemoryVfs after;
     for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
@@ -82,11 +89,19 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     const auto there = disk.find(data);
     const std::string was = there == disk.end() ? std::string() : there->second;
     if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
-      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(r.exit_code, 5);
       EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
       EXPECT_FALSE(after.HasFile(journal));
       return NextRun::kCompleted;
     }
+    if (r.out.find("nie zmienilo pliku") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(was == Original()) << "not the file from before the pass";
+      EXPECT_TRUE(left == was) << "as before, but changed";
+      EXPECT_FALSE(after.HasFile(journal));
+      return NextRun::kAsBefore;
+    }
+    // The journal and the file disagree, or the journal cannot be read.
     if (r.out.find("BLAD : dziennik") != std::string::npos) {
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_TRUE(left == was) << "refused, but changed";
@@ -101,7 +116,7 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
 
   platform::Vfs& before_;
   const std::string data = Path();
-  const std::string journal = JournalName(data);
+  const std::string journal = JournalNameOf(data);
   // Pages as small as a record: each record reaches the disk on its own.
   PowerCutVfs whole{kSize};
   std::string expected;
@@ -138,15 +153,20 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
       completed += next == NextRun::kCompleted;
       refused += next == NextRun::kRefused;
       // What a kill leaves (everything the program wrote) is always
-      // finished, once the journal's header is on the disk.
-      if (what == "everything" && disk.count(journal) && disk.at(journal).size() > 64 &&
-          disk.at(data) != expected) {
-        EXPECT_EQ(next, NextRun::kCompleted);
+      // finished once a record has moved, and found as it was before.
+      if (what == "everything" && disk.count(journal)) {
+        // (Places that hold the same record either way may have been
+        // written: the pass may be finished from there.)
+        if (disk.at(data) == Original())
+          EXPECT_TRUE(next == NextRun::kAsBefore || next == NextRun::kCompleted);
+        else if (disk.at(data) != expected)
+          EXPECT_EQ(next, NextRun::kCompleted);
       }
     }
   }
   EXPECT_GT(completed, 0);
-  EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
+  if (GetParam().zeroed != 1)
+    EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
 }
 
 // A disk that keeps each file's order, its length apart, the data file and
@@ -175,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PowerCase{"list", 40, {"2", "5", "6", "30"}},
         PowerCase{"range", 40, {"-Z", "3", "9"}},
-        PowerCase{"one_record", 30, {"1"}}),
+        PowerCase{"one_record", 30, {"1"}},
+        PowerCase{"list_every_4th_zeroed", 40, {"2", "5", "6", "30"}, 4},
+        PowerCase{"range_every_2nd_zeroed", 40, {"-Z", "3", "9"}, 2},
+        PowerCase{"one_record_all_alike", 30, {"1"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -39,6 +39,8 @@ constexpr int kSize = recfile_test::kSize;
 
 const std::string kBanner =
     "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n";
+// A pass whose journal stays: the next run finishes it.
+const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
 const std::string kRestore = " Odtworz plik z kopii !";
 
 bool Runs(const std::string& program, const std::vector<std::string>& args) {
@@ -77,12 +79,12 @@ TEST_F(DurabilityTest, AFailedFlushOrCloseAfterAChange) {
   for (const Case& c : {
            Case{"the flush before the cut", {"5"}, "fdatasync:error=EIO:when=1", 3,
                 {"Nr :5 TRUE",
-                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 20." + kRestore},
+                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 20." + kResume},
                 uncut},
            Case{"the flush after the cut", {"5"}, "fdatasync:error=EIO:when=2", 3,
                 {"Nr :5 TRUE",
                  "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony i miec "
-                 "podwojone rekordy nr 20." + kRestore},
+                 "podwojone rekordy nr 20." + kResume},
                 IdsWithout(20, {4})},
            Case{"the close", {"5"}, "close:error=EIO:when=1", 3,
                 {"Nr :5 TRUE",
@@ -110,26 +112,37 @@ TEST_F(DurabilityTest, AFailedFlushOrCloseAfterAChange) {
 }
 
 // A file-size limit (SIGXFSZ ignored, so that the write fails instead of
-// ending the program) ends the first block write 500 bytes into record 3's
-// place, which now begins with record 4: both removals FALSE, the line
-// naming record 3, code 3; the bytes after the limit are as they were.
+// ending the program) ends the block write 500 bytes into record 13's
+// place, which now begins with record 15: both removals made, the line
+// naming record 13 and the one now twice, code 3; the bytes after the
+// limit are as they were. The next run finishes the pass from that place.
 TEST_F(DurabilityTest, AWriteEndingInsideARecord) {
   if (!Runs("prlimit", {"--version"})) GTEST_SKIP() << "no prlimit (util-linux)";
-  WriteRecords(Data(), 10);
+  WriteRecords(Data(), 20);
+  std::filesystem::remove(Data() + ".rdj");
   const std::string before = recfile_test::ReadAll(Data());
-  const int64_t limit = 2 * kSize + 500;
+  const int64_t limit = 12 * kSize + 500;  // past the journal's pages
   const ProcessResult r = RunProcess(
       "sh",
       {"-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " \"$@\"",
        "sh", kRecdrop, Data(), "3", "7"},
       {}, kTimeoutMs);
   EXPECT_EQ(r.exit_code, 3) << r.err;
-  EXPECT_EQ(r.out, Lines({"Nr :3 FALSE", "Nr :7 FALSE",
-                          "BLAD : usuwanie przerwane. Rekord nr 3 jest czesciowo nadpisany." +
-                              kRestore}));
+  EXPECT_EQ(r.out, Lines({"Nr :3 TRUE", "Nr :7 TRUE",
+                          "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 14. "
+                          "Rekord nr 13 jest czesciowo nadpisany." + kResume}));
+  const std::vector<int> left = IdsWithout(20, {2, 6});
   std::string expected = before;
-  expected.replace(2 * kSize, 500, before.substr(3 * kSize, 500));
+  for (int place = 2; place < 12; ++place)
+    expected.replace(static_cast<size_t>(place) * kSize, kSize,
+                     recfile_test::RecordBytes(left[static_cast<size_t>(place)]));
+  expected.replace(12 * kSize, 500, recfile_test::RecordBytes(left[12]).substr(0, 500));
   EXPECT_EQ(recfile_test::ReadAll(Data()), expected);
+
+  const ProcessResult next = RunProcess(kRecdrop, {Data(), "-T", "99999999"}, {}, kTimeoutMs);
+  EXPECT_EQ(next.exit_code, 5) << next.out;
+  EXPECT_EQ(RecordIds(Data()), left);
+  EXPECT_FALSE(std::filesystem::exists(Data() + ".rdj"));
 }
 
 // Another process holds a lease on the file and is asked to let go when

@@ -446,10 +446,8 @@ TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
   };
   for (const auto& c : cases) {
     DataDir dir(10);
-    fs::permissions(dir.options.dir,
-                    fs::perms::owner_all | fs::perms::group_read |
-                        fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec);
+    // The folder takes the journal of the removal from anyone.
+    fs::permissions(dir.options.dir, fs::perms::all);
     fs::permissions(dir.data(), c.perms);
     std::string program = kRecdrop;
     if (platform::testing::IsRoot()) {

@@ -90,7 +90,7 @@ TEST_F(DurableTest, AFailedFlushCountsOnlyWhereTheFileChanged) {
     vfs.ClearFaults();
     EXPECT_EQ(outcome.complete, c.complete);
     EXPECT_EQ(outcome.unsure, c.unsure);
-    EXPECT_EQ(outcome.twice, c.twice);
+    EXPECT_EQ(PositionsOf(outcome.twice), c.twice);
     EXPECT_EQ(outcome.Damaged(), c.unsure || !c.twice.empty());
     EXPECT_FALSE(f.locked);
     EXPECT_TRUE(f.Close());
@@ -148,7 +148,7 @@ TEST_F(DurableTest, CutsAndFlushesRefusedForAMomentAreTriedAgain) {
     EXPECT_EQ(host.clock.sleeps, std::vector<int>(c.pauses, 50));
     // Either way one record is gone from its place; without the cut the
     // last one stands twice.
-    EXPECT_EQ(outcome.twice, c.complete ? std::vector<int32_t>{}
+    EXPECT_EQ(PositionsOf(outcome.twice), c.complete ? std::vector<int32_t>{}
                                         : std::vector<int32_t>{9});
     EXPECT_TRUE(f.Close());
     const std::vector<int> uncut = {0, 1, 3, 4, 5, 6, 7, 8, 9, 9};
@@ -188,7 +188,7 @@ TEST_F(DurableTest, AWriteEndingInsideARecordIsSeen) {
     EXPECT_FALSE(outcome.complete);
     EXPECT_TRUE(outcome.Damaged());
     EXPECT_EQ(outcome.gone, c.gone);
-    EXPECT_EQ(outcome.twice, c.twice);
+    EXPECT_EQ(PositionsOf(outcome.twice), c.twice);
     EXPECT_EQ(outcome.mixed, c.mixed);
     EXPECT_TRUE(f.Close());
     EXPECT_EQ(RecordIds(Path()), c.left);
@@ -293,27 +293,25 @@ TEST_F(DurableTest, TheFileChangedIsTheOneAtTheName) {
   }
 }
 
-// The moves go through a buffer aligned at a page of memory, of the size
-// set, however long the file.
+// The moves go through a buffer aligned at a page of memory, each block
+// read into its room from the start, of the size set, however long the
+// file.
 TEST_F(DurableTest, TheMoveBufferIsPageAlignedAndOfTheSizeSet) {
-  class AlignmentFile : public RecordFile {
-   public:
-    bool ReadRecords(void* buffer, int32_t count) override {
-      aligned = aligned && reinterpret_cast<uintptr_t>(buffer) %
-                                   static_cast<uintptr_t>(platform::MemoryPageSize()) ==
-                               0;
-      largest = std::max(largest, count);
-      return RecordFile::ReadRecords(buffer, count);
-    }
-    bool aligned = true;
-    int32_t largest = 0;
-  };
   MoveBufferSize = 64 * kSize;
-  AlignmentFile f;
+  bool aligned = true;
+  int32_t largest = 0;
+  vfs.on_read = [&](int64_t, int32_t len, const void* buffer) {
+    aligned = aligned && reinterpret_cast<uintptr_t>(buffer) %
+                                 static_cast<uintptr_t>(platform::MemoryPageSize()) ==
+                             0;
+    largest = std::max(largest, len / kSize);
+  };
+  RecordFile f;
   OpenRecords(f, 1000);
   ASSERT_TRUE(f.RemoveRecord(0));
-  EXPECT_TRUE(f.aligned);
-  EXPECT_EQ(f.largest, 64);
+  vfs.on_read = nullptr;
+  EXPECT_TRUE(aligned);
+  EXPECT_EQ(largest, 64);
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(1000, {0}));
 }

@@ -20,6 +20,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_vfs.h"
 #include "tests/support/temp_dir.h"
+#include "recfile/journal.h"
 #include "recfile/recfile.h"
 #include "tests/recfile/records.h"
 #include "tests/recfile/recording_port.h"
@@ -57,7 +58,9 @@ class Competitor {
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : prev_vfs_(platform::SetVfs(&vfs)) {}
+  // Faults are the data file's; its journal beside it works (a test that
+  // faults the journal says so).
+  EngineTest() : prev_vfs_(platform::SetVfs(&vfs)) { vfs.FaultOnlyOn(Path()); }
   ~EngineTest() override {
     Engine = saved_engine_;
     platform::SetVfs(prev_vfs_);
@@ -67,9 +70,11 @@ class EngineTest : public ::testing::Test {
     return dir.Path(name);
   }
 
-  // A record file over `count` records (plus `extra` bytes), opened.
+  // A record file over `count` records (plus `extra` bytes), opened; a
+  // journal that a pass before left beside it is gone.
   void OpenRecords(RecordFile& f, int count, int extra = 0) {
     WriteRecords(Path(), count, extra);
+    std::filesystem::remove(platform::testing::PathOf(JournalNameOf(Path())));
     f.Init(Path(), kSize);
     ASSERT_TRUE(f.Open()) << f.lastError;
   }

@@ -58,6 +58,15 @@ inline std::vector<int> RecordIds(const std::string& path) {
   return IdsOf(ReadAll(path));
 }
 
+// The positions of runs (anything with `first` and `count`), one by one.
+template <typename Runs>
+std::vector<int32_t> PositionsOf(const Runs& runs) {
+  std::vector<int32_t> positions;
+  for (const auto& r : runs)
+    for (int64_t i = 0; i < r.count; ++i) positions.push_back(static_cast<int32_t>(r.first + i));
+  return positions;
+}
+
 // Records 0 .. count-1 as bytes.
 inline std::string RecordsBytes(int count) {
   std::string all;

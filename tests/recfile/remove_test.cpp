@@ -1,6 +1,7 @@
 // RemoveRecord on real files: which records are left, what it costs, and
 // what a failure in the middle of the moves leaves behind.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 namespace recfile_test {
 namespace {
+
+using platform::testing::FaultVfs;
 
 class RemoveRecordTest : public EngineTest {
  protected:
@@ -73,12 +76,15 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithAReportAndNothingElse) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(3, {}));
 }
 
-// The records after the removed one go through the buffer in spans of its
-// size, one read and one write each; the moves are flushed before the cut
-// and the cut after it.
+// The records after the removed one are written in blocks of the buffer's
+// size aligned on such a boundary of the file (the first one up to the
+// next boundary), each read in one request and written in one; the data
+// file is flushed once a window of blocks is written, before the cut and
+// after it.
 TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
-  int others = -1;  // calls besides the moves and the flushes: the same
-                    // for every removal
+  MoveWindowBlocks = 4;
+  int others = -1;  // the data file's calls besides the moves and the
+                    // flushes: the same for every removal
   for (int32_t block : {1, 3, 16, 256}) {
     MoveBufferSize = block * kSize;
     for (int32_t position : {39, 38, 35, 34, 0}) {
@@ -86,15 +92,19 @@ TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
                                       << position);
       RecordFile f;
       OpenRecords(f, 40);
-      vfs.calls = {};
+      vfs.sequence.clear();
       ASSERT_TRUE(f.RemoveRecord(position));
       const int moves = 40 - 1 - position;
-      const int spans = (moves + block - 1) / block;
-      EXPECT_EQ(vfs.calls.read, spans);
-      EXPECT_EQ(vfs.calls.write, spans);
-      EXPECT_EQ(vfs.calls.sync, moves > 0 ? 2 : 1);
-      const int rest = vfs.calls.Total() - vfs.calls.read - vfs.calls.write -
-                       vfs.calls.sync;
+      const int blocks = moves == 0 ? 0 : 38 / block - position / block + 1;
+      const int windows = (blocks + 3) / 4;
+      const auto count = [&](FaultVfs::Op op) {
+        return static_cast<int>(std::count(vfs.sequence.begin(), vfs.sequence.end(), op));
+      };
+      EXPECT_EQ(count(FaultVfs::kOpRead), blocks);
+      EXPECT_EQ(count(FaultVfs::kOpWrite), blocks);
+      EXPECT_EQ(count(FaultVfs::kOpSync), moves > 0 ? windows + 1 : 1);
+      const int rest = static_cast<int>(vfs.sequence.size()) - count(FaultVfs::kOpRead) -
+                       count(FaultVfs::kOpWrite) - count(FaultVfs::kOpSync);
       if (others < 0) others = rest;
       EXPECT_EQ(rest, others);
       EXPECT_TRUE(f.Close());
@@ -122,9 +132,10 @@ TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
            Case{"reads from 7 on", 1, true, true, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
            Case{"write of 5", 1, false, false, 5, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}, {5}},
            Case{"first read", 1, true, false, 3, IdsWithout(10, {}), {}},
-           // Spans [3, 6), [6, 9), [9, 10) of three records.
-           Case{"block read of 7", 3, true, false, 7, {0, 1, 3, 4, 5, 5, 6, 7, 8, 9}, {5}},
-           Case{"block write at 8", 3, false, false, 8, {0, 1, 3, 4, 5, 6, 7, 8, 8, 9}, {8}},
+           // Blocks [2, 3), [3, 6), [6, 9) of three records, read from
+           // [3, 4), [4, 7), [7, 10).
+           Case{"block read of 7", 3, true, false, 7, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
+           Case{"block write at 8", 3, false, false, 8, {0, 1, 3, 4, 5, 6, 6, 7, 8, 9}, {6}},
            Case{"first block write", 3, false, false, 2, IdsWithout(10, {}), {}},
        }) {
     SCOPED_TRACE(c.what);
@@ -140,7 +151,7 @@ TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
     EXPECT_FALSE(f.RemoveRecord(2, &outcome));
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(outcome.gone, c.twice.empty() ? 0 : 1);
-    EXPECT_EQ(outcome.twice, c.twice);
+    EXPECT_EQ(PositionsOf(outcome.twice), c.twice);
     EXPECT_EQ(vfs.calls.truncate, 0);
     EXPECT_FALSE(f.locked);
     EXPECT_TRUE(FileIsFree());
@@ -198,29 +209,31 @@ TEST_F(RemoveRecordTest, ABlockedFileIsLeftAloneWhenTheUserStopsWaiting) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {}));
 }
 
-// A descendant's own block reading and writing is what the moves use: the
-// records after the removed one are read in one block and written back in
-// one.
-TEST_F(RemoveRecordTest, MovesGoThroughTheVirtualBlockReadAndWrite) {
-  class CountingFile : public RecordFile {
-   public:
-    bool ReadRecords(void* buffer, int32_t count) override {
-      reads.push_back(count);
-      return RecordFile::ReadRecords(buffer, count);
-    }
-    bool WriteRecords(const void* buffer, int32_t count) override {
-      writes.push_back(count);
-      return RecordFile::WriteRecords(buffer, count);
-    }
-    std::vector<int32_t> reads, writes;
+// Close removals are read across: a block's survivors come in one read
+// that takes the short removed runs between them along (dropped in
+// memory), and go out in one write aligned on the block's boundary.
+TEST_F(RemoveRecordTest, CloseRemovalsAreReadAcrossAndWrittenInAlignedBlocks) {
+  MoveBufferSize = 16 * kSize;
+  std::vector<std::pair<int64_t, int32_t>> reads, writes;
+  vfs.on_read = [&](int64_t offset, int32_t len, const void*) {
+    reads.emplace_back(offset / kSize, len / kSize);
   };
-  CountingFile f;
-  OpenRecords(f, 10);
-  ASSERT_TRUE(f.RemoveRecord(6));
-  EXPECT_EQ(f.reads, std::vector<int32_t>{3});
-  EXPECT_EQ(f.writes, std::vector<int32_t>{3});
+  vfs.on_write = [&](int64_t offset, int32_t len, const void*) {
+    writes.emplace_back(offset / kSize, len / kSize);
+  };
+  RecordFile f;
+  OpenRecords(f, 40);
+  RemovalOutcome outcome;
+  // Every third record of the first twelve, and 30 to 39.
+  ASSERT_TRUE(f.RemoveRecords({{2, 1}, {5, 1}, {8, 1}, {11, 1}, {30, 10}}, &outcome));
+  vfs.on_read = vfs.on_write = nullptr;
   EXPECT_TRUE(f.Close());
-  EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {6}));
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(40, {2, 5, 8, 11, 30, 31, 32, 33, 34, 35, 36, 37,
+                                                38, 39}));
+  // Places 2..15 from 3..19 (the removed 5, 8 and 11 read along), then
+  // 16..25 from 20..29.
+  EXPECT_EQ(reads, (std::vector<std::pair<int64_t, int32_t>>{{3, 17}, {20, 10}}));
+  EXPECT_EQ(writes, (std::vector<std::pair<int64_t, int32_t>>{{2, 14}, {16, 10}}));
 }
 
 // The wait window over the moves, as the engine asks the port for it.
@@ -245,21 +258,19 @@ TEST_F(RemoveRecordProgressTest, ShortMovesAndUnwatchedRemovalsOpenNone) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {0}));
 }
 
-// A record file that notes, at each block write, the steps the open
-// window has been given (-1: none is open).
-class SteppedFile : public RecordFile {
- public:
-  explicit SteppedFile(const RecordingPort& port) : port_(port) {}
-  bool WriteRecords(const void* buffer, int32_t count) override {
-    const RecordingPort::Window* w = port_.OpenWindow();
-    stepped.push_back(w != nullptr ? w->stepped : -1);
-    return RecordFile::WriteRecords(buffer, count);
-  }
+// The steps the open wait window has been given at each block write of
+// the data file (-1: none is open).
+std::vector<int32_t> StepsAtWrites(platform::testing::FaultVfs& vfs, const RecordingPort& port,
+                                   const std::function<void()>& removal) {
   std::vector<int32_t> stepped;
-
- private:
-  const RecordingPort& port_;
-};
+  vfs.on_write = [&](int64_t, int32_t, const void*) {
+    const RecordingPort::Window* w = port.OpenWindow();
+    stepped.push_back(w != nullptr ? w->stepped : -1);
+  };
+  removal();
+  vfs.on_write = nullptr;
+  return stepped;
+}
 
 // Five moves: the window "Usuwanie..." with a total of 4 steps, stepped
 // before each move (so that the bar is full during the last two), closed
@@ -267,9 +278,10 @@ class SteppedFile : public RecordFile {
 TEST_F(RemoveRecordProgressTest, FiveMovesOrMoreOpenTheWaitWindow) {
   MoveBufferSize = kSize;  // one record a block
   RecordingPort port;
-  SteppedFile f(port);
+  RecordFile f;
   OpenRecords(f, 10);
-  ASSERT_TRUE(f.RemoveRecord(4));
+  const std::vector<int32_t> stepped =
+      StepsAtWrites(vfs, port, [&] { ASSERT_TRUE(f.RemoveRecord(4)); });
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {4}));
   ASSERT_EQ(port.windows.size(), 1u);
@@ -277,7 +289,7 @@ TEST_F(RemoveRecordProgressTest, FiveMovesOrMoreOpenTheWaitWindow) {
   EXPECT_EQ(port.windows[0].message, "Usuwanie...");
   EXPECT_EQ(port.windows[0].total, 4);
   EXPECT_FALSE(port.windows[0].open);
-  EXPECT_EQ(f.stepped, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(stepped, (std::vector<int32_t>{1, 2, 3, 4, 5}));
 }
 
 // A pass is one window for all its moves: a total of the moves less one,
@@ -285,17 +297,19 @@ TEST_F(RemoveRecordProgressTest, FiveMovesOrMoreOpenTheWaitWindow) {
 TEST_F(RemoveRecordProgressTest, APassOpensOneWaitWindowForAllItsMoves) {
   MoveBufferSize = 2 * kSize;
   RecordingPort port;
-  SteppedFile f(port);
+  RecordFile f;
   OpenRecords(f, 12);
   RemovalOutcome outcome;
   // 8 survivors move (2, 3; 5, 6, 7; 9, 10, 11): a total of 7.
-  ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {8, 1}}, &outcome));
+  const std::vector<int32_t> stepped = StepsAtWrites(
+      vfs, port, [&] { ASSERT_TRUE(f.RemoveRecords({{1, 1}, {4, 1}, {8, 1}}, &outcome)); });
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(12, {1, 4, 8}));
   ASSERT_EQ(port.windows.size(), 1u);
   EXPECT_EQ(port.windows[0].total, 7);
-  // Spans 2-3, 5-6, 7, 9-10, 11.
-  EXPECT_EQ(f.stepped, (std::vector<int32_t>{2, 4, 5, 7, 8}));
+  // Blocks 1, 2-3, 4-5, 6-7, 8 of the new places, each step before its
+  // block (the window holds the last at the total).
+  EXPECT_EQ(stepped, (std::vector<int32_t>{1, 3, 5, 7, 8}));
   EXPECT_FALSE(port.windows[0].open);
 }
 
@@ -372,16 +386,20 @@ TEST_F(RemoveRecordsTest, AFailedBlockStopsThePassWithNothingLost) {
   const std::vector<RemovalRun> runs = {{1, 1}, {4, 2}, {8, 1}};
   const std::vector<int> removed = {1, 4, 5, 8};
   const std::vector<int> layout = IdsWithout(12, removed);
+  // Windows of two blocks: the reads of the next window go beside the
+  // first window's own, and a failure in one must stop the other's writes.
   MoveBufferSize = 2 * kSize;
+  MoveWindowBlocks = 2;
   for (unsigned op : {unsigned{FaultVfs::kOpRead}, unsigned{FaultVfs::kOpWrite}}) {
     int blocks = 0;
     {
       RecordFile f;
       OpenRecords(f, 12);
-      vfs.calls = {};
+      vfs.sequence.clear();
       RemovalOutcome outcome;
       ASSERT_TRUE(f.RemoveRecords(runs, &outcome));
-      blocks = op == FaultVfs::kOpRead ? vfs.calls.read : vfs.calls.write;
+      blocks = static_cast<int>(std::count(vfs.sequence.begin(), vfs.sequence.end(),
+                                           static_cast<FaultVfs::Op>(op)));
       EXPECT_TRUE(f.Close());
     }
     ASSERT_GE(blocks, 3);
@@ -414,7 +432,7 @@ TEST_F(RemoveRecordsTest, AFailedBlockStopsThePassWithNothingLost) {
             twice.push_back(ids[q]);
           }
         }
-        EXPECT_EQ(outcome.twice, twice);
+        EXPECT_EQ(PositionsOf(outcome.twice), twice);
         EXPECT_EQ(outcome.gone, std::count_if(removed.begin(), removed.end(),
                                               [&](int id) { return id < static_cast<int>(limit); }));
         for (int id : layout)

@@ -36,6 +36,7 @@ bool FaultVfs::Faulted(File* f) const {
 }
 
 void FaultVfs::ClearFaults() {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   counted_ = CountedFault{};
   repeated_ = RepeatedFault{};
   opens_to_fail_ = 0;
@@ -45,6 +46,7 @@ void FaultVfs::ClearFaults() {
 }
 
 int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.open;
   const bool faulted = Faulted(name);
   if (faulted) {
@@ -68,6 +70,7 @@ int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
 }
 
 int FaultVfs::Create(std::string_view name, File** out) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.create;
   if (Faulted(name)) sequence.push_back(kOpCreate);
   if (int code = CountedOn(kOpCreate, name)) {
@@ -81,6 +84,7 @@ int FaultVfs::Create(std::string_view name, File** out) {
 }
 
 int FaultVfs::Remove(std::string_view name) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.remove;
   if (Faulted(name)) sequence.push_back(kOpRemove);
   if (int code = CountedOn(kOpRemove, name)) return code;
@@ -88,6 +92,7 @@ int FaultVfs::Remove(std::string_view name) {
 }
 
 int FaultVfs::Close(File* f) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.close;
   const bool faulted = Faulted(f);
   if (faulted) sequence.push_back(kOpClose);
@@ -101,9 +106,11 @@ int FaultVfs::Close(File* f) {
 
 int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
                    int32_t* done) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.read;
   if (!Faulted(f)) return inner_.Read(f, offset, buf, len, done);
   sequence.push_back(kOpRead);
+  if (on_read) on_read(offset, len, buf);
   if (int code = Trigger(read_, offset, len, done)) return code;
   if (int code = Counted(kOpRead)) {
     *done = 0;
@@ -114,9 +121,11 @@ int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
 
 int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
                     int32_t* done) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.write;
   if (!Faulted(f)) return inner_.Write(f, offset, buf, len, done);
   sequence.push_back(kOpWrite);
+  if (on_write) on_write(offset, len, buf);
   if (int code = Trigger(write_, offset, len, done)) return code;
   if (int code = Counted(kOpWrite)) {
     *done = 0;
@@ -131,6 +140,7 @@ int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
 }
 
 int FaultVfs::Length(File* f, int64_t* len) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.length;
   if (!Faulted(f)) return inner_.Length(f, len);
   sequence.push_back(kOpLength);
@@ -146,6 +156,7 @@ int FaultVfs::Length(File* f, int64_t* len) {
 }
 
 int FaultVfs::Truncate(File* f, int64_t len) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.truncate;
   if (Faulted(f)) sequence.push_back(kOpTruncate);
   if (int code = CountedOn(kOpTruncate, f)) return code;
@@ -153,6 +164,7 @@ int FaultVfs::Truncate(File* f, int64_t len) {
 }
 
 int FaultVfs::Sync(File* f) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.sync;
   if (Faulted(f)) sequence.push_back(kOpSync);
   if (int code = CountedOn(kOpSync, f)) return code;
@@ -160,6 +172,7 @@ int FaultVfs::Sync(File* f) {
 }
 
 int FaultVfs::Identify(File* f, std::string_view name, AtName* at) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.identify;
   if (Faulted(f)) sequence.push_back(kOpIdentify);
   if (int code = CountedOn(kOpIdentify, f)) {
@@ -170,6 +183,7 @@ int FaultVfs::Identify(File* f, std::string_view name, AtName* at) {
 }
 
 int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.lock;
   if (Faulted(f)) sequence.push_back(kOpLock);
   locks.push_back({offset, length, lock});
@@ -182,13 +196,61 @@ int FaultVfs::Lock(File* f, uint32_t offset, uint32_t length, bool lock) {
 }
 
 int FaultVfs::Stat(std::string_view name, EntryKind* kind) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.stat;
   return inner_.Stat(name, kind);
 }
 
 int FaultVfs::CurrentDir(std::string* out) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.current_dir;
   return inner_.CurrentDir(out);
 }
+
+int FaultVfs::CreateNew(std::string_view name, File** out) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
+  ++calls.create;
+  if (Faulted(name)) sequence.push_back(kOpCreate);
+  if (int code = CountedOn(kOpCreate, name)) {
+    *out = nullptr;
+    return code;
+  }
+  const int code = inner_.CreateNew(name, out);
+  if (code == kOk) ++open_files;
+  if (code == kOk && !Faulted(name)) spared_.push_back(*out);
+  return code;
+}
+
+int FaultVfs::OpenRegular(std::string_view name, int access, File** out, EntryKind* kind) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
+  ++calls.open;
+  const bool faulted = Faulted(name);
+  if (faulted) sequence.push_back(kOpOpen);
+  if (int code = CountedOn(kOpOpen, name)) {
+    *out = nullptr;
+    *kind = EntryKind::kNone;
+    return code;
+  }
+  const int code = inner_.OpenRegular(name, access, out, kind);
+  if (code == kOk) ++open_files;
+  if (code == kOk && !faulted) spared_.push_back(*out);
+  return code;
+}
+
+int FaultVfs::RealName(File* f, std::string* out) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
+  return inner_.RealName(f, out);
+}
+
+int FaultVfs::Links(File* f, int64_t* links) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
+  return inner_.Links(f, links);
+}
+
+// The jobs run where the inner layer runs them; their calls come back
+// through this one.
+void FaultVfs::Beside(int lane, std::function<void()> job) { inner_.Beside(lane, std::move(job)); }
+
+void FaultVfs::AwaitBeside() { inner_.AwaitBeside(); }
 
 }  // namespace platform::testing

@@ -1,12 +1,17 @@
 // A file system for tests that passes every call on to another one (the
-// real one, as a rule) and can make chosen calls fail: opens refused with a
-// sharing violation, a failing length query, a read or a write that fails
-// at a given byte or record, refused unlocks, and operations that fail a
-// number of times. It counts the calls of each operation, failed ones
-// included.
+// real one, as a rule), the atomic making of a new file and the jobs beside
+// the caller among them, so that the program's own paths run through it;
+// and can make chosen calls fail: opens refused with a sharing violation, a
+// failing length query, a read or a write that fails at a given byte or
+// record, refused unlocks, and operations that fail a number of times. It
+// counts the calls of each operation, failed ones included, and calls a
+// test's hooks at each read and write. Calls may come from the jobs'
+// threads: each is made under one lock.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +26,10 @@ class FaultVfs : public Vfs {
 
   int Open(std::string_view name, int access, int share, File** out) override;
   int Create(std::string_view name, File** out) override;
+  int CreateNew(std::string_view name, File** out) override;
+  int OpenRegular(std::string_view name, int access, File** out, EntryKind* kind) override;
+  int RealName(File* f, std::string* out) override;
+  int Links(File* f, int64_t* links) override;
   int Remove(std::string_view name) override;
   int Close(File* f) override;
   int Read(File* f, int64_t offset, void* buf, int32_t len,
@@ -34,6 +43,13 @@ class FaultVfs : public Vfs {
   int Lock(File* f, uint32_t offset, uint32_t length, bool lock) override;
   int Stat(std::string_view name, EntryKind* kind) override;
   int CurrentDir(std::string* out) override;
+  void Beside(int lane, std::function<void()> job) override;
+  void AwaitBeside() override;
+
+  // --- hooks ---
+  // Called before each read or write of a faulted file reaches the inner
+  // layer (under the lock): where, how many bytes, the buffer.
+  std::function<void(int64_t offset, int32_t len, const void* buf)> on_read, on_write;
 
   // --- faults ---
 
@@ -84,6 +100,7 @@ class FaultVfs : public Vfs {
     kOpIdentify = 512,
     kOpFile = 1023,  // every operation on a file (not Stat, CurrentDir)
     kOpRemove = 1024,
+    kOpAll = 2047,
   };
   // The n-th operation of the kinds in `ops` from now on (1 = the next
   // one) fails with code and does nothing; persistent: so does every one
@@ -166,6 +183,7 @@ class FaultVfs : public Vfs {
   int CountedOn(Op op, File* f) { return Faulted(f) ? Counted(op) : kOk; }
   int CountedOn(Op op, std::string_view name) { return Faulted(name) ? Counted(op) : kOk; }
 
+  std::recursive_mutex mutex_;
   std::string only_on_;
   std::vector<File*> spared_;  // opens of other files while only_on_ is set
 

@@ -1,0 +1,481 @@
+// Finishing a pass cut short: the journal found beside the data file is
+// read back, checked against the file's own contents, and the pass goes on
+// from where its moves came, or the journal is left alone and the file as
+// it is.
+//
+// Which places hold their new records is read from the file. Each place
+// the journal's blocks write to holds what it held before the pass (old),
+// what the pass puts there (new), or, where the two are the same record,
+// both. The places before the point the journal says is on the disk hold
+// their new records; after it, new ones come first, then old ones: the
+// pass goes on at the first old one, or at the one place where the new
+// ones end that holds part of its new record (a write cut short). A place
+// that holds neither anywhere else, or a new one after an old one (which
+// no order of the pass's writes can leave), changes nothing. A file whose places hold none of their new records is
+// as it was before the pass (nothing had moved, or a copy was put back).
+#include <algorithm>
+#include <memory>
+
+#include "platform/platform.h"
+#include "recfile/checks.h"
+#include "recfile/journal.h"
+#include "recfile/pass.h"
+#include "recfile/port.h"
+#include "recfile/recfile.h"
+
+using platform::CurrentVfs;
+
+namespace {
+
+// Bytes of the journal read at a time.
+constexpr size_t kChunk = size_t{1} << 20;
+// What a journal may take beyond what its entries need (its header, its
+// pages), and how many runs over the whole file its entries may tell of:
+// a journal larger than that is none of a pass on this file.
+constexpr int64_t kJournalAllowance = int64_t{16} << 20;
+constexpr int64_t kRunsAtMost = 16;
+
+// The largest journal of a pass on a data file of `length` bytes.
+int64_t LargestJournal(int64_t length, int32_t record_size) {
+  const int64_t records = length / std::max(record_size, 1) + 1;
+  return kJournalAllowance + kRunsAtMost * (records * 64 + (records / 16 + 1) * int64_t{kJournalPage});
+}
+
+// A place as the file holds it, against what an entry says of it.
+enum class Held { kNew, kOld, kBoth, kNeither };
+
+Held Classify(const BlockEntry& e, size_t j, const uint8_t* record, size_t size, size_t* whole) {
+  bool is_new = false, is_old = false;
+  if (*whole < e.wholes.size() && static_cast<size_t>(e.wholes[*whole].j) == j) {
+    const BlockEntry::Whole& w = e.wholes[(*whole)++];
+    const uint64_t check = CheckOf(record, size);
+    is_new = check == w.new_check;
+    is_old = w.old_known ? check == w.old_check : !is_new;
+  } else {
+    const uint64_t quick = QuickCheckOf(record, size);
+    is_new = quick == e.new_quick[j];
+    is_old = e.old_known[j] ? quick == e.old_quick[j] : !is_new;
+  }
+  if (is_new && is_old) return Held::kBoth;
+  if (is_new) return Held::kNew;
+  return is_old ? Held::kOld : Held::kNeither;
+}
+
+// The journal's items read in order, a chunk at a time.
+class JournalReader {
+ public:
+  JournalReader(platform::File* f, int64_t length, int64_t start)
+      : f_(f), length_(length), at_(start), end_(start) {}
+
+  // The record of the next window, at the next page.
+  bool NextWindow(WindowRecord* w) {
+    const int64_t page = static_cast<int64_t>(kJournalPage);
+    at_ = (at_ + page - 1) / page * page;
+    if (!Have(kWindowRecordSize) || !LoadWindowRecord(Data(), kWindowRecordSize, w)) return false;
+    at_ += static_cast<int64_t>(kWindowRecordSize);
+    return true;
+  }
+  // The next entry of a window.
+  bool NextEntry(BlockEntry* e) {
+    if (!Have(EntrySize(1, 0))) return false;
+    // How much the entry takes follows from its fields.
+    size_t taken = 0;
+    const auto n = static_cast<int32_t>(LittleEndian32(Data() + 4));
+    const uint32_t wholes = LittleEndian32(Data() + 20);
+    if (n < 1 || wholes > static_cast<uint32_t>(n)) return false;
+    const size_t size = EntrySize(n, wholes);
+    if (!Have(size) || !DecodeEntry(Data(), size, e, &taken)) return false;
+    at_ += static_cast<int64_t>(taken);
+    return true;
+  }
+  // The window's entries are all read: the next window goes after them.
+  void EndWindow() { end_ = at_; }
+  // The byte after the last whole window.
+  int64_t end() const { return end_; }
+  int code() const { return code_; }
+
+ private:
+  static uint32_t LittleEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
+  const uint8_t* Data() const { return buf_.data() + static_cast<size_t>(at_ - buf_at_); }
+  // The n bytes from at_ in the buffer; false past the journal's end or a
+  // failed read.
+  bool Have(size_t n) {
+    if (at_ + static_cast<int64_t>(n) > length_) return false;
+    if (at_ >= buf_at_ && at_ + static_cast<int64_t>(n) <= buf_at_ + static_cast<int64_t>(buf_.size()))
+      return true;
+    const size_t want = std::max(n, kChunk);
+    const auto len = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), length_ - at_));
+    buf_.resize(len);
+    int32_t got = 0;
+    code_ = CurrentVfs().Read(f_, at_, buf_.data(), static_cast<int32_t>(len), &got);
+    buf_at_ = at_;
+    if (code_ != platform::kOk || static_cast<size_t>(got) != len) {
+      if (code_ == platform::kOk) code_ = platform::kErrReadFault;
+      buf_.clear();
+      return false;
+    }
+    return true;
+  }
+
+  platform::File* f_;
+  int64_t length_;
+  int64_t at_;
+  int64_t end_;
+  std::vector<uint8_t> buf_;
+  int64_t buf_at_ = 0;
+  int code_ = platform::kOk;
+};
+
+class Finisher {
+ public:
+  Finisher(RecordFile& file, platform::File* journal, InterruptedPass* r)
+      : file_(file), journal_(journal), r_(*r) {}
+  ~Finisher() {
+    if (journal_ != nullptr) CurrentVfs().Close(journal_);
+  }
+
+  void Run();
+
+ private:
+  // What the entries say, checked against the pass; false for a journal
+  // that cannot be read.
+  bool ReadEntries(int64_t start);
+  bool Unreadable(InterruptedPass::Why why, int code = 0) {
+    r_.kind = InterruptedPass::kUnreadable;
+    r_.why = why;
+    r_.code = code;
+    return false;
+  }
+  // Nothing changes: the records the pass may have moved may be twice.
+  void Refuse(int64_t moved_at_most);
+  // The places of an entry as the file holds them; false when they cannot
+  // be read (then r_ says so).
+  bool ReadPlaces(const BlockEntry& e, std::vector<Held>* held);
+  // From the start of the pass: whether the first place that does not hold
+  // the same record either way holds its new one (1), its old one (-1), or
+  // every place up to survivor `upto` holds both (0).
+  int FirstDifferingPlace(int64_t start, int64_t upto);
+  // Nothing had moved: the journal goes, the file stays as it is.
+  void LeftAsBefore() {
+    bar_.reset();
+    CurrentVfs().Close(journal_);
+    journal_ = nullptr;
+    CurrentVfs().Remove(r_.journal);
+    r_.kind = InterruptedPass::kAsBefore;
+  }
+  void Step(int64_t n) {
+    if (bar_) bar_->Step(static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX)));
+  }
+
+  RecordFile& file_;
+  platform::File* journal_;
+  InterruptedPass& r_;
+  JournalHeader h_;
+  Removal removal_;
+  int64_t journal_length_ = 0;
+  std::unique_ptr<Progress> bar_;
+  std::vector<uint8_t> places_;  // a block's records read from the file
+
+  // What ReadEntries found: the last run, where it began, how far its
+  // entries go, how much of it is on the disk, and the entries from there.
+  uint32_t run_ = 0;
+  int64_t run_start_ = 0;
+  int64_t logged_ = 0;
+  int64_t durable_ = 0;
+  std::vector<BlockEntry> in_flux_;
+  int64_t end_ = 0;  // the byte after the last whole window
+  int first_differs_ = 0;  // FirstDifferingPlace's answer
+};
+
+void Finisher::Refuse(int64_t moved_at_most) {
+  r_.kind = InterruptedPass::kRefused;
+  r_.twice.clear();
+  for (int64_t k = 0; k < moved_at_most && k < removal_.survivors();) {
+    const Removal::Stretch s = removal_.StretchAt(k);
+    const int64_t n = std::min<int64_t>(s.n, moved_at_most - k);
+    r_.twice.push_back({s.from, n});
+    k += n;
+  }
+}
+
+bool Finisher::ReadEntries(int64_t start) {
+  JournalReader in(journal_, journal_length_, start);
+  const int64_t survivors = removal_.survivors();
+  WindowRecord w;
+  BlockEntry e;
+  while (in.NextWindow(&w)) {
+    // A window of a run that went on with the pass begins that run where
+    // the one before had come, or before, never before what it had on the
+    // disk.
+    const bool new_run = w.run != run_;
+    if (w.run < run_ || (new_run && run_ != 0 && w.run != run_ + 1) ||
+        (run_ == 0 && w.run != 1))
+      break;
+    bool whole = true;
+    for (uint32_t i = 0; i < w.entries && whole; ++i) {
+      whole = in.NextEntry(&e) && e.to == removal_.first() + e.k0 && e.k0 + e.n <= survivors;
+      const bool begins_run = new_run && i == 0;
+      if (whole && begins_run) whole = e.k0 <= logged_ && e.k0 >= durable_;
+      if (whole && !begins_run) whole = e.k0 == logged_;
+      if (!whole) break;
+      if (begins_run) {
+        run_ = w.run;
+        run_start_ = e.k0;
+        in_flux_.clear();
+      }
+      logged_ = e.k0 + e.n;
+      in_flux_.push_back(e);
+    }
+    if (!whole) break;
+    if (new_run && w.entries == 0) break;
+    // What was on the disk when the window was written.
+    if (w.durable > logged_) break;
+    durable_ = std::max(durable_, std::max(w.durable, run_start_));
+    std::erase_if(in_flux_, [&](const BlockEntry& b) { return b.k0 + b.n <= durable_; });
+    in.EndWindow();
+  }
+  if (in.code() != platform::kOk) return Unreadable(InterruptedPass::kCannotRead, in.code());
+  end_ = in.end();
+  return true;
+}
+
+bool Finisher::ReadPlaces(const BlockEntry& e, std::vector<Held>* held) {
+  const auto size = static_cast<size_t>(file_.recordSize);
+  places_.resize(static_cast<size_t>(e.n) * size);
+  int32_t got = 0;
+  const int32_t bytes = e.n * file_.recordSize;
+  const int code = CurrentVfs().Read(file_.file, int64_t{e.to} * file_.recordSize,
+                                     places_.data(), bytes, &got);
+  if (code != platform::kOk || got != bytes) {
+    r_.kind = InterruptedPass::kStopped;
+    r_.code = code != platform::kOk ? code : platform::kErrReadFault;
+    return false;
+  }
+  held->resize(static_cast<size_t>(e.n));
+  size_t whole = 0;
+  for (size_t j = 0; j < static_cast<size_t>(e.n); ++j)
+    (*held)[j] = Classify(e, j, places_.data() + j * size, size, &whole);
+  Step(e.n);
+  return true;
+}
+
+int Finisher::FirstDifferingPlace(int64_t start, int64_t upto) {
+  JournalReader in(journal_, journal_length_, start);
+  WindowRecord w;
+  BlockEntry e;
+  std::vector<Held> held;
+  int64_t k = 0;
+  while (k < upto && in.NextWindow(&w)) {
+    for (uint32_t i = 0; i < w.entries && k < upto; ++i) {
+      if (!in.NextEntry(&e) || e.k0 != k || !ReadPlaces(e, &held)) return 0;
+      for (int32_t j = 0; j < e.n && e.k0 + j < upto; ++j) {
+        if (held[static_cast<size_t>(j)] == Held::kNew) return 1;
+        if (held[static_cast<size_t>(j)] != Held::kBoth) return -1;
+      }
+      k = e.k0 + e.n;
+    }
+  }
+  return 0;
+}
+
+void Finisher::Run() {
+  if (CurrentVfs().Length(journal_, &journal_length_) != platform::kOk) {
+    Unreadable(InterruptedPass::kCannotRead, journal_->host_error);
+    return;
+  }
+  int64_t length = 0;
+  if (CurrentVfs().Length(file_.file, &length) != platform::kOk) {
+    r_.kind = InterruptedPass::kStopped;
+    return;
+  }
+
+  // Made, and its header not yet written: a pass writes its header (one
+  // page, in one request) and flushes it before anything moves.
+  if (journal_length_ == 0) {
+    LeftAsBefore();
+    return;
+  }
+  if (journal_length_ > LargestJournal(length, file_.recordSize)) {
+    Unreadable(InterruptedPass::kTooLarge);
+    return;
+  }
+  // The header: its first page, then as much more as it says it takes.
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<int64_t>(journal_length_, kJournalPage)));
+  size_t taken = 0;
+  for (;;) {
+    int32_t got = 0;
+    const int code = CurrentVfs().Read(journal_, 0, head.data(), static_cast<int32_t>(head.size()), &got);
+    if (code != platform::kOk) {
+      Unreadable(InterruptedPass::kCannotRead, code);
+      return;
+    }
+    head.resize(static_cast<size_t>(got));
+    const JournalParse parsed = DecodeHeader(head.data(), head.size(), &h_, &taken);
+    if (parsed == JournalParse::kOk) break;
+
+    if (parsed == JournalParse::kShort && static_cast<int64_t>(head.size()) < journal_length_) {
+      head.resize(static_cast<size_t>(std::min<int64_t>(journal_length_, int64_t{16} << 20)));
+      if (head.size() > static_cast<size_t>(got)) continue;
+    }
+    Unreadable(parsed == JournalParse::kOtherVersion ? InterruptedPass::kOtherVersion
+               : parsed == JournalParse::kShort      ? InterruptedPass::kEmpty
+                                                     : InterruptedPass::kDamaged);
+    return;
+  }
+  // A header is written whole, its page in one request: one cut inside
+  // its page is a journal damaged.
+  if (journal_length_ < static_cast<int64_t>(taken)) {
+    Unreadable(InterruptedPass::kDamaged);
+    return;
+  }
+  r_.request = h_.request;
+  r_.removed = h_.runs;
+  // The header must fit the file as it is: before the cut, or after it.
+  if (h_.record_size != file_.recordSize) {
+    r_.kind = InterruptedPass::kRefused;
+    return;
+  }
+  removal_ = Removal(h_.runs, h_.count);
+  const int64_t final_length = int64_t{removal_.final_count()} * h_.record_size;
+  const bool cut = length == final_length && length != h_.length;
+  if (!cut && length != h_.length) {
+    r_.kind = InterruptedPass::kRefused;
+    return;
+  }
+  if (!ReadEntries(static_cast<int64_t>(taken))) return;
+  const int64_t survivors = removal_.survivors();
+  // The wait window from the first read of the data file: the places of
+  // the last windows, those before them as far as they tell, the moves.
+  EnginePort& port = CurrentPort();
+  const int64_t steps = (logged_ - durable_) + std::min<int64_t>(durable_, h_.block_records) +
+                        (survivors - durable_);
+  if (port.Watched() && steps > 0)
+    bar_ = port.OpenProgress(ShortStr(), ShortStr("Dokonczanie usuwania..."),
+                             static_cast<int32_t>(std::min<int64_t>(steps, INT32_MAX)));
+
+  // The places the last windows wrote: new ones, then old ones.
+  int64_t resume = logged_;  // the first place that holds its old record
+  bool moved = false;        // a place holds its new record (not its old)
+  bool torn = false;         // a place holds part of its new record
+  std::vector<Held> held;
+  for (const BlockEntry& e : in_flux_) {
+    if (!ReadPlaces(e, &held)) return;
+    for (int32_t j = 0; j < e.n; ++j) {
+      const int64_t k = e.k0 + j;
+      if (k < durable_) continue;
+      switch (held[static_cast<size_t>(j)]) {
+        case Held::kNeither:
+          // A write cut short inside a record leaves its place holding the
+          // beginning of the new one: only where the new ones end.
+          if (torn || resume < logged_) {
+            Refuse(logged_);
+            return;
+          }
+          torn = true;
+          moved = true;
+          resume = k;
+          break;
+        case Held::kNew:
+          if (resume < logged_) {  // a new record after an old one
+            Refuse(logged_);
+            return;
+          }
+          moved = true;
+          break;
+        case Held::kOld:
+          resume = std::min(resume, k);
+          break;
+        case Held::kBoth:
+          break;
+      }
+    }
+  }
+  // Before the point on the disk, the places hold their new records, or
+  // the file is a copy from before the pass: the first place that tells
+  // says which.
+  if (durable_ > 0) {
+    first_differs_ = FirstDifferingPlace(static_cast<int64_t>(taken), durable_);
+    if (r_.kind == InterruptedPass::kStopped) return;
+    if (first_differs_ < 0 && moved) {
+      Refuse(logged_);
+      return;
+    }
+    moved = moved || first_differs_ > 0 || (first_differs_ == 0 && resume > durable_);
+  }
+  if (cut) {
+    // The cut comes after every move: every place holds its new record.
+    if (resume < logged_ || logged_ != survivors || first_differs_ < 0) {
+      Refuse(logged_);
+      return;
+    }
+    bar_.reset();
+    CurrentVfs().Close(journal_);
+    journal_ = nullptr;
+    CurrentVfs().Remove(r_.journal);
+    r_.kind = InterruptedPass::kCompleted;
+    return;
+  }
+  if (!moved) {
+    LeftAsBefore();
+    return;
+  }
+  // Goes on: what lies after the last whole window is of no use.
+  if (int code = CurrentVfs().Truncate(journal_, end_)) {
+    r_.kind = InterruptedPass::kStopped;
+    r_.code = code;
+    Refuse(survivors);
+    r_.kind = InterruptedPass::kStopped;
+    return;
+  }
+  Step(resume - durable_);
+  PassJournal journal;
+  journal.TakeUp(journal_, r_.journal, run_ + 1, end_);
+  journal_ = nullptr;
+  MovePass pass(file_, removal_, resume);
+  pass.SetJournal(&journal);
+  pass.SetProgress(bar_.get());
+  RemovalOutcome outcome;
+  {
+    const platform::InterruptHold hold;
+    pass.Run(&outcome);
+  }
+  bar_.reset();
+  if (!outcome.complete || outcome.unsure) {
+    Refuse(survivors);
+    r_.kind = InterruptedPass::kStopped;
+    r_.code = outcome.cause != 0 ? outcome.cause : file_.lastError;
+    return;
+  }
+  r_.kind = InterruptedPass::kCompleted;
+}
+
+}  // namespace
+
+InterruptedPass FinishInterruptedPass(RecordFile& file) {
+  InterruptedPass r;
+  r.journal = file.JournalName();
+  if (!file.isOpen) return r;
+  platform::File* journal = nullptr;
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  const int code =
+      CurrentVfs().OpenRegular(r.journal, platform::kAccessReadWrite, &journal, &kind);
+  if (code == platform::kErrFileNotFound || code == platform::kErrPathNotFound) return r;
+  if (code != platform::kOk) {
+    r.kind = InterruptedPass::kUnreadable;
+    r.why = kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone
+                ? InterruptedPass::kCannotOpen
+                : InterruptedPass::kNotAFile;
+    r.code = code;
+    return r;
+  }
+  if (!file.LockAllWaiting(WaitAsk)) {
+    CurrentVfs().Close(journal);
+    r.kind = InterruptedPass::kBusy;
+    return r;
+  }
+  Finisher(file, journal, &r).Run();
+  file.UnlockAllIfLocked();
+  return r;
+}

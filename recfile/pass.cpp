@@ -1,0 +1,489 @@
+#include "recfile/pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+#include "recfile/checks.h"
+#include "recfile/journal.h"
+#include "recfile/port.h"
+#include "recfile/recfile.h"
+
+namespace {
+
+// A wait window is shown when more moves than this are to be made.
+constexpr int64_t kQuietMoves = 4;
+
+// The blocks of the buffer beyond a window: the reads of the next window
+// run this many blocks ahead of the writes, so that the next window is
+// read whole, and its entries written and flushed (three requests, a
+// round trip each on a share), while the last blocks of this one are
+// written.
+constexpr int32_t kSpareBlocks = 3;
+
+// The quick checks kept of the records read, by position, for the entries
+// of the places they stood at: this many windows of records.
+constexpr int64_t kKnownWindows = 8;
+
+}  // namespace
+
+// The room of a pass, aligned at a page of memory (a share client without
+// a cache, and a transfer past the system's cache, take it as it is, in
+// requests of whole pages): blocks of the block's records and the removed
+// ones it may take along, a window of them and kSpareBlocks more when they
+// can be had, else fewer blocks, then smaller ones, down to one record.
+// Mapped with large pages where the host has them: each of its pages is
+// first touched inside a read, and a fault per ordinary page made a
+// removal on a local disk a tenth slower.
+class MovePass::Buffer {
+ public:
+  Buffer(int32_t record_size, int32_t* block, int32_t slack, int32_t* blocks) {
+    const auto size = static_cast<size_t>(record_size);
+    while (*block >= 1) {
+      const size_t each = size * static_cast<size_t>(*block + slack);
+      const size_t count = static_cast<size_t>(*blocks + kSpareBlocks);
+      const size_t bytes = each * count;
+      const size_t large = platform::LargePageSize();
+      const bool in_large = large > 0 && bytes >= 2 * large;
+      align_ = in_large ? large : static_cast<size_t>(std::max(platform::MemoryPageSize(), 16));
+      data_ = static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t{align_}, std::nothrow));
+      if (data_ != nullptr) {
+        if (in_large) platform::AdviseLargePages(data_, bytes);
+        for (size_t i = 0; i < count; ++i) blocks_.push_back(data_ + i * each);
+        return;
+      }
+      if (*blocks > 1)
+        *blocks /= 2;
+      else
+        *block /= 2;
+    }
+  }
+  ~Buffer() {
+    if (data_ != nullptr) ::operator delete[](data_, std::align_val_t{align_});
+  }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  explicit operator bool() const { return data_ != nullptr; }
+  // Its blocks, in order.
+  const std::vector<uint8_t*>& blocks() const { return blocks_; }
+
+ private:
+  size_t align_ = 16;
+  uint8_t* data_ = nullptr;
+  std::vector<uint8_t*> blocks_;
+};
+
+// What the records read held, by position: their quick checks, and the
+// whole ones of removed records read along (overwritten in memory when
+// the block is put together). Kept for a span of positions behind the
+// reads; written and read in the moves' lane (and by the caller before
+// the lane begins).
+class MovePass::Known {
+ public:
+  explicit Known(int64_t span) {
+    size_t n = 1024;
+    while (static_cast<int64_t>(n) < span) n *= 2;
+    slots_.assign(n, Slot{});
+  }
+  void Put(int32_t position, uint64_t quick, uint64_t whole) {
+    slots_[Index(position)] = Slot{position, quick, whole};
+  }
+  // False when it was not read, or is no longer kept.
+  bool Get(int32_t position, uint64_t* quick, uint64_t* whole) const {
+    const Slot& s = slots_[Index(position)];
+    if (s.position != position) return false;
+    *quick = s.quick;
+    *whole = s.whole;
+    return true;
+  }
+
+ private:
+  struct Slot {
+    int32_t position = -1;
+    uint64_t quick = 0;
+    uint64_t whole = 0;  // 0: not computed
+  };
+  size_t Index(int32_t position) const {
+    return static_cast<size_t>(position) & (slots_.size() - 1);
+  }
+  std::vector<Slot> slots_;
+};
+
+MovePass::MovePass(RecordFile& file, const Removal& removal, int64_t done)
+    : file_(file), removal_(removal), done_(done), next_k_(done), written_(done) {
+  size_ = file.recordSize;
+  block_ = std::max(MoveBufferSize / size_, 1);
+  blocks_ = std::max(MoveWindowBlocks, 1);
+}
+
+MovePass::~MovePass() = default;
+
+bool MovePass::PlanBlock(Block* b) {
+  const int64_t survivors = removal_.survivors();
+  if (next_k_ >= survivors) return false;
+  const int32_t first = removal_.first();
+  b->k0 = next_k_;
+  b->to = static_cast<int32_t>(first + next_k_);
+  // Up to the next boundary of blocks in the file.
+  const int64_t boundary = (int64_t{b->to} / block_ + 1) * block_;
+  b->n = static_cast<int32_t>(std::min<int64_t>(boundary, first + survivors) - b->to);
+  b->pieces.clear();
+  b->read = false;
+  b->code = platform::kOk;
+  const int32_t room = block_ + slack_;
+  int64_t k = b->k0;
+  int32_t placed = 0;
+  Removal::Stretch s = removal_.StretchAt(k);
+  Piece piece{s.from, 0, 0};
+  for (;;) {
+    const int32_t take = std::min(s.n, b->n - placed);
+    piece.records += take;
+    placed += take;
+    k += take;
+    if (placed == b->n) break;
+    const Removal::Stretch next = removal_.StretchAt(k);
+    const int32_t more = std::min(next.n, b->n - placed);
+    // A short removed run is read along when the piece still fits.
+    if (s.gap <= slack_ && piece.at + piece.records + s.gap + more <= room) {
+      piece.records += s.gap;
+    } else {
+      b->pieces.push_back(piece);
+      piece = Piece{next.from, 0, placed};
+    }
+    s = next;
+  }
+  b->pieces.push_back(piece);
+  next_k_ = b->k0 + b->n;
+  return true;
+}
+
+void MovePass::ReadBlock(Block& b) {
+  platform::Vfs& vfs = platform::CurrentVfs();
+  const auto size = static_cast<size_t>(size_);
+  for (const Piece& p : b.pieces) {
+    if (b.k0 > failed_at_) return;
+    uint8_t* at = b.data + static_cast<size_t>(p.at) * size;
+    const int32_t bytes = p.records * size_;
+    int32_t got = 0;
+    b.code = vfs.Read(file_.file, int64_t{p.from} * size_, at, bytes, &got);
+    if (b.code == platform::kOk && got != bytes) b.code = platform::kErrReadFault;
+    if (b.code != platform::kOk) {
+      // The first block whose read failed (reads beside may come after
+      // the caller's own of the blocks before them) stops the reads after
+      // it.
+      int64_t at = failed_at_;
+      while (b.k0 < at && !failed_at_.compare_exchange_weak(at, b.k0)) {
+      }
+      if (b.k0 <= failed_at_) read_code_ = b.code;
+      return;
+    }
+    // What each record read held, then the survivors put together.
+    int32_t out = p.at;
+    for (int32_t from = p.from, end = p.from + p.records; from < end;) {
+      const Removal::Stretch s = removal_.StretchAt(removal_.SurvivorAt(from));
+      const int32_t n = std::min(s.n, end - from);
+      const uint8_t* src = at + static_cast<size_t>(from - p.from) * size;
+      for (int32_t j = 0; j < n; ++j)
+        known_->Put(from + j, QuickCheckOf(src + static_cast<size_t>(j) * size, size), 0);
+      const int32_t gap = std::min(s.gap, end - from - n);
+      for (int32_t j = 0; j < gap; ++j) {
+        const uint8_t* r = src + static_cast<size_t>(n + j) * size;
+        known_->Put(from + n + j, QuickCheckOf(r, size), CheckOf(r, size));
+      }
+      uint8_t* dst = b.data + static_cast<size_t>(out) * size;
+      if (dst != src) std::memmove(dst, src, static_cast<size_t>(n) * size);
+      out += n;
+      from += n + gap;
+    }
+  }
+  b.read = true;
+}
+
+void MovePass::ReadInto(Window& w) {
+  while (!stopped_reading() && !room_.empty() && w.size() < static_cast<size_t>(blocks_)) {
+    Block b;
+    if (!PlanBlock(&b)) return;
+    b.data = room_.back();
+    room_.pop_back();
+    w.push_back(std::move(b));
+    Block* const placed = &w.back();  // w keeps its room: reserved for a window
+    platform::CurrentVfs().Beside(kMovesLane, [this, placed] { ReadBlock(*placed); });
+  }
+}
+
+bool MovePass::OldCheck(int32_t place, const Window& w, uint64_t* check) {
+  // The survivor that stood there, when it is in this window's room.
+  const int64_t k = removal_.SurvivorAt(place);
+  if (k >= 0) {
+    for (const Block& b : w) {
+      if (b.read && k >= b.k0 && k < b.k0 + b.n) {
+        *check = CheckOf(b.data + static_cast<size_t>(k - b.k0) * static_cast<size_t>(size_),
+                         static_cast<size_t>(size_));
+        return true;
+      }
+    }
+  }
+  // Else from the file: the place is written after this window is told.
+  std::vector<uint8_t> record(static_cast<size_t>(size_));
+  int32_t got = 0;
+  if (platform::CurrentVfs().Read(file_.file, int64_t{place} * size_, record.data(), size_,
+                                  &got) != platform::kOk ||
+      got != size_)
+    return false;
+  *check = CheckOf(record.data(), record.size());
+  return true;
+}
+
+std::vector<uint8_t> MovePass::Entries(const Window& w) {
+  std::vector<uint8_t> bytes(kWindowRecordSize, 0);
+  const auto size = static_cast<size_t>(size_);
+  uint32_t entries = 0;
+  BlockEntry e;
+  for (const Block& b : w) {
+    if (!b.read) break;  // a failed read: nothing after it is written
+    e.k0 = b.k0;
+    e.to = b.to;
+    e.n = b.n;
+    const auto n = static_cast<size_t>(b.n);
+    e.new_quick.resize(n);
+    e.old_quick.assign(n, 0);
+    e.old_known.assign(n, false);
+    e.wholes.clear();
+    for (size_t j = 0; j < n; ++j) {
+      const uint8_t* record = b.data + j * size;
+      const auto place = static_cast<int32_t>(b.to + static_cast<int32_t>(j));
+      e.new_quick[j] = QuickCheckOf(record, size);
+      uint64_t old_quick = 0, old_whole = 0;
+      const bool known = known_->Get(place, &old_quick, &old_whole);
+      if (known) {
+        e.old_quick[j] = old_quick;
+        e.old_known[j] = true;
+      }
+      // Places whose quick checks would not tell the record that comes
+      // from the one there get whole checks.
+      if (!known || old_quick == e.new_quick[j]) {
+        BlockEntry::Whole f{static_cast<int32_t>(j), known, CheckOf(record, size), 0};
+        if (known) f.old_known = old_whole != 0 || OldCheck(place, w, &old_whole);
+        f.old_check = f.old_known ? old_whole : 0;
+        if (known && !f.old_known) e.old_known[j] = false;
+        e.wholes.push_back(f);
+      }
+    }
+    EncodeEntry(e, &bytes);
+    ++entries;
+  }
+  if (entries == 0) return {};
+  StoreWindowRecord(bytes.data(), WindowRecord{1, entries, 0});  // run and durable: the journal's lane
+  bytes.resize((bytes.size() + kJournalPage - 1) / kJournalPage * kJournalPage, 0);
+  return bytes;
+}
+
+void MovePass::Tell(const Window& w) {
+  if (journal_ == nullptr || w.empty()) return;
+  platform::CurrentVfs().Beside(kMovesLane, [this, passed = &w] {
+    std::vector<uint8_t> bytes = Entries(*passed);
+    if (!bytes.empty()) journal_->WriteWindowBeside(std::move(bytes));
+  });
+}
+
+void MovePass::KeepRead(Window& w) {
+  const auto failed = std::find_if(w.begin(), w.end(), [](const Block& b) { return !b.read; });
+  for (auto it = failed; it != w.end(); ++it) room_.push_back(it->data);
+  w.erase(failed, w.end());
+}
+
+bool MovePass::WriteWindow(Window& cur, Window& next, Window& after, bool* told_next) {
+  const auto ahead = [&] {
+    if (!*told_next) {
+      ReadInto(next);
+      if (next.size() == static_cast<size_t>(blocks_) || next_k_ >= removal_.survivors() ||
+          stopped_reading()) {
+        Tell(next);
+        *told_next = true;
+      }
+    }
+    if (*told_next) ReadInto(after);
+  };
+  for (Block& b : cur) {
+    // Nothing after a block whose read failed is written, whatever was
+    // read of it before the failure was known: the places in between would
+    // keep records that the writes after them overwrite.
+    if (!b.read || b.k0 >= failed_at_) return true;
+    ahead();
+    Progress* const bar = progress_ != nullptr ? progress_ : own_progress_.get();
+    if (bar != nullptr) bar->Step(b.n);
+    if (!file_.WriteRecordsAt(b.to, b.n, b.data)) {
+      // What the write moved, counted in bytes: a record it ended inside
+      // now holds the beginning of another.
+      const int64_t bytes = file_.Position() - int64_t{b.to} * size_;
+      written_ += std::clamp<int64_t>(bytes / size_, 0, b.n);
+      if (bytes > 0 && bytes % size_ != 0)
+        mixed_ = static_cast<int32_t>(removal_.first() + written_);
+      return false;
+    }
+    written_ += b.n;
+    room_.push_back(b.data);
+  }
+  ahead();
+  if (!*told_next) {
+    Tell(next);
+    *told_next = true;
+  }
+  return true;
+}
+
+void MovePass::Run(RemovalOutcome* outcome) {
+  platform::Vfs& vfs = platform::CurrentVfs();
+  if (done_ >= removal_.survivors()) {
+    Finish(outcome);
+    return;
+  }
+  slack_ = std::max(block_ / 8, 1);
+  buffer_ = std::make_unique<Buffer>(size_, &block_, slack_, &blocks_);
+  if (!*buffer_) {
+    if (journal_ != nullptr) journal_->Stopped(false);
+    return;  // nothing has changed
+  }
+  slack_ = std::min(slack_, std::max(block_ / 8, 1));
+  room_.assign(buffer_->blocks().rbegin(), buffer_->blocks().rend());
+  known_ = std::make_unique<Known>(kKnownWindows * blocks_ * (int64_t{block_} + slack_));
+  // The journal is made (or, for a pass that goes on, the data file
+  // flushed) beside, while the first window is read here and the first
+  // blocks of the next beside it.
+  if (journal_ != nullptr) journal_->Begin(file_.file, written_);
+  Window windows[3];
+  for (Window& w : windows) w.reserve(static_cast<size_t>(blocks_));
+  Window* cur = &windows[0];
+  Window* next = &windows[1];
+  Window* after = &windows[2];
+  while (cur->size() < static_cast<size_t>(blocks_)) {
+    Block b;
+    if (!PlanBlock(&b)) break;
+    b.data = room_.back();
+    room_.pop_back();
+    cur->push_back(std::move(b));
+  }
+  ReadInto(*next);
+  for (Block& b : *cur) ReadBlock(b);
+  KeepRead(*cur);
+  Tell(*cur);
+  vfs.AwaitBeside();
+  if (journal_ != nullptr && journal_->Failed()) {
+    journal_->Stopped(false);
+    outcome->refusal = RemovalOutcome::Refusal::kNoJournal;
+    outcome->cause = journal_->FailureCode();
+    return;  // nothing has changed
+  }
+
+  EnginePort& port = CurrentPort();
+  const int64_t moves = removal_.survivors() - done_;
+  if (progress_ == nullptr && moves > kQuietMoves && port.Watched())
+    own_progress_ = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
+                                      static_cast<int32_t>(std::min<int64_t>(moves - 1, INT32_MAX)));
+  bool stopped = false;
+  bool first_window = true;
+  while (!cur->empty() && !stopped && cur->front().k0 < failed_at_) {
+    // What the windows before this one moved reaches the disk beside its
+    // writes; the journal says so with the next window it is told of.
+    if (journal_ != nullptr && !first_window) journal_->FlushDataBeside(file_.file, written_);
+    first_window = false;
+    bool told_next = false;
+    stopped = !WriteWindow(*cur, *next, *after, &told_next);
+    vfs.AwaitBeside();
+    if (!stopped && journal_ != nullptr && journal_->Failed()) stopped = true;
+    // Blocks read after one whose read failed are not written.
+    const size_t planned = next->size();
+    KeepRead(*next);
+    if (next->size() < planned) {
+      for (const Block& b : *after) room_.push_back(b.data);
+      after->clear();
+    }
+    KeepRead(*after);
+    cur->clear();
+    std::swap(cur, next);
+    std::swap(next, after);
+  }
+  // The writes that followed a failed read leave its code to be told.
+  if (!stopped && stopped_reading()) {
+    file_.NoteError(read_code_);
+    stopped = true;
+  }
+  own_progress_.reset();
+  if (stopped) {
+    if (journal_ != nullptr && journal_->Failed() && file_.lastError == platform::kOk)
+      outcome->cause = journal_->FailureCode();
+    Stopped(outcome, written_ > done_ || mixed_ >= 0);
+    return;
+  }
+  Finish(outcome);
+}
+
+// The order of the steps is what keeps a power cut from losing a record:
+// until a flush, the disk may hold any part of what was written, and a cut
+// (the file's length) may reach it before the moved records do. So the
+// moves are flushed first; only then is the file cut, and the cut flushed
+// in its turn. A crash before the cut reached the disk leaves the last
+// records twice; after it, the file as the removal makes it.
+void MovePass::Finish(RemovalOutcome* outcome) {
+  bool stopped = written_ > 0 && !file_.FlushChanges();
+  bool cut = false;
+  if (!stopped) stopped = !file_.CutAt(int64_t{removal_.final_count()} * size_, &cut);
+  if (stopped) {
+    Stopped(outcome, written_ > done_);
+    return;
+  }
+  outcome->gone = removal_.removed();
+  outcome->complete = true;
+  // Until the cut has reached the disk, a crash may bring back the last
+  // records: the survivors among them would then stand twice.
+  if (cut && !file_.FlushChanges()) {
+    outcome->unsure = true;
+    for (const RemovalRun& r : removal_.SurvivorRuns()) {
+      const int64_t from = std::max<int64_t>(r.first, removal_.final_count());
+      if (from < r.first + r.count) outcome->twice.push_back({static_cast<int32_t>(from), r.first + r.count - from});
+    }
+    // The journal stays: the next run finds the file as the disk holds it.
+    if (journal_ != nullptr) {
+      journal_->Stopped(true);
+      outcome->resumable = true;
+    }
+    return;
+  }
+  // The cut is on the disk: the journal goes, before the whole-file lock,
+  // so that no other station finds it of a pass already whole.
+  if (journal_ != nullptr) journal_->Remove();
+}
+
+// Places before the limit hold records of the new order, places from it on
+// what they held before (but for a mixed one).
+void MovePass::Stopped(RemovalOutcome* outcome, bool changed) {
+  const int64_t limit = removal_.first() + written_;
+  outcome->gone = 0;
+  for (const RemovalRun& r : removal_.runs())
+    outcome->gone += std::clamp<int64_t>(limit - r.first, 0, r.count);
+  outcome->mixed = mixed_;
+  // Survivors that reached a new place and still stand whole at their old
+  // one.
+  for (int64_t k = 0; k < written_;) {
+    const Removal::Stretch s = removal_.StretchAt(k);
+    const int64_t n = std::min<int64_t>(s.n, written_ - k);
+    const int64_t from = std::max<int64_t>(s.from, limit);
+    int64_t end = s.from + n;
+    if (from < end) {
+      // A mixed place is told apart.
+      if (mixed_ >= from && mixed_ < end) {
+        if (mixed_ > from) outcome->twice.push_back({static_cast<int32_t>(from), mixed_ - from});
+        if (end > mixed_ + 1) outcome->twice.push_back({mixed_ + 1, end - mixed_ - 1});
+      } else {
+        outcome->twice.push_back({static_cast<int32_t>(from), end - from});
+      }
+    }
+    k += n;
+  }
+  if (journal_ != nullptr) {
+    journal_->Stopped(changed);
+    outcome->resumable = changed && journal_->Kept();
+  }
+}
