@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,22 @@ namespace {
 constexpr int64_t kRecord = 1024;
 constexpr int64_t kBlock = 1 << 20;  // the most one request moves
 constexpr uint32_t kWholeFile = 2147483647;
+constexpr size_t kPage = 4096;
+
+// Buffers of whole pages, from the start of one: a request from a buffer
+// that is not (a share without a cache takes the pages themselves) would
+// cost a page more, and a 1 MiB request might go as two.
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t bytes)
+      : room_(new uint8_t[bytes + kPage]),
+        data_(room_.get() + (kPage - reinterpret_cast<uintptr_t>(room_.get()) % kPage) % kPage) {}
+  uint8_t* data() { return data_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> room_;
+  uint8_t* data_;
+};
 
 struct Args {
   std::string file;
@@ -179,9 +196,8 @@ class Mover {
   Mover(platform::Vfs& vfs, platform::File* f, int64_t dst) : vfs_(vfs), f_(f), dst_(dst) {}
 
   bool Run(const std::vector<Piece>& pieces, bool plain) {
-    staged_.reserve(static_cast<size_t>(2 * kBlock));
     if (plain) {
-      std::vector<uint8_t> buf(static_cast<size_t>(kBlock));
+      PageBuffer buf(static_cast<size_t>(kBlock));
       for (const Piece& p : pieces) {
         if (!ReadPiece(p, buf.data()) || !Take(p, buf.data())) return false;
       }
@@ -189,10 +205,8 @@ class Mover {
     }
     // The next piece is read beside the writes, into the slot the one
     // before it has left.
-    uint8_t* slots[2] = {nullptr, nullptr};
-    std::vector<uint8_t> room(static_cast<size_t>(2 * kBlock));
-    slots[0] = room.data();
-    slots[1] = room.data() + kBlock;
+    PageBuffer room(static_cast<size_t>(2 * kBlock));
+    uint8_t* slots[2] = {room.data(), room.data() + kBlock};
     std::mutex m;
     std::condition_variable cv;
     size_t read = 0, taken = 0;  // pieces read, pieces taken from their slot
@@ -252,8 +266,10 @@ class Mover {
   }
 
   void Stage(const Piece& p, const uint8_t* from) {
-    for (auto [at, length] : p.keep)
-      staged_.insert(staged_.end(), from + at, from + at + length);
+    for (auto [at, length] : p.keep) {
+      std::memcpy(staged_.data() + staged_length_, from + at, static_cast<size_t>(length));
+      staged_length_ += length;
+    }
   }
 
   bool Take(const Piece& p, const uint8_t* from) {
@@ -261,32 +277,32 @@ class Mover {
     return Flush(false);
   }
 
-  // Writes the whole blocks staged (and, at the end, what is left); the
-  // first block reaches up to the next 1 MiB of the file.
+  // Writes the whole blocks staged (and, at the end, what is left), each
+  // from the start of the staging buffer; the first block reaches up to
+  // the next 1 MiB of the file.
   bool Flush(bool last) {
-    size_t at = 0;
     for (;;) {
       const int64_t block = kBlock - dst_ % kBlock;
-      const int64_t left = static_cast<int64_t>(staged_.size() - at);
-      if (left == 0 || (left < block && !last)) break;
-      const int64_t length = std::min(block, left);
+      if (staged_length_ == 0 || (staged_length_ < block && !last)) return true;
+      const int64_t length = std::min(block, staged_length_);
       int32_t done = 0;
       ++writes_;
-      if (vfs_.Write(f_, dst_, staged_.data() + at, static_cast<int32_t>(length), &done) !=
+      if (vfs_.Write(f_, dst_, staged_.data(), static_cast<int32_t>(length), &done) !=
               platform::kOk ||
           done != length)
         return false;
       dst_ += length;
-      at += static_cast<size_t>(length);
+      staged_length_ -= length;
+      std::memmove(staged_.data(), staged_.data() + length, static_cast<size_t>(staged_length_));
     }
-    staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(at));
-    return true;
   }
 
   platform::Vfs& vfs_;
   platform::File* f_;
   int64_t dst_;
-  std::vector<uint8_t> staged_;
+  // What was read and waits to be written: less than a block, and a piece.
+  PageBuffer staged_{static_cast<size_t>(2 * kBlock)};
+  int64_t staged_length_ = 0;
   int64_t reads_ = 0, writes_ = 0;
 };
 

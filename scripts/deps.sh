@@ -21,6 +21,8 @@ elif [ "${1:-}" != build ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v tmux >/dev/null || need+=(tmux)
   command -v strace >/dev/null || need+=(strace)
+  # The benchmarks' peak memory figure.
+  [ -x /usr/bin/time ] || need+=(time)
   # The Windows build and its tests under wine.
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
