@@ -137,16 +137,3 @@ shape_limit() { "${under[@]}" "$limit" "$data" "${S_ARGS[@]}"; }
 shape_numbers() {
   if [ "${S_ARGS[0]}" = -Z ]; then seq "${S_ARGS[1]}" "${S_ARGS[2]}"; else printf '%s\n' "${S_ARGS[@]}"; fi
 }
-
-# The older names, for the figures kept from before.
-step=$(( records / 100 ))
-first=$(( step / 2 ))
-list=()
-for i in $(seq 0 99); do list+=($(( first + i * step ))); done
-
-rd_one() { "$recdrop" "$data" 1; }
-dd_one() { dd_shift 0 1; }
-rd_range() { "$recdrop" "$data" -Z 1 1000; }
-dd_range() { dd_shift 0 1000; }
-rd_list() { "$recdrop" "$data" "${list[@]}"; }
-dd_list() { dd_shift $(( first - 1 )) 100; }
