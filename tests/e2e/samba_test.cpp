@@ -1,15 +1,14 @@
 // recdrop and a real file server: Samba's smbd on 127.0.0.1.
 //
-// recdrop as a station: the share reached
-// through smbnetfs (FUSE over libsmbclient), so every read, write and cut
-// crosses the SMB protocol. The server enforces byte-range locks on reads
-// and writes, as a Windows server does; smbnetfs passes no byte-range
-// locks on, so recdrop's own whole-file lock is granted by the client's
-// kernel alone, and a lock that a process on the server side holds over a
-// record is met only as a read or write the server refuses. The runs must
-// stay true to the file whatever the server refuses: never TRUE with a
-// wrong file, and a pass stopped midway says so with the damage line
-// (exit code 3) and loses no record.
+// recdrop as a station: the share reached through smbnetfs (FUSE over
+// libsmbclient), so every read, write and cut crosses the SMB protocol. The
+// server enforces byte-range locks on reads and writes, as a Windows server
+// does; smbnetfs passes no byte-range locks on, so recdrop's own whole-file
+// lock is granted by the client's kernel alone, and a lock that a process on
+// the server side holds over a record is met only as a read or write the
+// server refuses. The runs must stay true to the file whatever the server
+// refuses: never TRUE with a wrong file, and a pass stopped midway says so
+// with the damage line (exit code 3) and loses no record.
 //
 // recdrop on the server itself, on the folder the server shares, with
 // the stations played by a real SMB2 client (SmbStation) in processes of
@@ -269,7 +268,7 @@ TEST_F(SambaStationTest, StationsRecordLockKeptOrLetGo) {
     SCOPED_TRACE(c.name);
     recfile_test::WriteRecords(ServerFile(), kRecords);
     SmbStation station;
-    LogIn(&station);
+    ASSERT_NO_FATAL_FAILURE(LogIn(&station));
     ASSERT_EQ(station.Ask("open rw none none"), "opened none");
     ASSERT_EQ(station.Ask("lock " + RecordRange(4)), "locked");
 
@@ -315,7 +314,7 @@ TEST_F(SambaStationTest, BatchOplockGivenUpWhenAsked) {
     SCOPED_TRACE(c.name);
     recfile_test::WriteRecords(ServerFile(), kRecords);
     SmbStation station;
-    LogIn(&station);
+    ASSERT_NO_FATAL_FAILURE(LogIn(&station));
     ASSERT_EQ(station.Ask("open rw none batch"), "opened batch");
     ASSERT_TRUE(station.Tell("break 30000"));
 
@@ -356,8 +355,8 @@ TEST_F(SambaStationTest, StationsLockDuringALongPassRefusedThenGranted) {
   recfile_test::WriteRecords(ServerFile(), kRecords);
   const std::string first_record = recfile_test::RecordBytes(0);
   SmbStation editing, reading;
-  LogIn(&editing);
-  LogIn(&reading);
+  ASSERT_NO_FATAL_FAILURE(LogIn(&editing));
+  ASSERT_NO_FATAL_FAILURE(LogIn(&reading));
   ASSERT_EQ(editing.Ask("open rw none none"), "opened none");
   ASSERT_EQ(reading.Ask("open r none none"), "opened none");
 
@@ -398,7 +397,7 @@ TEST_F(SambaStationTest, DenyWriteOpenOfAStationIsNotSeen) {
   constexpr int kRecords = 50;
   recfile_test::WriteRecords(ServerFile(), kRecords);
   SmbStation station;
-  LogIn(&station);
+  ASSERT_NO_FATAL_FAILURE(LogIn(&station));
   ASSERT_EQ(station.Ask("open rw write none"), "opened none");
 
   Process run;
