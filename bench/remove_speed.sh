@@ -19,7 +19,7 @@
 #   with WIN_BUILD, recdrop.exe under wine against limit.exe --plain (a
 #   plain ReadFile/WriteFile loop in 1 MiB blocks) under the same wine
 #   server, for WIN_SHAPES, and the start of recdrop.exe --version against
-#   that of a program that does nothing (empty.exe), over SPREAD_ROUNDS
+#   that of a program that does nothing (empty.exe), over START_ROUNDS
 #   alternating runs. Each run is a whole start of wine (one wine server
 #   kept running, as a session keeps one).
 #
@@ -31,6 +31,7 @@
 #   BASELINE=OTHER_BUILD_DIR              also against OTHER_BUILD_DIR/recdrop
 #   WIN_BUILD=build-win                   also the Windows program under wine
 #   WIN_SHAPES="one one1m close"          its shapes
+#   START_ROUNDS=21                       the runs of its start
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -41,6 +42,7 @@ shapes=${SHAPES:-one range list close one1m}
 rss_records=${RSS_RECORDS-100000 4000000}
 spread_rounds=${SPREAD_ROUNDS:-21}
 win_shapes=${WIN_SHAPES:-one one1m close}
+start_rounds=${START_ROUNDS:-21}
 recdrop="$build/recdrop"
 limit="$build/bench/limit"
 [ -x "$limit" ] || { echo "remove_speed: no $limit (build with -DRD_BENCH=ON)" >&2; exit 1; }
@@ -277,7 +279,7 @@ if [ -n "$win_build" ]; then
   start_rd() { "$wine_run" "$win_build/recdrop.exe" --version; }
   start_empty() { "$wine_run" "$win_empty"; }
   base=$(base_of 1)
-  { read -r t_rd; read -r t_empty; } < <(in_turns "$base" "$(( spread_rounds > 0 ? spread_rounds : rounds ))" start_rd start_empty)
+  { read -r t_rd; read -r t_empty; } < <(in_turns "$base" "$start_rounds" start_rd start_empty)
   read -r rd_best rd_med _ <<<"$(stats $t_rd)"
   read -r e_best e_med _ <<<"$(stats $t_empty)"
   printf '  %-40s recdrop.exe %7s / %7s ms   empty.exe %7s / %7s ms   %s ms more (median %s ms more)\n' \
