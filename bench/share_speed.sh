@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# How fast recdrop removes records on a share, against dd on the same
-# share: on latencyfs (the test kit's FUSE passthrough, which waits
-# LATENCY_US microseconds in every request, as a file server's round trip
-# would), once with no cache in front (direct I/O) and once with the
-# kernel's page cache in front, on a file of RECORDS records of 1024 bytes:
-#   record 1                  vs  dd bs=1M conv=notrunc,fdatasync shifting
-#                                 the rest one record down, and truncate
-#   -Z 1 1000                 vs  one such dd shift of 1000 records
-#   a list of 100 numbers     vs  one such dd shift from the first listed
-#   spread over the file          record, by 100 records
-# Each figure is the best of ROUNDS runs, taken in turns with its reference
-# so that both see the same load, each on a fresh copy of the file; the
-# ratio is recdrop's time over dd's. Beside them the read and write
-# requests that reached the share in one run. Every recdrop run is checked
-# to have left the file its arguments ask for.
+# How fast recdrop removes records on a share: on latencyfs (the test
+# kit's FUSE passthrough, which waits LATENCY_US microseconds in every
+# request, as a file server's round trip would), once with no cache in
+# front (direct I/O) and once with the kernel's page cache in front. Each
+# shape of bench/cases.sh is timed by recdrop, by bench/limit (the same
+# moves at their limit: reads of up to 1 MiB taking short removed runs
+# along, 1 MiB writes aligned on the new place, flush, cut, flush, a
+# whole-file lock, no journal) and by dd moving the same bytes (or
+# truncate for a cut alone), in turns over ROUNDS rounds, each run on a
+# fresh copy of the file on the server's disk: best and median of each,
+# recdrop / limit and recdrop / dd, and the requests that reached the share
+# in one run of each (reads / writes / all requests: with the flushes,
+# cuts, locks, opens, attribute look-ups and the rest). recdrop's file is
+# checked against the file the removal must leave, limit's against
+# recdrop's (cmp).
 #
 #   bash bench/share_speed.sh [BUILD_DIR [RECORDS [ROUNDS [LATENCY_US]]]]
-#                             (build, 100000, 3, 1000)
+#                             (build, 100000, 5, 1000)
 #   SHARE_MODES="direct_io cached"  the modes to measure, in this order
+#   DIRECT_SHAPES="close apart spread10k last one10k one one1m range list"
+#   CACHED_SHAPES="close spread1m one one1m range list"
+#                                   the shapes of each mode, in this order
 #   JOURNAL_ROUNDS=N                also the journal's cost in each mode:
 #                                   build/bench/journal_bench on the
 #                                   mount, N removals with it and without
@@ -25,14 +28,18 @@ set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
 records=${2:-100000}
-rounds=${3:-3}
+rounds=${3:-5}
 latency_us=${4:-1000}
 modes=${SHARE_MODES:-direct_io cached}
+direct_shapes=${DIRECT_SHAPES:-close apart spread10k last one10k one one1m range list}
+cached_shapes=${CACHED_SHAPES:-close spread1m one one1m range list}
 recdrop="$build/recdrop"
+limit="$build/bench/limit"
 latencyfs="$build/support/latencyfs"
 size=1024
 
 skip() { echo "share_speed: skipped: $*"; exit 0; }
+[ -x "$limit" ] || { echo "share_speed: no $limit (build with -DRD_BENCH=ON)" >&2; exit 1; }
 [ -x "$latencyfs" ] || skip "no $latencyfs (libfuse3-dev was missing when $build was configured)"
 [ -c /dev/fuse ] || skip "no /dev/fuse on this machine"
 command -v fusermount3 >/dev/null || skip "fusermount3 is not installed (Debian package fuse3)"
@@ -75,101 +82,109 @@ mount_share() {  # direct_io | cached
   exit 1
 }
 
-base="$dir/base"
 data=2019W417.3
-# write_sample, dd_shift, ratio, the list and the timed removals.
+# write_sample, the shapes, dd_shift, ratio, stats.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
-write_sample "$base"
+
+# The sample file of a size, made once on this side.
+base_of() {
+  local base="$dir/base.$1"
+  [ -f "$base" ] || write_sample "$base" "$1"
+  echo "$base"
+}
 
 # A fresh copy on the server's disk, written out there, so that the run
 # alone reaches the share and nothing of the copy is flushed in its time.
-fresh() {
-  cp "$base" "$backing/$data"
+fresh() {  # BASE
+  cp "$1" "$backing/$data"
   sync "$backing/$data"
 }
 
 now_ns() { date +%s%N; }
 
-# Requests since the last reset: "READS WRITES".
+# Requests since the last reset: "READS WRITES ALL".
 requests() {
-  awk '$1 == "read" { r = $2 } $1 == "write" { w = $2 } END { print r, w }' "$mnt/.latencyfs"
+  awk '$1 == "read" { r = $2 } $1 == "write" { w = $2 }
+       $1 !~ /_bytes$/ { all += $2 } END { print r, w, all }' "$mnt/.latencyfs"
 }
 
-# One timed run of a command (a function) on a fresh copy: "MS READS
-# WRITES".
-time_ms() {
-  fresh
+# One timed run of a command (a function) on a fresh copy, in the share's
+# folder: "MICROSECONDS READS WRITES ALL".
+time_us() {  # BASE FUNCTION
+  fresh "$1"
   : >"$mnt/.latencyfs"
   local t0 t1
   t0=$(now_ns)
-  (cd "$mnt" && "$1") >/dev/null
+  (cd "$mnt" && "$2") >/dev/null
   t1=$(now_ns)
-  echo $(( (t1 - t0) / 1000000 )) "$(requests)"
+  echo $(( (t1 - t0) / 1000 )) "$(requests)"
 }
 
-# The best times of two commands, in turns: "A B" and their requests.
-best_pair() {
-  local best_a="" best_b="" ms req_a="" req_b="" out
+ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
+
+fail() { echo "share_speed: $*" >&2; exit 1; }
+
+# The commands timed in turns over the rounds: for each, a line of its
+# times, then a line of the requests of its last run.
+in_turns() {  # BASE FUNCTION...
+  local base=$1 i c out
+  shift
+  local -a times=() reqs=()
+  for c in "$@"; do times+=(""); reqs+=(""); done
   for _ in $(seq 1 "$rounds"); do
-    out=$(time_ms "$1"); ms=${out%% *}; req_a=${out#* }
-    if [ -z "$best_a" ] || [ "$ms" -lt "$best_a" ]; then best_a=$ms; fi
-    out=$(time_ms "$2"); ms=${out%% *}; req_b=${out#* }
-    if [ -z "$best_b" ] || [ "$ms" -lt "$best_b" ]; then best_b=$ms; fi
+    i=0
+    for c in "$@"; do
+      out=$(time_us "$base" "$c")
+      times[$i]+=" ${out%% *}"
+      reqs[$i]=${out#* }
+      i=$(( i + 1 ))
+    done
   done
-  echo "$best_a $best_b $req_a $req_b"
+  for i in "${!times[@]}"; do echo "${times[$i]}"; echo "${reqs[$i]}"; done
 }
 
-# The file a removal of the listed record numbers leaves.
-expected_without() {
-  python3 - "$base" "$dir/expected" "$@" <<'EOF'
-import sys
-src, dst, gone = sys.argv[1], sys.argv[2], set(int(a) for a in sys.argv[3:])
-data = open(src, 'rb').read()
-with open(dst, 'wb') as f:
-    for n in range(1, len(data) // 1024 + 1):
-        if n not in gone:
-            f.write(data[(n - 1) * 1024:n * 1024])
-EOF
+# recdrop's file through the share checked against the file the removal
+# must leave, limit's against recdrop's.
+check_shape() {  # BASE
+  expected_without "$1" "$dir/expected" $(shape_numbers)
+  fresh "$1"
+  (cd "$mnt" && shape_recdrop) >/dev/null
+  cmp -s "$backing/$data" "$dir/expected" ||
+    fail "recdrop ${S_ARGS[*]:0:4}... through the share did not leave the expected file"
+  fresh "$1"
+  (cd "$mnt" && shape_limit) >/dev/null
+  cmp -s "$backing/$data" "$dir/expected" ||
+    fail "limit ${S_ARGS[*]:0:4}... through the share did not leave recdrop's file"
+  rm -f "$dir/expected"
 }
 
-# recdrop with the arguments on a fresh copy, through the share, checked
-# against the file expected_without made.
-check_run() {
-  fresh
-  (cd "$mnt" && "$recdrop" "$data" "$@") >/dev/null
-  if ! cmp -s "$backing/$data" "$dir/expected"; then
-    echo "share_speed: recdrop $* through the share did not leave the expected file" >&2
-    exit 1
-  fi
+measure_shape() {  # NAME
+  shape "$1"
+  local base t_rd r_rd t_lim r_lim t_ref r_ref
+  base=$(base_of "$S_RECORDS")
+  check_shape "$base"
+  { read -r t_rd; read -r r_rd; read -r t_lim; read -r r_lim; read -r t_ref; read -r r_ref; } \
+    < <(in_turns "$base" shape_recdrop shape_limit shape_ref)
+  local rd_best rd_med lim_best lim_med ref_best ref_med
+  read -r rd_best rd_med _ <<<"$(stats $t_rd)"
+  read -r lim_best lim_med _ <<<"$(stats $t_lim)"
+  read -r ref_best ref_med _ <<<"$(stats $t_ref)"
+  printf '  %-38s recdrop %7s / %7s ms   limit %7s / %7s ms   %-28s %7s / %7s ms\n' \
+    "$S_WHAT" "$(ms "$rd_best")" "$(ms "$rd_med")" "$(ms "$lim_best")" "$(ms "$lim_med")" \
+    "$S_REF" "$(ms "$ref_best")" "$(ms "$ref_med")"
+  printf '  %-38s recdrop / limit %s (median %s)   recdrop / %s %s (median %s)   requests (reads / writes / all): recdrop %s, limit %s, %s %s\n' "" \
+    "$(ratio "$rd_best" "$lim_best")" "$(ratio "$rd_med" "$lim_med")" "${S_REF%% *}" \
+    "$(ratio "$rd_best" "$ref_best")" "$(ratio "$rd_med" "$ref_med")" \
+    "$(tr ' ' / <<<"$r_rd")" "$(tr ' ' / <<<"$r_lim")" "${S_REF%% *}" "$(tr ' ' / <<<"$r_ref")"
 }
 
-
-row() {  # what, recdrop ms, its requests, reference, reference ms, its requests
-  printf '  %-30s %7d ms %6s r %6s w   %-38s %6d ms %5s r %5s w   ratio %s\n' \
-    "$1" "$2" "${3% *}" "${3#* }" "$4" "$5" "${6% *}" "${6#* }" "$(ratio "$2" "$5")"
-}
-
-
-measure() {  # what, recdrop function, reference, dd function
-  local a b ra1 ra2 rb1 rb2
-  read -r a b ra1 ra2 rb1 rb2 <<<"$(best_pair "$2" "$4")"
-  row "$1" "$a" "$ra1 $ra2" "$3" "$b" "$rb1 $rb2"
-}
-
-echo "recdrop on a share of latencyfs, $latency_us us per request, $records records" \
-     "of $size bytes, best of $rounds (dd, truncate as the reference)"
+echo "recdrop on a share of latencyfs, $latency_us us per request, records of $size bytes," \
+     "best / median of $rounds rounds in turns (limit: bench/limit; dd bs=1M moving the same bytes + cut, or truncate)"
 for mode in $modes; do
   mount_share "$mode"
   echo "$mode:"
-  expected_without 1
-  check_run 1
-  measure "recdrop FILE 1" rd_one "dd bs=1M shift of 1 record + cut" dd_one
-  expected_without $(seq 1 1000)
-  check_run -Z 1 1000
-  measure "recdrop FILE -Z 1 1000" rd_range "dd bs=1M shift of 1000 + cut" dd_range
-  expected_without "${list[@]}"
-  check_run "${list[@]}"
-  measure "recdrop FILE <100 from $first>" rd_list "dd bs=1M shift from $first by 100 + cut" dd_list
+  if [ "$mode" = direct_io ]; then mode_shapes=$direct_shapes; else mode_shapes=$cached_shapes; fi
+  for name in $mode_shapes; do measure_shape "$name"; done
   if [ -n "${JOURNAL_ROUNDS:-}" ]; then
     rm -f "$backing/$data"
     "$build/bench/journal_bench" "$mnt" "$records" "$JOURNAL_ROUNDS" | sed 's/^/  /'

@@ -21,6 +21,8 @@ elif [ "${1:-}" != build ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v tmux >/dev/null || need+=(tmux)
   command -v strace >/dev/null || need+=(strace)
+  # The benchmarks' peak memory figure.
+  [ -x /usr/bin/time ] || need+=(time)
   # The Windows build and its tests under wine.
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
@@ -41,14 +43,16 @@ elif [ "${1:-}" != build ]; then
   command -v file >/dev/null || need+=(file)
   command -v lintian >/dev/null || need+=(lintian)
   # Shares for the tests and benchmarks: latencyfs (FUSE), a Samba server
-  # and smbnetfs as its client. Where the machine has no /dev/fuse, their
-  # tests skip and say why.
+  # with smbnetfs as its client, and the stations that log in to it
+  # (impacket's SMB2 client, for Debian's python3). Where the machine has
+  # no /dev/fuse, their tests skip and say why.
   [ -f /usr/include/fuse3/fuse.h ] || need+=(libfuse3-dev)
   command -v pkg-config >/dev/null || need+=(pkg-config)
   command -v fusermount3 >/dev/null || need+=(fuse3)
   [ -x /usr/sbin/smbd ] || need+=(samba)
   command -v smbpasswd >/dev/null || need+=(samba-common-bin)
   command -v smbnetfs >/dev/null || need+=(smbnetfs)
+  /usr/bin/python3 -c 'import impacket.smbconnection' 2>/dev/null || need+=(python3-impacket)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""

@@ -343,7 +343,18 @@ void Win32Console::ShowCursorShape() {
   SetConsoleCursorInfo(draw_, &info);
 }
 
-void Win32Console::Bell() { MessageBeep(MB_ICONWARNING); }
+// MessageBeep lives in user32, which a run that shows no box never needs:
+// it is loaded with the first bell, not with the program.
+void Win32Console::Bell() {
+  using BeepCall = BOOL(WINAPI*)(UINT);
+  static const BeepCall beep = [] {
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    const FARPROC found =
+        user32 != nullptr ? GetProcAddress(user32, "MessageBeep") : nullptr;
+    return reinterpret_cast<BeepCall>(reinterpret_cast<void (*)()>(found));
+  }();
+  if (beep != nullptr) beep(MB_ICONWARNING);
+}
 
 void Win32Console::WritePlain(std::string_view utf8) {
   if (lines_ == nullptr || utf8.empty()) return;

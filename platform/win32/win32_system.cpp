@@ -1,7 +1,6 @@
 // The Windows environment and clock backends, the command line and the
 // program's own file name, and the host's file-name facts.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -87,17 +86,18 @@ Clock& HostClock() {
   return clock;
 }
 
+// The arguments as Windows gives them, split here (SplitCommandLine); a
+// process started with no command line at all gets the C runtime's.
 std::vector<std::string> CommandLine(int argc, char** argv) {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
-  if (wide == nullptr) {
+  const wchar_t* line = GetCommandLineW();
+  if (line == nullptr || *line == L'\0') {
     for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
       args.emplace_back(argv[i]);
     return args;
   }
-  for (int i = 0; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
-  LocalFree(wide);
+  for (const std::wstring& arg : SplitCommandLine(line))
+    args.push_back(Utf8FromWide(arg));
   return args;
 }
 

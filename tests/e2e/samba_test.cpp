@@ -1,13 +1,23 @@
-// recdrop against a real file server: Samba's smbd on 127.0.0.1, reached
-// through smbnetfs (FUSE over libsmbclient), so every read, write and cut
-// crosses the SMB protocol. The server enforces byte-range locks on reads
-// and writes, as a Windows server does; smbnetfs passes no byte-range
-// locks on, so recdrop's own whole-file lock is granted by the client's
-// kernel alone, and a lock that a process on the server side holds over a
-// record is met only as a read or write the server refuses. The runs must
-// stay true to the file whatever the server refuses: never TRUE with a
-// wrong file, and a pass stopped midway says so with the damage line
-// (exit code 3) and loses no record.
+// recdrop and a real file server: Samba's smbd on 127.0.0.1.
+//
+// recdrop as a station: the share reached through smbnetfs (FUSE over
+// libsmbclient), so every read, write and cut crosses the SMB protocol. The
+// server enforces byte-range locks on reads and writes, as a Windows server
+// does; smbnetfs passes no byte-range locks on, so recdrop's own whole-file
+// lock is granted by the client's kernel alone, and a lock that a process on
+// the server side holds over a record is met only as a read or write the
+// server refuses. The runs must stay true to the file whatever the server
+// refuses: never TRUE with a wrong file, and a pass stopped midway says so
+// with the damage line (exit code 3) and loses no record.
+//
+// recdrop on the server itself, on the folder the server shares, with
+// the stations played by a real SMB2 client (SmbStation) in processes of
+// their own: what a station holds through the server (a record lock, a
+// batch oplock) reaches recdrop as a lock or a lease of the system, and
+// recdrop's own whole-file lock reaches the station as a lock the server
+// refuses. The share breaks oplocks for the server's own programs (kernel
+// oplocks), as the man page tells the person who runs recdrop there to
+// set it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +30,8 @@
 #include "tests/recfile/records.h"
 #include "tests/support/linux/process.h"
 #include "tests/support/linux/share/samba_share.h"
+#include "tests/support/linux/share/smb_station.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,7 +39,10 @@ using platform::testing::MountOutcome;
 using platform::testing::Process;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
+using platform::testing::SambaOptions;
 using platform::testing::SambaShare;
+using platform::testing::SmbStation;
+using platform::testing::TempDir;
 using recfile_test::IdsWithout;
 using recfile_test::RecordIds;
 using sweep_check::SweepCase;
@@ -176,6 +191,223 @@ TEST_F(SambaTest, LockTakenOnTheServerDuringThePass) {
   EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
   CheckLeftAsSaid(c, r);
   EXPECT_TRUE(held.Release());
+}
+
+// ---- recdrop on the server, stations over SMB2 --------------------------
+
+// The bytes of record `position` (0-based) as a station's command names
+// them: "OFFSET LENGTH".
+std::string RecordRange(int position) {
+  return std::to_string(int64_t{position} * kSize) + " " + std::to_string(kSize);
+}
+
+class SambaStationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing = platform::testing::SambaServerUnavailable();
+    if (missing.empty()) missing = platform::testing::SmbStationUnavailable();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    SambaOptions options;
+    options.mount_client = false;
+    options.kernel_oplocks = true;
+    if (share_.Start(options) != MountOutcome::kMounted) FAIL() << share_.why();
+  }
+
+  std::string ServerFile() const { return share_.ServerPath(kData); }
+
+  // recdrop with the arguments in the shared folder, on the server, under
+  // the command's first words when there are any (a tracer).
+  void Start(Process* run, const std::vector<std::string>& args,
+             std::vector<std::string> under = {}) const {
+    std::string program = kRecdrop;
+    if (!under.empty()) {
+      program = under.front();
+      under.erase(under.begin());
+      under.push_back(kRecdrop);
+    }
+    under.push_back(kData);
+    under.insert(under.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.dir = share_.ServerPath("");
+    ASSERT_TRUE(run->Start(program, under, options));
+  }
+
+  // The records the station reads through the server, the whole file.
+  std::vector<int> ReadByStation(SmbStation* station) const {
+    const std::string copy = local_.Path("as-read");
+    const std::string answer = station->Ask("fetch " + copy);
+    EXPECT_EQ(answer.rfind("fetched ", 0), 0u) << answer << station->why();
+    return RecordIds(copy);
+  }
+
+  void LogIn(SmbStation* station) const {
+    ASSERT_TRUE(station->LogIn(share_, kData)) << station->why();
+  }
+
+  SambaShare share_;
+  TempDir local_;
+};
+
+// A station holds a lock on record 5, as the ledger does on the record it
+// edits. The removal cannot take the file: kept, the run tries one series
+// and, with nobody to ask whether to wait on, gives the record up, the
+// file untouched; let go during the tries, the removal goes through. The
+// station reads what the server's file holds.
+TEST_F(SambaStationTest, StationsRecordLockKeptOrLetGo) {
+  const struct {
+    const char* name;
+    bool let_go;
+    const char* line;
+    std::vector<int> gone;
+  } cases[] = {
+      {"kept", false, "Nr :1 FALSE", {}},
+      {"let go during the tries", true, "Nr :1 TRUE", {0}},
+  };
+  constexpr int kRecords = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recfile_test::WriteRecords(ServerFile(), kRecords);
+    SmbStation station;
+    ASSERT_NO_FATAL_FAILURE(LogIn(&station));
+    ASSERT_EQ(station.Ask("open rw none none"), "opened none");
+    ASSERT_EQ(station.Ask("lock " + RecordRange(4)), "locked");
+
+    Process run;
+    Start(&run, {"1"});
+    if (c.let_go) {
+      EXPECT_EQ(station.Ask("hold 300"), "held");
+      EXPECT_EQ(station.Ask("unlock " + RecordRange(4)), "unlocked");
+    }
+    const ProcessResult r = run.Wait(kTimeoutMs);
+
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(sweep_check::ResultLines(r.out),
+              (std::vector<std::string>{c.line, "Koniec usuwania"}));
+    if (!c.let_go) {
+      EXPECT_NE(r.err.find("DOST\xC4\x98P BLOKOWANY SIECIOWO"), std::string::npos)
+          << r.err;
+    }
+    EXPECT_EQ(ReadByStation(&station), IdsWithout(kRecords, c.gone));
+    EXPECT_TRUE(station.LogOff()) << station.why();
+  }
+}
+
+// A station holds the file under a batch oplock: it may keep what it read
+// and wrote in its own cache. recdrop's open makes the server ask for the
+// oplock back, and tries again for one series. Given up within it (after
+// a while, as a station writes its cache back first), the removal goes
+// through and the station's next read comes from the server: the moved
+// records. Kept, the open stays refused: the run stops on it and the file
+// is left as it was.
+TEST_F(SambaStationTest, BatchOplockGivenUpWhenAsked) {
+  const struct {
+    const char* name;
+    bool given_up;
+    int exit_code;
+    std::vector<int> gone;
+  } cases[] = {
+      {"given up", true, 0, {0, 999}},
+      {"kept", false, 1, {}},
+  };
+  constexpr int kRecords = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recfile_test::WriteRecords(ServerFile(), kRecords);
+    SmbStation station;
+    ASSERT_NO_FATAL_FAILURE(LogIn(&station));
+    ASSERT_EQ(station.Ask("open rw none batch"), "opened batch");
+    ASSERT_TRUE(station.Tell("break 30000"));
+
+    Process run;
+    Start(&run, {"1", "1000"});
+    EXPECT_EQ(station.Answer(), "asked none");
+    if (c.given_up) {
+      EXPECT_EQ(station.Ask("hold 200"), "held");
+      EXPECT_EQ(station.Ask("ack"), "given up");
+    }
+    const ProcessResult r = run.Wait(kTimeoutMs);
+    if (!c.given_up) {
+      EXPECT_EQ(station.Ask("ack"), "given up");
+    }
+
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    if (c.given_up) {
+      EXPECT_EQ(sweep_check::ResultLines(r.out),
+                (std::vector<std::string>{"Nr :1 TRUE", "Nr :1000 TRUE",
+                                          "Koniec usuwania"}));
+    } else {
+      EXPECT_EQ(r.err, "BLAD : plik jest zajety przez inny program\n");
+    }
+    EXPECT_EQ(RecordIds(ServerFile()), IdsWithout(kRecords, c.gone));
+    EXPECT_EQ(ReadByStation(&station), IdsWithout(kRecords, c.gone));
+    EXPECT_TRUE(station.LogOff()) << station.why();
+  }
+}
+
+// While a pass runs (made long here: every write waits 200 ms after it
+// was made), recdrop holds the whole file: a station asking for a record
+// lock is refused at once, and granted once the run has ended. Meanwhile
+// a second station that has the file open reads the moved records.
+TEST_F(SambaStationTest, StationsLockDuringALongPassRefusedThenGranted) {
+  const std::string strace = platform::testing::FindProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
+  constexpr int kRecords = 10000;
+  recfile_test::WriteRecords(ServerFile(), kRecords);
+  const std::string first_record = recfile_test::RecordBytes(0);
+  SmbStation editing, reading;
+  ASSERT_NO_FATAL_FAILURE(LogIn(&editing));
+  ASSERT_NO_FATAL_FAILURE(LogIn(&reading));
+  ASSERT_EQ(editing.Ask("open rw none none"), "opened none");
+  ASSERT_EQ(reading.Ask("open r none none"), "opened none");
+
+  Process run;
+  Start(&run, {"1"},
+        {strace, "-f", "-o", "/dev/null", "-e", "trace=pwrite64",
+         "-e", "inject=pwrite64:delay_exit=200000"});
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  for (;;) {  // until record 2 has reached place 1
+    std::ifstream in(ServerFile(), std::ios::binary);
+    std::string head(static_cast<size_t>(kSize), '\0');
+    in.read(head.data(), kSize);
+    if (head != first_record) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(editing.Ask("lock " + RecordRange(4000)),
+            "refused STATUS_LOCK_NOT_GRANTED");
+  const ProcessResult r = run.Wait(kTimeoutMs);
+  EXPECT_EQ(editing.Ask("lock " + RecordRange(4000)), "locked");
+
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(sweep_check::ResultLines(r.out),
+            (std::vector<std::string>{"Nr :1 TRUE", "Koniec usuwania"}));
+  EXPECT_EQ(editing.Ask("unlock " + RecordRange(4000)), "unlocked");
+  EXPECT_EQ(ReadByStation(&reading), IdsWithout(kRecords, {0}));
+  EXPECT_TRUE(editing.LogOff()) << editing.why();
+  EXPECT_TRUE(reading.LogOff()) << reading.why();
+}
+
+// What the man page says recdrop on the server cannot see: a station that
+// opened the file denying writes to others. The server keeps its share
+// modes to itself, so recdrop's open is not refused and the removal goes
+// through. (Were it ever seen, the man page's section on the file server
+// is to say so.)
+TEST_F(SambaStationTest, DenyWriteOpenOfAStationIsNotSeen) {
+  constexpr int kRecords = 50;
+  recfile_test::WriteRecords(ServerFile(), kRecords);
+  SmbStation station;
+  ASSERT_NO_FATAL_FAILURE(LogIn(&station));
+  ASSERT_EQ(station.Ask("open rw write none"), "opened none");
+
+  Process run;
+  Start(&run, {"1"});
+  const ProcessResult r = run.Wait(kTimeoutMs);
+
+  EXPECT_EQ(sweep_check::ResultLines(r.out),
+            (std::vector<std::string>{"Nr :1 TRUE", "Koniec usuwania"}));
+  EXPECT_EQ(RecordIds(ServerFile()), IdsWithout(kRecords, {0}));
+  EXPECT_TRUE(station.LogOff()) << station.why();
 }
 
 }  // namespace

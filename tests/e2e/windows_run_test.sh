@@ -311,5 +311,17 @@ else
 fi
 own_console hidden-console 0 ends --hidden --until=Koniec -- "$exe" data.dat 2
 
+# The program starts with the system's own DLLs alone: user32 and shell32
+# (and all they load, a good part of a start under wine) come only with
+# the first bell of a box.
+objdump=${RD_MINGW_OBJDUMP:-x86_64-w64-mingw32-objdump}
+if command -v "$objdump" >/dev/null; then
+  imports=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print toupper($3) }' | sort -u | tr '\n' ' ')
+  [ "$imports" = "KERNEL32.DLL MSVCRT.DLL NTDLL.DLL " ] ||
+    fail "recdrop.exe imports $imports(only KERNEL32.DLL MSVCRT.DLL NTDLL.DLL expected)"
+else
+  echo "SKIPPED: the DLLs recdrop.exe imports: no $objdump"
+fi
+
 [ "$failed" = 0 ] && echo "all cases as expected"
 exit "$failed"

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -267,6 +271,49 @@ TEST(Win32SystemTest, CommandLineAndProgramNameComeFromWindows) {
   const std::string self = platform::ProgramFileName("ignored");
   EXPECT_TRUE(self.ends_with("\\platform_win32_tests.exe")) << self;
   EXPECT_EQ(self.substr(1, 2), ":\\") << self;
+}
+
+// The program splits its command line itself, so as not to load shell32
+// at every start: into the same arguments as the system's own function,
+// on the lines people type and on random lines of blanks, quotes,
+// backslashes and letters.
+std::vector<std::wstring> SystemSplit(const std::wstring& line) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(line.c_str(), &count);
+  std::vector<std::wstring> args;
+  if (wide == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.emplace_back(wide[i]);
+  LocalFree(wide);
+  return args;
+}
+
+TEST(Win32SystemTest, CommandLineSplitAsTheSystemSplitsIt) {
+  const std::vector<std::wstring> typed = {
+      L"recdrop.exe 2019W417.3 3 7 9",
+      L"\"C:\\Program Files\\recdrop\\recdrop.exe\" 2019W417.3 -Z $C 20",
+      L"recdrop  \t 2019W417.3\t-T   13  ",
+      L"recdrop \"C:\\Dane Ksi\u0119gi\\2019W417.3\" 1",
+      L"recdrop \"ends in a folder\\\\\" 1",
+      L"recdrop a\\\\\\\"b \"c\"\"d\" \"\"\"e\"\"\" f\\g \"\"",
+      L"\"quoted\"name rest",
+      L"recdrop \"open to the end",
+      L"\"\"",
+      L"x",
+  };
+  for (const std::wstring& line : typed) {
+    EXPECT_EQ(platform::SplitCommandLine(line), SystemSplit(line))
+        << platform::Utf8FromWide(line);
+  }
+  std::mt19937 random(28);
+  const std::wstring alphabet = L"  \t\"\"\\\\ab";
+  for (int n = 0; n < 3000; ++n) {
+    std::wstring line = L"p";
+    const size_t length = 1 + random() % 16;
+    for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    if (n % 3 == 0) line[0] = L'"';
+    ASSERT_EQ(platform::SplitCommandLine(line), SystemSplit(line))
+        << platform::Utf8FromWide(line);
+  }
 }
 
 TEST(Win32SystemTest, FileNameFacts) {

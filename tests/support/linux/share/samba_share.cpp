@@ -64,16 +64,30 @@ void WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::string SambaShareUnavailable() {
+std::string SambaServerUnavailable() {
   if (!IsRoot())
     return "the Samba tests need root: smbd serves each user as that user";
-  for (const char* program : {"smbd", "smbpasswd", "smbnetfs"}) {
+  for (const char* program : {"smbd", "smbpasswd"}) {
     if (FindProgram(program).empty())
       return std::string(program) +
-             " is not installed (Debian packages samba, smbnetfs)";
+             " is not installed (Debian packages samba, samba-common-bin)";
   }
+  return "";
+}
+
+std::string SambaShareUnavailable() {
+  std::string missing = SambaServerUnavailable();
+  if (!missing.empty()) return missing;
+  if (FindProgram("smbnetfs").empty())
+    return "smbnetfs is not installed (Debian package smbnetfs)";
   return FuseUnavailable();
 }
+
+const char* SambaShare::ShareName() { return kShare; }
+
+std::string SambaShare::User() { return UserName(); }
+
+const char* SambaShare::Password() { return kPassword; }
 
 SambaShare::~SambaShare() { Stop(); }
 
@@ -82,7 +96,7 @@ void SambaShare::Stop() {
   server_.Stop();
 }
 
-bool SambaShare::StartServer() {
+bool SambaShare::StartServer(const SambaOptions& options) {
   const std::string& d = dir_.path();
   for (const char* sub : {"lock", "state", "cache", "private", "pid",
                           "ncalrpc", "log", "share"}) {
@@ -118,7 +132,8 @@ bool SambaShare::StartServer() {
             "  path = " + d + "/share\n"
             "  read only = no\n"
             "  strict locking = yes\n"
-            "  posix locking = yes\n");
+            "  posix locking = yes\n" +
+            std::string(options.kernel_oplocks ? "  kernel oplocks = yes\n" : ""));
   ProcessOptions input;
   input.input_pipe = true;
   Process passwd;
@@ -154,13 +169,14 @@ bool SambaShare::StartServer() {
   return true;
 }
 
-MountOutcome SambaShare::Start() {
+MountOutcome SambaShare::Start(const SambaOptions& options) {
   why_.clear();
   // Another program may take the port between the look and smbd's start.
   bool started = false;
   for (int attempt = 0; attempt < 3 && !started; ++attempt)
-    started = StartServer();
+    started = StartServer(options);
   if (!started) return MountOutcome::kFailed;
+  if (!options.mount_client) return MountOutcome::kMounted;
 
   // libsmbclient reads the client's smb.conf from $HOME/.smb, smbnetfs its
   // own configuration (the user and password to log in with) beside it.
