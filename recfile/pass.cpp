@@ -25,7 +25,7 @@ constexpr int32_t kSpareBlocks = 3;
 
 // The quick checks kept of the records read, by position, for the entries
 // of the places they stood at: this many windows of records.
-constexpr int64_t kKnownWindows = 8;
+constexpr int64_t kKnownWindows = 4;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The file-fault sweep in the test process: a run of the front end is made
-// once for every file operation it makes, with that operation failing
+// once for every file operation it makes, on the data file and on its
+// journal, with that operation failing
 // once, and again with it and every later one failing for good. Each run
 // goes in a forked copy of the test, so that a run that ends the program
 // (the critical report) ends only the copy. After each, the checks of
@@ -53,8 +54,10 @@ class FaultSweepTest : public FrontEndTest,
     const int code = platform::testing::RunInChild([&] {
       g_report = &report;
       std::atexit(WriteChildReport);
-      vfs.FailOperation(n, FaultVfs::kOpFile, platform::kErrGeneralFailure,
-                        persistent);
+      // The journal's operations fail too.
+      vfs.FaultOnlyOn("");
+      vfs.FailOperation(n, FaultVfs::kOpFile | FaultVfs::kOpRemove,
+                        platform::kErrGeneralFailure, persistent);
       return RunOnFile(c.args, RemovalMode::kOnePass).exit_code;
     });
     Seen seen;
@@ -74,7 +77,9 @@ TEST_P(FaultSweepTest, EveryFailingOperationLeavesTheFileAsTheRunSays) {
   MoveWindowBlocks = 2;
   // How many file operations the run makes without a fault.
   ASSERT_EQ(RunFailing(0, false).exit_code, 0);
-  vfs.FailOperation(1 << 30, FaultVfs::kOpFile, platform::kErrGeneralFailure);
+  vfs.FaultOnlyOn("");
+  vfs.FailOperation(1 << 30, FaultVfs::kOpFile | FaultVfs::kOpRemove,
+                    platform::kErrGeneralFailure);
   FreshFile(c.records);
   RunOnFile(c.args, RemovalMode::kOnePass);
   const int total = vfs.CountedOperations();

@@ -66,6 +66,9 @@ inline std::vector<std::string> ResultLines(const std::string& out) {
 inline const std::string kDamage = "BLAD : usuwanie przerwane";
 inline const std::string kUnsure = "BLAD : zapis na dysk nieudany";
 inline const std::string kCloseFailed = "BLAD : zamkniecie pliku nieudane";
+// A journal beside the file that cannot be read (a failed open or read of
+// it): nothing changed.
+inline const std::string kJournalUnread = "BLAD : dziennika ";
 
 // The numbers of a damage line's records ("... rekordy nr 6, 8-10." -> 6 8
 // 9 10); none when it names none.
@@ -150,6 +153,10 @@ inline void CheckLeftAsSaid(const SweepCase& c, int exit_code,
       EXPECT_EQ(ids, expected);
       break;
     case 3: {
+      if (line.rfind(kJournalUnread, 0) == 0) {
+        EXPECT_EQ(ids, IdsWithout(c.records, {}));
+        break;
+      }
       if (unsure) {
         EXPECT_EQ(lines.back(), "Koniec usuwania");
         // As the system has it now, the file holds what the words say; the

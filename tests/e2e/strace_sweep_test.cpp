@@ -1,5 +1,5 @@
 // The file-fault sweep on the real program: strace makes the n-th system
-// call of one kind on the data file fail with EIO, once, and again from the
+// call of one kind on the data file or its journal fail with EIO, once, and again from the
 // n-th on for good, for every kind and every n of a run. After each, the
 // checks of sweep_check.h on what the program printed and left. The files
 // are large enough for several blocks of moves per pass.
@@ -36,7 +36,8 @@ bool StraceWorks() {
   return works;
 }
 
-// The system calls a run makes on the data file, counted by name.
+// The system calls a run makes on the data file and its journal, counted
+// by name.
 std::map<std::string, int> CallsOn(const std::string& trace) {
   std::map<std::string, int> calls;
   std::istringstream in(trace);
@@ -53,6 +54,21 @@ std::map<std::string, int> CallsOn(const std::string& trace) {
   return calls;
 }
 
+// The calls of one name made by the thread that makes the most of them:
+// strace counts each thread's calls apart, so an injection at the n-th
+// comes at the first thread to make its n-th.
+int MostOnOneThread(const std::string& trace, const std::string& call) {
+  std::map<std::string, int> by_thread;
+  int most = 0;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find_first_not_of("0123456789 ");
+    if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0) continue;
+    most = std::max(most, ++by_thread[line.substr(0, at)]);
+  }
+  return most;
+}
+
 class StraceSweepTest : public ::testing::TestWithParam<SweepCase> {
  protected:
   std::string Data() const { return dir_.Path("2019W417.3"); }
@@ -62,7 +78,8 @@ class StraceSweepTest : public ::testing::TestWithParam<SweepCase> {
     recfile_test::WriteRecords(Data(), GetParam().records);
     // The journal a stopped run leaves is of that run's file.
     std::filesystem::remove(platform::testing::PathOf(Data() + ".rdj"));
-    std::vector<std::string> args = {"-f", "-qq", "-P", Data()};
+    // The journal's calls fail too.
+    std::vector<std::string> args = {"-f", "-qq", "-P", Data(), "-P", Data() + ".rdj"};
     args.insert(args.end(), strace_args.begin(), strace_args.end());
     args.push_back(kRecdrop);
     args.push_back(Data());
@@ -116,7 +133,7 @@ TEST_P(StraceSweepTest, AKillAtAnyWriteLosesNoRecord) {
   ASSERT_EQ(Run({"-o", trace}).exit_code, 0);
   std::ifstream in(trace);
   const int writes =
-      CallsOn(std::string(std::istreambuf_iterator<char>(in), {}))["pwrite64"];
+      MostOnOneThread(std::string(std::istreambuf_iterator<char>(in), {}), "pwrite64");
   const std::vector<int> planned = sweep_check::Planned(c);
   for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE(testing::Message() << "killed at write " << n);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "recfile/recfile.h"
 #include "tests/platform/win32/own_console.h"
 #include "tests/recfile/records.h"
+#include "tests/support/fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,36 +41,22 @@ DWORD WINAPI AskAsTheConsoleDoes(void*) {
   return platform::OnEndingRequest(CTRL_CLOSE_EVENT) ? 1 : 0;
 }
 
-// The journal of the pass, with the closing window asked about at the
-// first window of blocks and the end Windows gives at the third, its
-// entries on their way to the journal, its blocks not yet written and the
-// last block of the second perhaps on its way.
-class ClosedDuringThePass : public PassLog {
- public:
-  bool BeforeFirstMove(RecordFile& file, const std::vector<int32_t>& removed,
-                       int32_t count, int64_t done) override {
-    return journal_.BeforeFirstMove(file, removed, count, done);
-  }
-  void BeforeBlockWrite(int64_t done, int32_t from, int32_t to, int32_t span,
-                        const uint8_t* records) override {
-    journal_.BeforeBlockWrite(done, from, to, span, records);
-  }
-  void BeforeWindowWrite(bool last) override {
-    journal_.BeforeWindowWrite(last);
-    ++windows_;
-    if (windows_ == 1) {
+// The closing window asked about as the journal is told of the first
+// window of blocks, and the end Windows gives as it is told of the third:
+// that window's entries on their way to the journal, its blocks not yet
+// written and the last blocks of the second perhaps on their way.
+void CloseDuringThePass(platform::testing::FaultVfs& vfs) {
+  static int windows = 0;
+  vfs.on_write = [](int64_t, int32_t len, const void* buffer) {
+    if (len < 4 || std::memcmp(buffer, "RDW2", 4) != 0) return;
+    ++windows;
+    if (windows == 1) {
       CloseHandle(CreateThread(nullptr, 0, AskAsTheConsoleDoes, nullptr, 0, nullptr));
       while (!platform::EndingRequested()) ::Sleep(5);
     }
-    if (windows_ == 3) TerminateProcess(GetCurrentProcess(), kEndedByWindows);
-  }
-  void AfterFinalFlush() override { journal_.AfterFinalFlush(); }
-  void AfterStop(bool changed) override { journal_.AfterStop(changed); }
-
- private:
-  PassJournal journal_;
-  int windows_ = 0;
-};
+    if (windows == 3) TerminateProcess(GetCurrentProcess(), kEndedByWindows);
+  };
+}
 
 TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
   if (!InOwnConsole()) {
@@ -81,26 +69,26 @@ TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
     SetEnvironmentVariableW(kFileVariable, nullptr);
     EXPECT_EQ(code, kEndedByWindows);
     platform::Vfs* before = platform::SetVfs(&platform::HostVfs());
-    EXPECT_TRUE(JournalExists(data)) << "no journal left by the pass";
+    EXPECT_TRUE(HasJournal(data)) << "no journal left by the pass";
     RecordFile file;
     file.Init(data, recfile_test::kSize);
     ASSERT_TRUE(file.Open());
     const InterruptedPass found = FinishInterruptedPass(file);
     file.Finish();
     EXPECT_EQ(found.kind, InterruptedPass::kCompleted);
-    EXPECT_EQ(found.removed, std::vector<int32_t>{1});
+    EXPECT_EQ(found.removed, (std::vector<RemovalRun>{{1, 1}}));
     EXPECT_EQ(recfile_test::RecordIds(data), recfile_test::IdsWithout(kRecords, {1}));
-    EXPECT_FALSE(JournalExists(data));
+    EXPECT_FALSE(HasJournal(data));
     platform::SetVfs(before);
     return;
   }
-  platform::SetVfs(&platform::HostVfs());
+  platform::testing::FaultVfs vfs(platform::HostVfs());
+  CloseDuringThePass(vfs);
+  platform::SetVfs(&vfs);
   MoveWindowBlocks = kWindow;
   RecordFile file;
   file.Init(FileFromParent(), recfile_test::kSize);
   ASSERT_TRUE(file.Open());
-  ClosedDuringThePass log;
-  file.passLog = &log;
   RemovalOutcome outcome;
   file.RemoveRecords({RemovalRun{1, 1}}, &outcome);
   ADD_FAILURE() << "the pass ended without Windows ending it";
