@@ -26,6 +26,10 @@ enum ExitCode : int {
   // The console lines could not be written and no other failure had a
   // code of its own.
   kExitOutputLost = 4,
+  // --scan found records that look damaged (or bytes of a partial record
+  // at the end): their lines and the command that removes them were
+  // printed; nothing was changed.
+  kExitDamagedFound = 7,
   // An operation kind unknown to the network retry loop.
   kExitUnknownRetryKind = 255,
 };

@@ -36,7 +36,8 @@ dialogs/events        settings screen
 dialogs/controls      dialogs/events screen/window
 dialogs               dialogs/controls
 recfile               frames/objects
-app                   recfile dialogs
+scan                  platform
+app                   recfile dialogs scan
 tests                 *
 tools                 *
 bench                 *
