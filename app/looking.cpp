@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kRecordSize = scan::kRecordBytes;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
@@ -179,8 +180,9 @@ int Scan(const Plan& plan, RecordFile& file) {
   }
   const std::string name = Quoted(plan.file);
   if (partial > 0) {
-    WriteLnWithName("Za ostatnim rekordem (nr " + Number(count) + ") jest " + Number(partial) +
-                        " bajtow niepelnego rekordu, ktory nie jest rekordem; usunie je: recdrop ",
+    WriteLnWithName("Za ostatnim rekordem (nr " + Number(count) +
+                        ") jest niepelny rekord (bajtow: " + Number(partial) +
+                        "), ktory nie jest liczony jako rekord; usunie go: recdrop ",
                     name, " -T " + Number(int64_t{count} + 1));
   }
   ConsoleWriteLn("Przejrzano rekordow: " + Number(count) +
@@ -212,7 +214,7 @@ void Dump(const uint8_t* bytes, int count, int width) {
 
 std::string RecordsLeft(int32_t count, int64_t partial) {
   std::string text = "plik ma rekordow: " + Number(count);
-  if (partial > 0) text += " i " + Number(partial) + " bajtow niepelnego rekordu";
+  if (partial > 0) text += " i niepelny rekord (bajtow: " + Number(partial) + ")";
   return text;
 }
 
@@ -256,11 +258,10 @@ int Show(const Plan& plan, RecordFile& file) {
 }  // namespace
 
 std::string HexNumber(int32_t n) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   uint32_t v = static_cast<uint32_t>(n);
   std::string digits;
   do {
-    digits.insert(digits.begin(), kDigits[v & 15]);
+    digits.insert(digits.begin(), kHexDigits[v & 15]);
     v >>= 4;
   } while (v != 0);
   return "$" + digits;
@@ -269,7 +270,8 @@ std::string HexNumber(int32_t n) {
 std::string ReasonWords(const scan::Finding& f) {
   switch (f.reason) {
     case scan::Reason::kRepeated:
-      return "caly rekord to jeden powtorzony bajt " + HexNumber(f.byte);
+      return std::string("caly rekord to jeden powtorzony bajt $") + kHexDigits[f.byte >> 4] +
+             kHexDigits[f.byte & 15];
     case scan::Reason::kTextForBinary:
       return "tekst w miejscach, w ktorych inne rekordy maja dane binarne lub zera";
     case scan::Reason::kBinaryForText:
@@ -282,12 +284,11 @@ std::string ReasonWords(const scan::Finding& f) {
 }
 
 std::string DumpLine(int offset, const uint8_t* bytes, int count, int width) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char* const kDigits = kHexDigits;
   std::string line;
   line += kDigits[(offset >> 8) & 15];
   line += kDigits[(offset >> 4) & 15];
   line += kDigits[offset & 15];
-  line += ' ';
   for (int i = 0; i < width; ++i) {
     line += i % 8 == 0 ? "  " : " ";
     if (i < count) {

@@ -11,7 +11,7 @@ void Part::Clear() {
   unreadable.clear();
 }
 
-FileScan::FileScan() {
+FileScan::FileScan(size_t max_candidates) : max_candidates_(max_candidates) {
   for (uint8_t& u : usual_) u = 0xFF;
 }
 
@@ -53,7 +53,7 @@ void FileScan::Take(Part* part) {
   for (Candidate& c : part->candidates) candidates_.push_back(c);
   unreadable_.insert(unreadable_.end(), part->unreadable.begin(), part->unreadable.end());
   part->Clear();
-  if (candidates_.size() > kMaxCandidates) Prune();
+  if (candidates_.size() > max_candidates_) Prune();
 }
 
 void FileScan::EndRound() {
@@ -62,7 +62,7 @@ void FileScan::EndRound() {
 }
 
 // Keeps the candidates that still look odd against the columns as they are
-// now; past kMaxCandidates, those with the most odd offsets (and every
+// now; past the most it keeps, those with the most odd offsets (and every
 // repeated byte first), in the order of the file.
 void FileScan::Prune() {
   alignas(64) uint8_t usual[kRecordBytes];
@@ -80,13 +80,13 @@ void FileScan::Prune() {
     const bool repeated = RepeatedByte(candidates_[i].bytes.data());
     if (repeated || odd >= kCandidateOdd) scored.push_back({odd, repeated, i});
   }
-  if (scored.size() > kMaxCandidates) {
+  if (scored.size() > max_candidates_) {
     overflowed_ = true;
     std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
       if (a.repeated != b.repeated) return a.repeated;
       return a.odd > b.odd;
     });
-    scored.resize(kMaxCandidates);
+    scored.resize(max_candidates_);
     std::sort(scored.begin(), scored.end(),
               [](const Scored& a, const Scored& b) { return a.index < b.index; });
   }

@@ -41,7 +41,8 @@ class FileScan {
  public:
   // Records per chunk.
   static constexpr int32_t kChunkRecords = 2048;
-  // Candidates kept at most; past that the least odd ones are let go.
+  // Candidates kept at most (unless told otherwise); past that the least
+  // odd ones are let go.
   static constexpr size_t kMaxCandidates = 2048;
   // A record is a candidate at half the odd offsets that list it.
   static constexpr int kCandidateOdd = kListedOdd / 2;
@@ -50,7 +51,7 @@ class FileScan {
   // as well as all of them do.
   static constexpr int64_t kCountEvery = 4;
 
-  FileScan();
+  explicit FileScan(size_t max_candidates = kMaxCandidates);
 
   // Whether the round now is the first one: LookAt then only counts, and
   // LookAgain follows on the same chunks after EndRound.
@@ -86,6 +87,7 @@ class FileScan {
   std::vector<Candidate> candidates_;
   std::vector<int64_t> unreadable_;
   bool overflowed_ = false;
+  size_t max_candidates_;
 };
 
 // The whole scan of records held in memory, in the rounds the front end
