@@ -48,7 +48,10 @@ void WriteLnWithName(std::string_view before, std::string_view host, std::string
 std::string Quoted(std::string_view name) {
   if (name.find_first_of(" \t\"'$&;|<>()*?[]{}!#~`\\%^") == std::string_view::npos)
     return std::string(name);
-  return "\"" + std::string(name) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(name);
+  quoted += '"';
+  return quoted;
 }
 
 // The journal of an interrupted removal lies beside the file: records may
@@ -161,7 +164,10 @@ std::string FindingLine(const scan::Finding& f) {
 
 std::string NumbersText(const std::vector<int64_t>& numbers) {
   std::string text;
-  for (int64_t n : numbers) text += " " + Number(n);
+  for (int64_t n : numbers) {
+    text += ' ';
+    text += Number(n);
+  }
   return text;
 }
 

@@ -173,7 +173,7 @@ std::string DigitsRecord(int64_t n, Rng& rng) {
   Put(r, 16, 10, Format("%010lld", rng.Below(10000000000LL)));
   for (int f = 0; f < 40; ++f) {
     const int64_t a = rng.Chance(30) ? 0 : Amount(rng);
-    Put(r, 28 + f * 13, 13, (rng.Chance(3) ? "-" : "+") + Format("%012lld", a));
+    Put(r, 28 + f * 13, 13, Format(rng.Chance(3) ? "-%012lld" : "+%012lld", a));
   }
   for (int f = 0; f < 20; ++f) r[static_cast<size_t>(548 + f)] = rng.Chance(70) ? 'T' : 'N';
   Put(r, 600, 40, Format("%04lld", 1 + rng.Below(9999)) + " " + Firm(rng), '\0');
