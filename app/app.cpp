@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/looking.h"
 #include "app/ports.h"
 #include "app/reasons.h"
 #include "app/startup.h"
@@ -95,6 +96,7 @@ int AnswerAtOnce(const Plan& plan) {
   } else {
     text.append(kBanner).append("\n");
     for (std::string_view line : kUsage) text.append(line).append("\n");
+    for (std::string_view line : MoreHelpLines()) text.append(line).append("\n");
   }
   return platform::WriteLinesAtOnce(text);
 }
@@ -251,7 +253,17 @@ int EndRun(Removals removals) {
   return platform::kExitDone;
 }
 
+void GreetForLooking(const Plan& plan) {
+  StartUp(plan.program.c_str());
+  ConsoleWriteLn(kBanner);
+}
+
+int UsageForUnopened(const RecordFile& file, const Plan& plan) {
+  return RefuseToOpen(file, plan.file);
+}
+
 int RunFrontEnd(const Plan& plan) {
+  if (LooksOnly(plan)) return RunLooking(plan);
   if (const std::optional<int> ended = BeginRun(plan)) return *ended;
   RecordFile& file = FrontEnd().DataFile;
   Removals removals = Removals::kDone;

@@ -37,6 +37,12 @@ int RunFrontEnd(const Plan& plan);
 std::optional<int> BeginRun(const Plan& plan);
 int EndRun(Removals removals);
 
+// The beginning of a run that only looks at the file (app/looking.h):
+// the start-up steps and the banner; and when the file cannot be opened,
+// the line why and the usage text, with the usage text's exit code.
+void GreetForLooking(const Plan& plan);
+int UsageForUnopened(const RecordFile& file, const Plan& plan);
+
 // The line about a journal found beside the data file (not kNone), code
 // page 852: the interrupted removal completed, or not, with the records
 // that may be twice.

@@ -52,6 +52,30 @@ void ReadList(const Arguments& args, Plan* plan) {
   }
 }
 
+// The forms that only look at the file: --scan, and --show with its
+// numbers (any order; the first malformed one ends them). False for any
+// other second argument.
+bool ReadLookingForm(const Arguments& args, Plan* plan) {
+  const std::string_view form = args.Raw(2);
+  if (form == "--scan" || form == "--szukaj") {
+    plan->form = Form::kScan;
+    return true;
+  }
+  if (form != "--show" && form != "--pokaz") return false;
+  plan->form = Form::kShow;
+  for (int index = 3; index < args.Count(); ++index) {
+    const std::string text = args.Text(index);
+    int32_t nr = 0;
+    if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
+      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      return true;
+    }
+    plan->numbers.push_back(nr);
+  }
+  if (plan->numbers.empty()) plan->error_line = "BLAD : podaj numery rekordow do pokazania";
+  return true;
+}
+
 }  // namespace
 
 Plan ParseArguments(const std::vector<std::string>& args_in) {
@@ -79,6 +103,7 @@ Plan ParseArguments(const std::vector<std::string>& args_in) {
     return plan;
   }
 
+  if (ReadLookingForm(args, &plan)) return plan;
   const std::string_view form = args.Raw(2);
   if (IsSwitch(form, 'Z', 'z')) {
     const bool good = ReadNumber(args.Text(3), &plan.from) &&

@@ -20,6 +20,8 @@ enum class Form {
   kList,      // FILE Nr1 Nr2 ...
   kRange,     // FILE -Z NrOd NrDo
   kTail,      // FILE -T Nr
+  kScan,      // FILE --scan (or --szukaj): the records that look damaged
+  kShow,      // FILE --show Nr ... (or --pokaz): the records' bytes
 };
 
 struct Plan {
@@ -29,7 +31,8 @@ struct Plan {
                         // when it holds a "?")
 
   // kList: the accepted numbers, strictly ascending, each removed where it
-  // stands when those before it are gone.
+  // stands when those before it are gone. kShow: the numbers to show, in
+  // the order given.
   std::vector<int32_t> numbers;
   // kRange: the bounds; NrDo - NrOd + 1 removals, each of the record that
   // then stands at NrOd's place.
@@ -38,7 +41,8 @@ struct Plan {
   int32_t tail = 0;
   // Code page 852. kList: the line that ends the list after its removals
   // (a malformed or an out-of-order number); kTail: the line in place of
-  // the cut (the number malformed or below 1). Empty: none.
+  // the cut (the number malformed or below 1); kShow: the line after the
+  // records shown (a malformed number, or none). Empty: none.
   std::string error_line;
 
   // The removals of a list or a range, one result word each.

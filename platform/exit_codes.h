@@ -32,6 +32,10 @@ enum ExitCode : int {
   // nothing else was done (the numbers asked this time may name other
   // records now): the lines say whether it was this removal.
   kExitFinishedOnly = 5,
+  // --scan found records that look damaged (or bytes of a partial record
+  // at the end): their lines and the command that removes them were
+  // printed; nothing was changed.
+  kExitDamagedFound = 7,
   // An operation kind unknown to the network retry loop.
   kExitUnknownRetryKind = 255,
 };

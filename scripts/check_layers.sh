@@ -36,7 +36,8 @@ dialogs/events        settings screen
 dialogs/controls      dialogs/events screen/window
 dialogs               dialogs/controls
 recfile               frames/objects
-app                   recfile dialogs
+recfile/scan          platform
+app                   recfile recfile/scan dialogs
 tests                 *
 tools                 *
 bench                 *

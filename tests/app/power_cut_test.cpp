@@ -157,16 +157,18 @@ TEST_P(PowerCutTest, TheNextRunFinishesThePassOrChangesNothing) {
       if (what == "everything" && disk.count(journal)) {
         // (Places that hold the same record either way may have been
         // written: the pass may be finished from there.)
-        if (disk.at(data) == Original())
+        if (disk.at(data) == Original()) {
           EXPECT_TRUE(next == NextRun::kAsBefore || next == NextRun::kCompleted);
-        else if (disk.at(data) != expected)
+        } else if (disk.at(data) != expected) {
           EXPECT_EQ(next, NextRun::kCompleted);
+        }
       }
     }
   }
   EXPECT_GT(completed, 0);
-  if (GetParam().zeroed != 1)
+  if (GetParam().zeroed != 1) {
     EXPECT_GT(refused, 0) << "some cut must leave a journal the file disagrees with";
+  }
 }
 
 // A disk that keeps each file's order, its length apart, the data file and

@@ -33,6 +33,16 @@ std::string ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What --help shows after the usage text: the forms that only look at the
+// file.
+const std::string kMoreHelp =
+    "Szukanie uszkodzonych rekordow i ogladanie ich (plik nie jest zmieniany):\n"
+    " recdrop[.exe] rrrrW417.mm  --scan            (lub --szukaj)\n"
+    " recdrop[.exe] rrrrW417.mm  --show Nr1 Nr2 ... (lub --pokaz)\n"
+    " --scan - wypisuje rekordy, ktore wygladaja na uszkodzone, i polecenie,\n"
+    "          ktore je usunie\n"
+    " --show - pokazuje bajty rekordow (szesnastkowo i jako tekst)\n";
+
 ProcessResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
   ProcessOptions options;
   options.dir = dir.path();
@@ -50,6 +60,8 @@ struct InfoCase {
   // it keeps.
   std::string file;
   std::string left = "abc";
+  // The usage text is followed by the lines of --help.
+  bool help = false;
 };
 
 void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
@@ -65,7 +77,7 @@ TEST_P(HelpVersionTest, AnswersOnlyAsTheWholeCommandLine) {
 
   const ProcessResult r = RunIn(dir, c.args);
 
-  EXPECT_EQ(r.out, c.out.value_or(usage));
+  EXPECT_EQ(r.out, c.out.value_or(usage + (c.help ? kMoreHelp : "")));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(ReadFile(file), Records(c.left));
@@ -81,7 +93,7 @@ std::string Removal(const std::string& file, const std::string& line) {
 INSTANTIATE_TEST_SUITE_P(
     Words, HelpVersionTest,
     ::testing::Values(
-        InfoCase{"help", {"--help"}, 0, {}, "2019W417.3"},
+        InfoCase{"help", {"--help"}, 0, {}, "2019W417.3", "abc", true},
         InfoCase{"version", {"--version"}, 0, "recdrop " RD_VERSION "\n", "2019W417.3"},
         // Only the exact words.
         InfoCase{"short_h", {"-h"}, 1, {}, "2019W417.3"},
@@ -159,7 +171,7 @@ TEST_F(HelpVersionOnATerminalTest, TheAnswerIsOneWriteAfterTheLinesBefore) {
     // The pane keeps no blanks at the ends of its lines.
     std::string answer;
     for (const std::string& line :
-         e2e::Lines(word == "--help" ? usage : "recdrop " RD_VERSION "\n", -1))
+         e2e::Lines(word == "--help" ? usage + kMoreHelp : "recdrop " RD_VERSION "\n", -1))
       answer += e2e::Trimmed(line) + "\n";
     EXPECT_EQ(e2e::Trimmed(all), "before one\nbefore two\n" + answer + "exit 0");
 

@@ -86,6 +86,58 @@ run range              10   0   7   data.dat -Z 2 4
 run range-from-zero     5   0   5   data.dat -Z 0 1
 run range-missing-end   5   1   5   data.dat -Z 2
 run help                1   0   1   --help
+run show-missing        3   0   3   data.dat --show 1 '$3' 4 x
+
+# --scan and --show on files of the test kit's record layouts with damaged
+# records: the same lines as the Linux program's, the same exit code, the
+# file unchanged. scan_case NAME WANT_RC SAMPLE_ARGS -- ARGS
+sample=$(dirname "$linux")/support/scan_sample
+scan_case() {
+  local name=$1 want_rc=$2
+  shift 2
+  local sample_args=()
+  while [ "$1" != -- ]; do sample_args+=("$1"); shift; done
+  shift
+  local dir=$work/$name
+  mkdir -p "$dir/win" "$dir/lin"
+  "$sample" "$dir/win/data.dat" "${sample_args[@]}" || { fail "$name: no sample file"; return; }
+  cp "$dir/win/data.dat" "$dir/lin/data.dat"
+  (cd "$dir/win" && "$wine_run" "$exe" "$@" >../win.out 2>../win.err)
+  local win_rc=$?
+  (cd "$dir/lin" && "$linux" "$@" >../lin.out 2>../lin.err </dev/null)
+  local lin_rc=$?
+  [ "$win_rc" = "$want_rc" ] || fail "$name: exit code $win_rc, not $want_rc"
+  [ "$lin_rc" = "$win_rc" ] || fail "$name: exit code $win_rc, Linux $lin_rc"
+  if ! as_windows <"$dir/lin.out" | cmp -s - "$dir/win.out"; then
+    fail "$name: output differs from the Linux program's"
+    diff <(as_windows <"$dir/lin.out") "$dir/win.out" | head -20
+  fi
+  cmp -s "$dir/win/data.dat" "$dir/lin/data.dat" || fail "$name: the file changed"
+}
+if [ -x "$sample" ]; then
+  # name               rc sample: layout records seed damage                 args
+  scan_case scan-text     7 text 300 3 5:zeros 100:random_quarter 300:foreign -- data.dat --scan
+  scan_case scan-binary   7 binary 5000 4 1:ones 2500:half_shifted 4999:random +100 -- data.dat --szukaj
+  scan_case scan-clean    0 padded 2000 5 -- data.dat --scan
+  scan_case scan-empty    0 digits 0 5 -- data.dat --scan
+  scan_case show-damaged  0 digits 20 6 7:random +300 -- data.dat --show 7 '$15' 21 22
+  # The removal the scan gives, run by the Windows program: the records
+  # left are those of the Linux program's run of the same command.
+  dir=$work/scan-text
+  command=$(sed -n 's/^Usuniesz je poleceniem: recdrop //p' "$dir/lin.out")
+  # shellcheck disable=SC2086
+  (cd "$dir/win" && "$wine_run" "$exe" $command >../win-removal.out 2>&1)
+  # shellcheck disable=SC2086
+  (cd "$dir/lin" && "$linux" $command >../lin-removal.out 2>&1 </dev/null)
+  [ "$command" = "data.dat 5 100 300" ] || fail "scan-text: the removal command is '$command'"
+  cmp -s "$dir/win/data.dat" "$dir/lin/data.dat" ||
+    fail "scan-text: the removal left other records than the Linux program's"
+  [ "$(stat -c %s "$dir/win/data.dat")" = $((297 * 1024)) ] || fail "scan-text: not 297 records left"
+  (cd "$dir/win" && "$wine_run" "$exe" data.dat --scan >../win-again.out 2>&1)
+  [ $? = 0 ] || fail "scan-text: a scan after the removal found something"
+else
+  fail "missing: $sample"
+fi
 [ "$failed" = 0 ] || exit 1
 
 # Absolute checks of what the comparison cannot see: the bytes of a Polish
