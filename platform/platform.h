@@ -291,7 +291,7 @@ enum class AtName {
 };
 
 // The lanes of jobs beside the caller (Vfs::Beside).
-constexpr int kBesideLanes = 2;
+constexpr int kBesideLanes = 3;
 
 class Vfs {
  public:

@@ -41,21 +41,27 @@ int64_t LargestJournal(int64_t length, int32_t record_size) {
   return kJournalAllowance + kRunsAtMost * (records * 64 + (records / 16 + 1) * int64_t{kJournalPage});
 }
 
-// A place as the file holds it, against what an entry says of it.
-enum class Held { kNew, kOld, kBoth, kNeither };
+// A place as the file holds it, against what an entry says of it. Where
+// the pass never read what the place held, anything there may be it: the
+// place holds its old record unless it holds the new one, and then it may
+// hold both (kNewish: the pass may have written it).
+enum class Held { kNew, kOld, kBoth, kNewish, kNeither };
 
 Held Classify(const BlockEntry& e, size_t j, const uint8_t* record, size_t size, size_t* whole) {
-  bool is_new = false, is_old = false;
+  bool is_new = false, is_old = false, old_known = false;
   if (*whole < e.wholes.size() && static_cast<size_t>(e.wholes[*whole].j) == j) {
     const BlockEntry::Whole& w = e.wholes[(*whole)++];
     const uint64_t check = CheckOf(record, size);
     is_new = check == w.new_check;
-    is_old = w.old_known ? check == w.old_check : !is_new;
+    old_known = w.old_known;
+    is_old = old_known && check == w.old_check;
   } else {
     const uint64_t quick = QuickCheckOf(record, size);
     is_new = quick == e.new_quick[j];
-    is_old = e.old_known[j] ? quick == e.old_quick[j] : !is_new;
+    old_known = e.old_known[j];
+    is_old = old_known && quick == e.old_quick[j];
   }
+  if (!old_known) return is_new ? Held::kNewish : Held::kOld;
   if (is_new && is_old) return Held::kBoth;
   if (is_new) return Held::kNew;
   return is_old ? Held::kOld : Held::kNeither;
@@ -88,8 +94,24 @@ class JournalReader {
     at_ += static_cast<int64_t>(taken);
     return true;
   }
-  // The window's entries are all read: the next window goes after them.
-  void EndWindow() { end_ = at_; }
+  // The window's entries are all read: the next window goes at the page
+  // after them (a window is padded to a page).
+  void EndWindow() {
+    const int64_t page = static_cast<int64_t>(kJournalPage);
+    end_ = (at_ + page - 1) / page * page;
+  }
+  // Whether a whole window's record stands at a page from `from` on: what a
+  // journal that is whole up to `from` cannot hold after it (its last
+  // window cut short holds entries there, no record of a later one).
+  bool WindowAfter(int64_t from) {
+    const int64_t page = static_cast<int64_t>(kJournalPage);
+    for (at_ = from + page; at_ + static_cast<int64_t>(kWindowRecordSize) <= length_; at_ += page) {
+      WindowRecord w;
+      if (Have(kWindowRecordSize) && LoadWindowRecord(Data(), kWindowRecordSize, &w)) return true;
+      if (code_ != platform::kOk) return false;
+    }
+    return false;
+  }
   // The byte after the last whole window.
   int64_t end() const { return end_; }
   int code() const { return code_; }
@@ -153,9 +175,10 @@ class Finisher {
   // The places of an entry as the file holds them; false when they cannot
   // be read (then r_ says so).
   bool ReadPlaces(const BlockEntry& e, std::vector<Held>* held);
-  // From the start of the pass: whether the first place that does not hold
-  // the same record either way holds its new one (1), its old one (-1), or
-  // every place up to survivor `upto` holds both (0).
+  // From the start of the pass: whether the first place that tells holds
+  // its new record (1; also when none tells but some may have been
+  // written), its old one or neither (-1), or every place up to survivor
+  // `upto` holds the same record either way (0).
   int FirstDifferingPlace(int64_t start, int64_t upto);
   // Nothing had moved: the journal goes, the file stays as it is.
   void LeftAsBefore() {
@@ -238,6 +261,10 @@ bool Finisher::ReadEntries(int64_t start) {
   }
   if (in.code() != platform::kOk) return Unreadable(InterruptedPass::kCannotRead, in.code());
   end_ = in.end();
+  // The windows end where the first one that is not whole is: a whole one
+  // after it would be a journal damaged, of moves it does not tell.
+  if (in.WindowAfter(end_)) return Unreadable(InterruptedPass::kDamaged);
+  if (in.code() != platform::kOk) return Unreadable(InterruptedPass::kCannotRead, in.code());
   return true;
 }
 
@@ -267,17 +294,21 @@ int Finisher::FirstDifferingPlace(int64_t start, int64_t upto) {
   BlockEntry e;
   std::vector<Held> held;
   int64_t k = 0;
+  bool newish = false;
   while (k < upto && in.NextWindow(&w)) {
     for (uint32_t i = 0; i < w.entries && k < upto; ++i) {
-      if (!in.NextEntry(&e) || e.k0 != k || !ReadPlaces(e, &held)) return 0;
+      if (!in.NextEntry(&e) || e.k0 != k || !ReadPlaces(e, &held)) return newish ? 1 : 0;
       for (int32_t j = 0; j < e.n && e.k0 + j < upto; ++j) {
-        if (held[static_cast<size_t>(j)] == Held::kNew) return 1;
-        if (held[static_cast<size_t>(j)] != Held::kBoth) return -1;
+        const Held h = held[static_cast<size_t>(j)];
+        if (h == Held::kNew) return 1;
+        if (h == Held::kOld || h == Held::kNeither) return -1;
+        newish = newish || h == Held::kNewish;
       }
       k = e.k0 + e.n;
     }
   }
-  return 0;
+  // None that tells: places that may have been written are the pass's.
+  return newish ? 1 : 0;
 }
 
 void Finisher::Run() {
@@ -384,6 +415,11 @@ void Finisher::Run() {
           }
           moved = true;
           break;
+        case Held::kNewish:
+          // Its record is there, moved or never gone: the pass may go on
+          // before it or after it alike.
+          moved = true;
+          break;
         case Held::kOld:
           resume = std::min(resume, k);
           break;
@@ -453,29 +489,43 @@ void Finisher::Run() {
 
 }  // namespace
 
+namespace {
+
+// Opens the journal at its name: false when there is none; else r->kind
+// is kUnreadable when it cannot be opened as one.
+bool OpenJournal(InterruptedPass* r, platform::File** journal) {
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  const int code =
+      CurrentVfs().OpenRegular(r->journal, platform::kAccessReadWrite, journal, &kind);
+  if (code == platform::kErrFileNotFound || code == platform::kErrPathNotFound) return false;
+  if (code != platform::kOk) {
+    *journal = nullptr;
+    r->kind = InterruptedPass::kUnreadable;
+    r->why = kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone
+                 ? InterruptedPass::kCannotOpen
+                 : InterruptedPass::kNotAFile;
+    r->code = code;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The journal is looked up before the lock, and opened again once the lock
+// is had: a pass that another station ran meanwhile removes its journal
+// before it lets the lock go, and no handle of this run keeps it there.
 InterruptedPass FinishInterruptedPass(RecordFile& file) {
   InterruptedPass r;
   r.journal = file.JournalName();
   if (!file.isOpen) return r;
   platform::File* journal = nullptr;
-  platform::EntryKind kind = platform::EntryKind::kNone;
-  const int code =
-      CurrentVfs().OpenRegular(r.journal, platform::kAccessReadWrite, &journal, &kind);
-  if (code == platform::kErrFileNotFound || code == platform::kErrPathNotFound) return r;
-  if (code != platform::kOk) {
-    r.kind = InterruptedPass::kUnreadable;
-    r.why = kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone
-                ? InterruptedPass::kCannotOpen
-                : InterruptedPass::kNotAFile;
-    r.code = code;
-    return r;
-  }
+  if (!OpenJournal(&r, &journal) || journal == nullptr) return r;
+  CurrentVfs().Close(journal);
   if (!file.LockAllWaiting(WaitAsk)) {
-    CurrentVfs().Close(journal);
     r.kind = InterruptedPass::kBusy;
     return r;
   }
-  Finisher(file, journal, &r).Run();
+  if (OpenJournal(&r, &journal) && journal != nullptr) Finisher(file, journal, &r).Run();
   file.UnlockAllIfLocked();
   return r;
 }

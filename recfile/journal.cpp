@@ -51,6 +51,7 @@ void PassJournal::Plan(std::string name, JournalHeader header) {
   end_ = 0;
   failure_ = 0;
   durable_ = 0;
+  flushing_ = false;
 }
 
 void PassJournal::TakeUp(platform::File* handle, std::string name, uint32_t run, int64_t end) {
@@ -68,8 +69,14 @@ void PassJournal::TakeUp(platform::File* handle, std::string name, uint32_t run,
 void PassJournal::Begin(platform::File* data, int64_t written) {
   if (taken_up_) {
     // What the finishing run found at its new places may still wait in a
-    // cache: it reaches the disk before anything more moves.
-    FlushDataBeside(data, written);
+    // cache: it reaches the disk before anything more moves (in the
+    // journal's lane, ahead of the first window).
+    CurrentVfs().Beside(kJournalLane, [this, data, written] {
+      if (int code = CurrentVfs().Sync(data))
+        Fail(code);
+      else
+        durable_ = written;
+    });
     return;
   }
   // The journal made and its header written beside the first window's
@@ -90,29 +97,39 @@ void PassJournal::Begin(platform::File* data, int64_t written) {
   });
 }
 
+// A flush of the data file waits for what was written before it to reach
+// the disk, and on a share a write to the file may wait for it: it goes in
+// a lane of its own, one at a time, so that neither the moves nor the
+// journal's windows wait for it.
 void PassJournal::FlushDataBeside(platform::File* data, int64_t written) {
-  CurrentVfs().Beside(kJournalLane, [this, data, written] {
-    if (Failed()) return;
-    if (int code = CurrentVfs().Sync(data))
-      Fail(code);
-    else
-      durable_ = written;
+  if (flushing_.exchange(true)) return;
+  CurrentVfs().Beside(kFlushLane, [this, data, written] {
+    if (!Failed()) {
+      if (int code = CurrentVfs().Sync(data))
+        Fail(code);
+      else
+        durable_ = written;
+    }
+    flushing_ = false;
   });
 }
 
-void PassJournal::WriteWindowBeside(std::vector<uint8_t> bytes) {
+void PassJournal::WriteWindowBeside(std::vector<uint8_t> bytes, std::function<void(bool)> done) {
   const int64_t at = end_;
   end_ += static_cast<int64_t>(bytes.size());
-  CurrentVfs().Beside(kJournalLane, [this, at, bytes = std::move(bytes)]() mutable {
-    if (Failed() || file_ == nullptr) return;
-    WindowRecord w;
-    LoadWindowRecord(bytes.data(), bytes.size(), &w);
-    w.run = run_;
-    w.durable = durable_;
-    StoreWindowRecord(bytes.data(), w);
-    int code = WriteAll(file_, at, bytes);
-    if (code == platform::kOk) code = CurrentVfs().Sync(file_);
-    if (code != platform::kOk) Fail(code);
+  CurrentVfs().Beside(kJournalLane, [this, at, bytes = std::move(bytes),
+                                     done = std::move(done)]() mutable {
+    if (!Failed() && file_ != nullptr) {
+      WindowRecord w;
+      LoadWindowRecord(bytes.data(), bytes.size(), &w);
+      w.run = run_;
+      w.durable = durable_;
+      StoreWindowRecord(bytes.data(), w);
+      int code = WriteAll(file_, at, bytes);
+      if (code == platform::kOk) code = CurrentVfs().Sync(file_);
+      if (code != platform::kOk) Fail(code);
+    }
+    done(!Failed() && file_ != nullptr);
   });
 }
 

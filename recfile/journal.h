@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +65,14 @@ class PassJournal {
   // survivor up to `written` on the disk (the finishing run found them
   // there). Either way the first window's flush comes after it.
   void Begin(platform::File* data, int64_t written);
-  // Beside: the data file flushed; the survivors up to `written` then on
-  // the disk are told with the next window.
+  // Beside, in a lane of its own, unless a flush is on its way already:
+  // the data file flushed; the survivors up to `written` then on the disk
+  // are told with the next window written after it.
   void FlushDataBeside(platform::File* data, int64_t written);
   // Beside: a window's bytes (its record first, then its entries, padded to
-  // a page), written at the journal's end and flushed.
-  void WriteWindowBeside(std::vector<uint8_t> bytes);
+  // a page), written at the journal's end and flushed; then `done` is
+  // called, in the journal's lane, with whether they are on the disk.
+  void WriteWindowBeside(std::vector<uint8_t> bytes, std::function<void(bool)> done);
 
   // Once every job beside was awaited: whether a request failed, and the
   // host's code of the first that did.
@@ -98,7 +101,8 @@ class PassJournal {
   uint32_t run_ = 1;
   int64_t end_ = 0;  // bytes written so far (where the next window goes)
   std::atomic<int> failure_{0};
-  int64_t durable_ = 0;  // survivors on the disk, as the journal's lane knows
+  std::atomic<int64_t> durable_{0};  // survivors on the disk, as flushed
+  std::atomic<bool> flushing_{false};  // a flush of the data file is on its way
 };
 
 // What became of a journal found beside a data file.

@@ -116,9 +116,22 @@ MovePass::MovePass(RecordFile& file, const Removal& removal, int64_t done)
   size_ = file.recordSize;
   block_ = std::max(MoveBufferSize / size_, 1);
   blocks_ = std::max(MoveWindowBlocks, 1);
+  page_ = platform::MemoryPageSize() % size_ == 0 ? std::max(platform::MemoryPageSize() / size_, 1)
+                                                  : 1;
 }
 
-MovePass::~MovePass() = default;
+MovePass::~MovePass() {
+  // Every job of the lanes works on this object: none may outlive it.
+  platform::CurrentVfs().AwaitBeside();
+}
+
+int64_t MovePass::WindowSize(int64_t w) const {
+  // The first windows small, so that the first writes need not wait for a
+  // whole window's reads and its entries.
+  if (w == 0) return std::min<int64_t>(2, blocks_);
+  if (w == 1) return std::min<int64_t>(4, blocks_);
+  return blocks_;
+}
 
 bool MovePass::PlanBlock(Block* b) {
   const int64_t survivors = removal_.survivors();
@@ -126,9 +139,12 @@ bool MovePass::PlanBlock(Block* b) {
   const int32_t first = removal_.first();
   b->k0 = next_k_;
   b->to = static_cast<int32_t>(first + next_k_);
-  // Up to the next boundary of blocks in the file.
-  const int64_t boundary = (int64_t{b->to} / block_ + 1) * block_;
-  b->n = static_cast<int32_t>(std::min<int64_t>(boundary, first + survivors) - b->to);
+  // The first block up to the next boundary of blocks in the file, the
+  // rest a block each from where the one before ended (on a boundary, or
+  // on a page where a block ended early).
+  const int64_t end = next_k_ == done_ ? (int64_t{b->to} / block_ + 1) * block_
+                                       : int64_t{b->to} + block_;
+  b->n = static_cast<int32_t>(std::min<int64_t>(end, first + survivors) - b->to);
   b->pieces.clear();
   b->read = false;
   b->code = platform::kOk;
@@ -137,6 +153,14 @@ bool MovePass::PlanBlock(Block* b) {
   int32_t placed = 0;
   Removal::Stretch s = removal_.StretchAt(k);
   Piece piece{s.from, 0, 0};
+  // A short removed run right before the block's first records (the first
+  // removed one, say) is read along when the read stays within a block:
+  // what its places held, for the journal.
+  if (const int64_t lead = removal_.RunBefore(s.from);
+      lead > 0 && lead <= slack_ && lead + std::min(s.n, b->n) <= block_) {
+    piece.from -= static_cast<int32_t>(lead);
+    piece.records = piece.lead = static_cast<int32_t>(lead);
+  }
   for (;;) {
     const int32_t take = std::min(s.n, b->n - placed);
     piece.records += take;
@@ -145,12 +169,28 @@ bool MovePass::PlanBlock(Block* b) {
     if (placed == b->n) break;
     const Removal::Stretch next = removal_.StretchAt(k);
     const int32_t more = std::min(next.n, b->n - placed);
-    // A short removed run is read along when the piece still fits.
-    if (s.gap <= slack_ && piece.at + piece.records + s.gap + more <= room) {
+    const bool short_gap = s.gap <= slack_;
+    if (short_gap && piece.records + s.gap + more <= block_ &&
+        piece.at + piece.records + s.gap + more <= room) {
+      // A short removed run is read along.
       piece.records += s.gap;
+    } else if (short_gap) {
+      // Read along, the run would make the read larger than a block: the
+      // block ends here, at a page of the file where it can, and the next
+      // one reads on from there.
+      const int32_t trim = (b->to + placed) % page_;
+      if (trim > 0 && trim < take && trim < placed) {
+        placed -= trim;
+        piece.records -= trim;
+      } else if (piece.records + s.gap <= block_ && piece.at + piece.records + s.gap <= room) {
+        // The run itself still goes with this read: what its places held.
+        piece.records += s.gap;
+      }
+      b->n = placed;
+      break;
     } else {
       b->pieces.push_back(piece);
-      piece = Piece{next.from, 0, placed};
+      piece = Piece{next.from, 0, placed, 0};
     }
     s = next;
   }
@@ -162,26 +202,29 @@ bool MovePass::PlanBlock(Block* b) {
 void MovePass::ReadBlock(Block& b) {
   platform::Vfs& vfs = platform::CurrentVfs();
   const auto size = static_cast<size_t>(size_);
+  bool read = b.k0 < failed_at_;
   for (const Piece& p : b.pieces) {
-    if (b.k0 > failed_at_) return;
+    if (!read) break;
     uint8_t* at = b.data + static_cast<size_t>(p.at) * size;
     const int32_t bytes = p.records * size_;
     int32_t got = 0;
-    b.code = vfs.Read(file_.file, int64_t{p.from} * size_, at, bytes, &got);
-    if (b.code == platform::kOk && got != bytes) b.code = platform::kErrReadFault;
-    if (b.code != platform::kOk) {
-      // The first block whose read failed (reads beside may come after
-      // the caller's own of the blocks before them) stops the reads after
-      // it.
-      int64_t at = failed_at_;
-      while (b.k0 < at && !failed_at_.compare_exchange_weak(at, b.k0)) {
-      }
-      if (b.k0 <= failed_at_) read_code_ = b.code;
-      return;
+    int code = vfs.Read(file_.file, int64_t{p.from} * size_, at, bytes, &got);
+    if (code == platform::kOk && got != bytes) code = platform::kErrReadFault;
+    if (code != platform::kOk) {
+      // The reads run in order: nothing after this block is read.
+      b.code = code;
+      read_code_ = code;
+      failed_at_ = b.k0;
+      read = false;
+      break;
     }
     // What each record read held, then the survivors put together.
+    for (int32_t j = 0; j < p.lead; ++j) {
+      const uint8_t* r = at + static_cast<size_t>(j) * size;
+      known_->Put(p.from + j, QuickCheckOf(r, size), CheckOf(r, size));
+    }
     int32_t out = p.at;
-    for (int32_t from = p.from, end = p.from + p.records; from < end;) {
+    for (int32_t from = p.from + p.lead, end = p.from + p.records; from < end;) {
       const Removal::Stretch s = removal_.StretchAt(removal_.SurvivorAt(from));
       const int32_t n = std::min(s.n, end - from);
       const uint8_t* src = at + static_cast<size_t>(from - p.from) * size;
@@ -198,28 +241,49 @@ void MovePass::ReadBlock(Block& b) {
       from += n + gap;
     }
   }
-  b.read = true;
+  const std::lock_guard<std::mutex> hold(mutex_);
+  b.read = read;
+  blocks_read_ = b.index + 1;
+  changed_.notify_all();
 }
 
-void MovePass::ReadInto(Window& w) {
-  while (!stopped_reading() && !room_.empty() && w.size() < static_cast<size_t>(blocks_)) {
+void MovePass::PlanAhead() {
+  platform::Vfs& vfs = platform::CurrentVfs();
+  // Tells the window planned so far (whole, the last, or cut short by a
+  // failed read) after its reads.
+  const auto close_window = [&] {
+    if (journal_ != nullptr && !window_blocks_.empty())
+      vfs.Beside(kMovesLane, [this, blocks = std::move(window_blocks_)] { Tell(blocks); });
+    window_blocks_.clear();
+    ++window_;
+    window_first_ = planned_count_;
+  };
+  while (!room_.empty() && !stopped_reading()) {
     Block b;
-    if (!PlanBlock(&b)) return;
+    if (!PlanBlock(&b)) break;
+    b.index = planned_count_++;
+    b.window = window_;
     b.data = room_.back();
     room_.pop_back();
-    w.push_back(std::move(b));
-    Block* const placed = &w.back();  // w keeps its room: reserved for a window
-    platform::CurrentVfs().Beside(kMovesLane, [this, placed] { ReadBlock(*placed); });
+    planned_.push_back(std::move(b));
+    Block* const placed = &planned_.back();  // a deque keeps its elements' places
+    window_blocks_.push_back(placed);
+    vfs.Beside(kMovesLane, [this, placed] { ReadBlock(*placed); });
+    if (planned_count_ - window_first_ == WindowSize(window_) ||
+        next_k_ >= removal_.survivors())
+      close_window();
   }
+  if (stopped_reading() && planned_count_ > window_first_) close_window();
 }
 
-bool MovePass::OldCheck(int32_t place, const Window& w, uint64_t* check) {
+bool MovePass::OldCheck(int32_t place, const std::vector<const Block*>& blocks,
+                        uint64_t* check) {
   // The survivor that stood there, when it is in this window's room.
   const int64_t k = removal_.SurvivorAt(place);
   if (k >= 0) {
-    for (const Block& b : w) {
-      if (b.read && k >= b.k0 && k < b.k0 + b.n) {
-        *check = CheckOf(b.data + static_cast<size_t>(k - b.k0) * static_cast<size_t>(size_),
+    for (const Block* b : blocks) {
+      if (k >= b->k0 && k < b->k0 + b->n) {
+        *check = CheckOf(b->data + static_cast<size_t>(k - b->k0) * static_cast<size_t>(size_),
                          static_cast<size_t>(size_));
         return true;
       }
@@ -236,24 +300,22 @@ bool MovePass::OldCheck(int32_t place, const Window& w, uint64_t* check) {
   return true;
 }
 
-std::vector<uint8_t> MovePass::Entries(const Window& w) {
+std::vector<uint8_t> MovePass::Entries(const std::vector<const Block*>& blocks) {
   std::vector<uint8_t> bytes(kWindowRecordSize, 0);
   const auto size = static_cast<size_t>(size_);
-  uint32_t entries = 0;
   BlockEntry e;
-  for (const Block& b : w) {
-    if (!b.read) break;  // a failed read: nothing after it is written
-    e.k0 = b.k0;
-    e.to = b.to;
-    e.n = b.n;
-    const auto n = static_cast<size_t>(b.n);
+  for (const Block* b : blocks) {
+    e.k0 = b->k0;
+    e.to = b->to;
+    e.n = b->n;
+    const auto n = static_cast<size_t>(b->n);
     e.new_quick.resize(n);
     e.old_quick.assign(n, 0);
     e.old_known.assign(n, false);
     e.wholes.clear();
     for (size_t j = 0; j < n; ++j) {
-      const uint8_t* record = b.data + j * size;
-      const auto place = static_cast<int32_t>(b.to + static_cast<int32_t>(j));
+      const uint8_t* record = b->data + j * size;
+      const auto place = static_cast<int32_t>(b->to + static_cast<int32_t>(j));
       e.new_quick[j] = QuickCheckOf(record, size);
       uint64_t old_quick = 0, old_whole = 0;
       const bool known = known_->Get(place, &old_quick, &old_whole);
@@ -265,72 +327,77 @@ std::vector<uint8_t> MovePass::Entries(const Window& w) {
       // from the one there get whole checks.
       if (!known || old_quick == e.new_quick[j]) {
         BlockEntry::Whole f{static_cast<int32_t>(j), known, CheckOf(record, size), 0};
-        if (known) f.old_known = old_whole != 0 || OldCheck(place, w, &old_whole);
+        if (known) f.old_known = old_whole != 0 || OldCheck(place, blocks, &old_whole);
         f.old_check = f.old_known ? old_whole : 0;
         if (known && !f.old_known) e.old_known[j] = false;
         e.wholes.push_back(f);
       }
     }
     EncodeEntry(e, &bytes);
-    ++entries;
   }
-  if (entries == 0) return {};
-  StoreWindowRecord(bytes.data(), WindowRecord{1, entries, 0});  // run and durable: the journal's lane
+  // Run and what is on the disk: the journal's lane.
+  StoreWindowRecord(bytes.data(), WindowRecord{1, static_cast<uint32_t>(blocks.size()), 0});
   bytes.resize((bytes.size() + kJournalPage - 1) / kJournalPage * kJournalPage, 0);
   return bytes;
 }
 
-void MovePass::Tell(const Window& w) {
-  if (journal_ == nullptr || w.empty()) return;
-  platform::CurrentVfs().Beside(kMovesLane, [this, passed = &w] {
-    std::vector<uint8_t> bytes = Entries(*passed);
-    if (!bytes.empty()) journal_->WriteWindowBeside(std::move(bytes));
+void MovePass::Tell(const std::vector<const Block*>& window) {
+  // The window's blocks that were read, up to one whose read failed.
+  std::vector<const Block*> blocks;
+  for (const Block* b : window) {
+    if (!b->read) break;
+    blocks.push_back(b);
+  }
+  const int64_t told = window.front()->index + static_cast<int64_t>(blocks.size());
+  const auto done = [this, told](bool ok) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (ok)
+      blocks_told_ = told;
+    else
+      journal_failed_ = true;
+    changed_.notify_all();
+  };
+  if (blocks.empty()) {
+    done(true);
+    return;
+  }
+  journal_->WriteWindowBeside(Entries(blocks), done);
+}
+
+void MovePass::AwaitBlock(const Block& b) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  changed_.wait(hold, [&] {
+    const bool read = blocks_read_ > b.index;
+    const bool told = journal_ == nullptr || blocks_told_ > b.index || journal_failed_ ||
+                      (read && !b.read);
+    return read && told;
   });
 }
 
-void MovePass::KeepRead(Window& w) {
-  const auto failed = std::find_if(w.begin(), w.end(), [](const Block& b) { return !b.read; });
-  for (auto it = failed; it != w.end(); ++it) room_.push_back(it->data);
-  w.erase(failed, w.end());
-}
-
-bool MovePass::WriteWindow(Window& cur, Window& next, Window& after, bool* told_next) {
-  const auto ahead = [&] {
-    if (!*told_next) {
-      ReadInto(next);
-      if (next.size() == static_cast<size_t>(blocks_) || next_k_ >= removal_.survivors() ||
-          stopped_reading()) {
-        Tell(next);
-        *told_next = true;
-      }
-    }
-    if (*told_next) ReadInto(after);
-  };
-  for (Block& b : cur) {
-    // Nothing after a block whose read failed is written, whatever was
-    // read of it before the failure was known: the places in between would
-    // keep records that the writes after them overwrite.
-    if (!b.read || b.k0 >= failed_at_) return true;
-    ahead();
-    Progress* const bar = progress_ != nullptr ? progress_ : own_progress_.get();
-    if (bar != nullptr) bar->Step(b.n);
-    if (!file_.WriteRecordsAt(b.to, b.n, b.data)) {
-      // What the write moved, counted in bytes: a record it ended inside
-      // now holds the beginning of another.
-      const int64_t bytes = file_.Position() - int64_t{b.to} * size_;
-      written_ += std::clamp<int64_t>(bytes / size_, 0, b.n);
-      if (bytes > 0 && bytes % size_ != 0)
-        mixed_ = static_cast<int32_t>(removal_.first() + written_);
-      return false;
-    }
-    written_ += b.n;
-    room_.push_back(b.data);
+bool MovePass::WriteNext() {
+  Block& b = planned_.front();
+  AwaitBlock(b);
+  // Nothing after a block whose read failed is written, nor a block whose
+  // window the journal could not take.
+  if (!b.read || b.k0 >= failed_at_) return false;
+  if (journal_ != nullptr) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (blocks_told_ <= b.index) return false;
   }
-  ahead();
-  if (!*told_next) {
-    Tell(next);
-    *told_next = true;
+  Progress* const bar = progress_ != nullptr ? progress_ : own_progress_.get();
+  if (bar != nullptr) bar->Step(b.n);
+  if (!file_.WriteRecordsAt(b.to, b.n, b.data)) {
+    // What the write moved, counted in bytes: a record it ended inside
+    // now holds the beginning of another.
+    const int64_t bytes = file_.Position() - int64_t{b.to} * size_;
+    written_ += std::clamp<int64_t>(bytes / size_, 0, b.n);
+    if (bytes > 0 && bytes % size_ != 0)
+      mixed_ = static_cast<int32_t>(removal_.first() + written_);
+    return false;
   }
+  written_ += b.n;
+  room_.push_back(b.data);
+  planned_.pop_front();
   return true;
 }
 
@@ -350,32 +417,9 @@ void MovePass::Run(RemovalOutcome* outcome) {
   room_.assign(buffer_->blocks().rbegin(), buffer_->blocks().rend());
   known_ = std::make_unique<Known>(kKnownWindows * blocks_ * (int64_t{block_} + slack_));
   // The journal is made (or, for a pass that goes on, the data file
-  // flushed) beside, while the first window is read here and the first
-  // blocks of the next beside it.
+  // flushed) beside, while the first blocks are read.
   if (journal_ != nullptr) journal_->Begin(file_.file, written_);
-  Window windows[3];
-  for (Window& w : windows) w.reserve(static_cast<size_t>(blocks_));
-  Window* cur = &windows[0];
-  Window* next = &windows[1];
-  Window* after = &windows[2];
-  while (cur->size() < static_cast<size_t>(blocks_)) {
-    Block b;
-    if (!PlanBlock(&b)) break;
-    b.data = room_.back();
-    room_.pop_back();
-    cur->push_back(std::move(b));
-  }
-  ReadInto(*next);
-  for (Block& b : *cur) ReadBlock(b);
-  KeepRead(*cur);
-  Tell(*cur);
-  vfs.AwaitBeside();
-  if (journal_ != nullptr && journal_->Failed()) {
-    journal_->Stopped(false);
-    outcome->refusal = RemovalOutcome::Refusal::kNoJournal;
-    outcome->cause = journal_->FailureCode();
-    return;  // nothing has changed
-  }
+  PlanAhead();
 
   EnginePort& port = CurrentPort();
   const int64_t moves = removal_.survivors() - done_;
@@ -383,38 +427,41 @@ void MovePass::Run(RemovalOutcome* outcome) {
     own_progress_ = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
                                       static_cast<int32_t>(std::min<int64_t>(moves - 1, INT32_MAX)));
   bool stopped = false;
-  bool first_window = true;
-  while (!cur->empty() && !stopped && cur->front().k0 < failed_at_) {
-    // What the windows before this one moved reaches the disk beside its
-    // writes; the journal says so with the next window it is told of.
-    if (journal_ != nullptr && !first_window) journal_->FlushDataBeside(file_.file, written_);
-    first_window = false;
-    bool told_next = false;
-    stopped = !WriteWindow(*cur, *next, *after, &told_next);
-    vfs.AwaitBeside();
-    if (!stopped && journal_ != nullptr && journal_->Failed()) stopped = true;
-    // Blocks read after one whose read failed are not written.
-    const size_t planned = next->size();
-    KeepRead(*next);
-    if (next->size() < planned) {
-      for (const Block& b : *after) room_.push_back(b.data);
-      after->clear();
+  int64_t flushed_window = 0;
+  while (!planned_.empty()) {
+    // The moves of the windows before this one reach the disk beside its
+    // writes; the journal says so with a window written after that.
+    const int64_t w = planned_.front().window;
+    if (journal_ != nullptr && w > flushed_window) {
+      journal_->FlushDataBeside(file_.file, written_);
+      flushed_window = w;
     }
-    KeepRead(*after);
-    cur->clear();
-    std::swap(cur, next);
-    std::swap(next, after);
+    if (!WriteNext()) {
+      stopped = true;
+      break;
+    }
+    PlanAhead();
   }
-  // The writes that followed a failed read leave its code to be told.
-  if (!stopped && stopped_reading()) {
-    file_.NoteError(read_code_);
-    stopped = true;
-  }
+  vfs.AwaitBeside();
+  // A block that was not written because a read failed before it leaves
+  // the read's code to be told.
+  if (stopped && stopped_reading() && file_.lastError == platform::kOk) file_.NoteError(read_code_);
   own_progress_.reset();
-  if (stopped) {
-    if (journal_ != nullptr && journal_->Failed() && file_.lastError == platform::kOk)
+  const bool changed = written_ > done_ || mixed_ >= 0;
+  if (journal_ != nullptr && journal_->Failed()) {
+    if (!changed) {
+      // The journal could not be made, or its first window not written:
+      // nothing moved.
+      journal_->Stopped(false);
+      outcome->refusal = RemovalOutcome::Refusal::kNoJournal;
       outcome->cause = journal_->FailureCode();
-    Stopped(outcome, written_ > done_ || mixed_ >= 0);
+      return;
+    }
+    stopped = true;
+    if (file_.lastError == platform::kOk) outcome->cause = journal_->FailureCode();
+  }
+  if (stopped) {
+    Stopped(outcome, changed);
     return;
   }
   Finish(outcome);

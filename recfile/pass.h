@@ -3,26 +3,33 @@
 // new place, front to back, in blocks of the destination; the moved records
 // are flushed to the disk, then the file is cut once and the cut flushed.
 //
-// Blocks: the destination is written in blocks of MoveBufferSize bytes
-// aligned on such a boundary of the file (the first one up to the next
-// boundary), one request each. A block is read in pieces that take short
-// removed runs along (dropped in memory), so that the requests follow the
-// bytes moved, not the number of removed records. Every source lies beyond
-// every place written before it.
+// Blocks: the destination is written in blocks of up to MoveBufferSize
+// bytes, one request each, the first up to the next such boundary of the
+// file. A block's records are read in pieces that take short removed runs
+// along (dropped in memory), so that the requests follow the bytes moved,
+// not the number of removed records; a block whose records would take more
+// than MoveBufferSize bytes of the file to read ends at the page before,
+// so that no read is larger than a write. Every source lies beyond every
+// place written before it.
 //
-// Windows: blocks go in windows of MoveWindowBlocks. The journal of the
-// pass (recfile/journal.h) is told of a window, written and flushed, before
-// any block of the window is written; the data file is flushed beside the
-// writes once a window is written, so that the journal can say how much of
-// the pass is on the disk. The reads run beside the writes (the moves'
-// lane), a few blocks ahead: the next window is read whole, and told, while
-// the last blocks of this one are written.
+// A stream: the reads run beside the writes (the moves' lane), as far
+// ahead as the buffer's room goes, a window and kSpareBlocks blocks; the
+// blocks go in windows, the first two small, then MoveWindowBlocks each.
+// The journal of the pass (recfile/journal.h) is told of a window, written
+// and flushed, once all of the window is read and before any block of it
+// is written; the data file is flushed beside the writes as each window
+// begins, so that the journal can say how much of the pass is on the disk.
+// The writer waits for a block only when its read or its window's entries
+// have not come yet.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "recfile/removal.h"
@@ -37,6 +44,8 @@ struct RemovalOutcome;
 // requests (and the data file's flushes) in the next.
 constexpr int kMovesLane = 0;
 constexpr int kJournalLane = 1;
+// The data file's flushes beside the moves (which a write may wait for).
+constexpr int kFlushLane = 2;
 
 class MovePass {
  public:
@@ -64,45 +73,50 @@ class MovePass {
     int32_t from;     // first position read
     int32_t records;  // records read, removed ones taken along among them
     int32_t at;       // where in the block's room they go, in records
+    int32_t lead = 0;  // removed records read first (their places' old ones)
   };
   struct Block {
-    int64_t k0 = 0;  // survivors before it
-    int32_t to = 0;  // the position it is written to
-    int32_t n = 0;   // records
+    int64_t index = 0;  // blocks planned before it
+    int64_t k0 = 0;     // survivors before it
+    int32_t to = 0;     // the position it is written to
+    int32_t n = 0;      // records
+    int64_t window = 0;
     uint8_t* data = nullptr;
     std::vector<Piece> pieces;
     int code = 0;  // of a read that failed
     bool read = false;
   };
-  using Window = std::vector<Block>;
   class Buffer;
   class Known;
 
   // The next destination block and the pieces that fill it; false when
   // every survivor was planned.
   bool PlanBlock(Block* b);
-  // Reads a block's pieces and puts its survivors together (here, or as a
-  // job in the moves' lane); after a read that failed, none.
+  // Plans blocks into the free room and hands over their reads, and the
+  // entries of each window that is planned whole.
+  void PlanAhead();
+  // Reads a block's pieces and puts its survivors together (a job of the
+  // moves' lane); after a read that failed, none.
   void ReadBlock(Block& b);
-  // Plans blocks into window w and reads them beside, as far as the free
-  // room goes and up to a window.
-  void ReadInto(Window& w);
-  // The window's entries to the journal, in the moves' lane after its
-  // reads; `w` keeps its place until the lane is awaited.
-  void Tell(const Window& w);
-  // Builds the window's entries (in the moves' lane).
-  std::vector<uint8_t> Entries(const Window& w);
+  // The entries of a window's blocks to the journal (a job of the moves'
+  // lane, after the window's reads); the blocks keep their places until
+  // they are written, which waits for this.
+  void Tell(const std::vector<const Block*>& window);
+  // Builds the entries of the blocks read, in order.
+  std::vector<uint8_t> Entries(const std::vector<const Block*>& blocks);
   // The check of what a place held before the pass, for an entry.
-  bool OldCheck(int32_t place, const Window& w, uint64_t* check);
-  // Writes the blocks of `cur`, reading the next window into the room they
-  // leave; false when a write failed.
-  bool WriteWindow(Window& cur, Window& next, Window& after, bool* told_next);
-  // Drops the blocks of a window from its first failed read on.
-  void KeepRead(Window& w);
+  bool OldCheck(int32_t place, const std::vector<const Block*>& blocks, uint64_t* check);
+  // Waits until block b may be written: read, and its window told.
+  void AwaitBlock(const Block& b);
+  // Writes the next block; false when it could not be written (or may
+  // not: a read or the journal failed before it).
+  bool WriteNext();
   // The flushes and the cut after the last move.
   void Finish(RemovalOutcome* outcome);
   // What a pass stopped after `written_` survivors leaves.
   void Stopped(RemovalOutcome* outcome, bool changed);
+  // How many blocks window w takes.
+  int64_t WindowSize(int64_t w) const;
 
   RecordFile& file_;
   const Removal& removal_;
@@ -116,13 +130,28 @@ class MovePass {
   int64_t written_;           // survivors at their new places
   int32_t size_;              // bytes of a record
   int32_t block_;             // records of a block
-  int32_t slack_;             // records of removed runs a block may take along
-  int32_t blocks_;            // blocks of a window
+  int32_t slack_ = 1;         // records of removed runs a block may take along
+  int32_t page_ = 1;          // records of a page of the file
+  int32_t blocks_;            // blocks of a full window
   std::vector<uint8_t*> room_;  // the buffer's blocks that no block holds
-  // A read failed (where the reads run): the first survivor of its block;
-  // no block after it is read. INT64_MAX: none failed.
+  // The blocks planned and not written yet, in order (their places stay
+  // put while the lanes work on them).
+  std::deque<Block> planned_;
+  int64_t planned_count_ = 0;  // blocks planned so far
+  int64_t window_ = 0;         // the window being planned
+  int64_t window_first_ = 0;   // its first block
+  std::vector<const Block*> window_blocks_;  // its blocks planned so far
+  int32_t mixed_ = -1;
+
+  // What the lanes tell the writer, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int64_t blocks_read_ = 0;     // blocks whose read job has ended
+  int64_t blocks_told_ = 0;     // blocks whose window's entries are on the disk
+  bool journal_failed_ = false;
+  // A read failed: the first survivor of its block; no block after it is
+  // read or written. INT64_MAX: none failed.
   std::atomic<int64_t> failed_at_{std::numeric_limits<int64_t>::max()};
   std::atomic<int> read_code_{0};
   bool stopped_reading() const { return failed_at_ != std::numeric_limits<int64_t>::max(); }
-  int32_t mixed_ = -1;
 };

@@ -58,6 +58,14 @@ bool Removal::IsRemoved(int32_t p) const {
   return p < r.first + r.count;
 }
 
+int64_t Removal::RunBefore(int32_t p) const {
+  const auto it = std::upper_bound(runs_.begin(), runs_.end(), p - 1,
+                                   [](int32_t q, const RemovalRun& r) { return q < r.first; });
+  if (it == runs_.begin()) return 0;
+  const RemovalRun& r = *std::prev(it);
+  return r.first + r.count == p ? r.count : 0;
+}
+
 int64_t Removal::SurvivorAt(int32_t p) const {
   if (runs_.empty() || p < first() || p >= count_ || IsRemoved(p)) return -1;
   const auto it = std::upper_bound(runs_.begin(), runs_.end(), p,

@@ -57,6 +57,9 @@ class Removal {
   // removed or lies before the first removed position.
   int64_t SurvivorAt(int32_t p) const;
   bool IsRemoved(int32_t p) const;
+  // The records of the removed run that ends right before position p (0
+  // when p - 1 is not removed).
+  int64_t RunBefore(int32_t p) const;
 
   // The positions from `first` to `count` that are not removed, as runs.
   std::vector<RemovalRun> SurvivorRuns() const;

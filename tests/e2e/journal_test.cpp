@@ -176,9 +176,15 @@ struct KillCase {
   int records;
   std::vector<std::string> args;
   std::vector<int> gone;  // positions
-  int every_zeroed = 0;
+  int every_zeroed;
   std::vector<int> zeroed;
 };
+
+std::vector<int> Span(int from, int to) {
+  std::vector<int> v;
+  for (int p = from; p < to; ++p) v.push_back(p);
+  return v;
+}
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -218,7 +224,9 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
       EXPECT_TRUE(left == before) << next.out;
       EXPECT_EQ(next.exit_code, 0) << next.out;
       EXPECT_TRUE(recfile_test::ReadAll(Data()) == before) << next.out;
-      if (journal) EXPECT_NE(next.out.find(kAsBefore), std::string::npos) << next.out;
+      if (journal) {
+        EXPECT_NE(next.out.find(kAsBefore), std::string::npos) << next.out;
+      }
     }
     EXPECT_FALSE(fs::exists(Journal()));
   }
@@ -230,22 +238,15 @@ TEST_P(JournalKillTest, TheNextRunFinishesThePassExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Passes, JournalKillTest,
     ::testing::Values(
-        KillCase{"list", 10500, {"2", "5", "1000", "6000", "10000"}, {1, 4, 999, 5999, 9999}},
-        KillCase{"range", 10500, {"-Z", "3", "400"}, [] {
-                   std::vector<int> g;
-                   for (int p = 2; p < 400; ++p) g.push_back(p);
-                   return g;
-                 }()},
-        KillCase{"one_window", 3000, {"3", "7", "9"}, {2, 6, 8}},
+        KillCase{"list", 10500, {"2", "5", "1000", "6000", "10000"}, {1, 4, 999, 5999, 9999},
+                 0, {}},
+        KillCase{"range", 10500, {"-Z", "3", "400"}, Span(2, 400), 0, {}},
+        KillCase{"one_window", 3000, {"3", "7", "9"}, {2, 6, 8}, 0, {}},
         KillCase{"zeroed_around_a_removed_one", 3000, {"2", "2000"}, {1, 1999}, 0,
                  {1998, 2000}},
         KillCase{"every_4th_zeroed", 10500, {"2", "5", "1000", "6000", "10000"},
-                 {1, 4, 999, 5999, 9999}, 4},
-        KillCase{"all_alike", 3000, {"-Z", "10", "20"}, [] {
-                   std::vector<int> g;
-                   for (int p = 9; p < 20; ++p) g.push_back(p);
-                   return g;
-                 }(), 1}),
+                 {1, 4, 999, 5999, 9999}, 4, {}},
+        KillCase{"all_alike", 3000, {"-Z", "10", "20"}, Span(9, 20), 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -334,7 +335,9 @@ TEST_F(JournalTest, ACopyPutBackIsLeftAloneAtEveryPoint) {
       const bool journal = fs::exists(Journal());
       const ProcessResult r = Run({"-T", "99999999"});
       EXPECT_EQ(r.exit_code, 0) << r.out;
-      if (journal) EXPECT_NE(r.out.find(kAsBefore), std::string::npos) << r.out;
+      if (journal) {
+        EXPECT_NE(r.out.find(kAsBefore), std::string::npos) << r.out;
+      }
       EXPECT_EQ(r.out.find(kCompleted), std::string::npos) << r.out;
       EXPECT_TRUE(recfile_test::ReadAll(Data()) == copy);
       EXPECT_FALSE(fs::exists(Journal()));
@@ -362,8 +365,9 @@ TEST_F(JournalTest, AJournalOfAnotherFileIsLeftAlone) {
     EXPECT_NE(r.out.find("BLAD : dziennik 2019W417.3.rdj" + kRefused), std::string::npos)
         << r.out;
     // Of the same length, the records the journal says moved.
-    if (length == other.size())
+    if (length == other.size()) {
       EXPECT_NE(r.out.find("moga byc podwojone rekordy nr "), std::string::npos) << r.out;
+    }
     EXPECT_TRUE(recfile_test::ReadAll(Data()) == other.substr(0, length));
     EXPECT_TRUE(fs::exists(Journal()));
   }
@@ -446,7 +450,9 @@ TEST_F(JournalTest, WhatCannotBeReadIsKeptAndNamed) {
     EXPECT_NE(r.out.find(kUnreadable + c.reason + ")"), std::string::npos) << r.out;
     EXPECT_TRUE(recfile_test::ReadAll(Data()) == moved);
     EXPECT_TRUE(fs::exists(fs::symlink_status(Journal())));
-    if (fs::exists(victim)) EXPECT_TRUE(recfile_test::ReadAll(victim) == journal);
+    if (fs::exists(victim)) {
+      EXPECT_TRUE(recfile_test::ReadAll(victim) == journal);
+    }
     fs::remove_all(Journal());
     fs::remove(victim);
   }
@@ -548,8 +554,9 @@ TEST_F(JournalTest, ALivePassElsewhereIsToldAsSuch) {
   LeaveAJournal(before, {"-Z", "1", "1000"}, 2);
   const std::string moved = recfile_test::ReadAll(Data());
   Process holder;
-  ASSERT_TRUE(holder.Start(kLockHolder, {Data(), "0", "2147483647", "ofd", "-1"},
-                           {.input_pipe = true}));
+  ProcessOptions with_input;
+  with_input.input_pipe = true;
+  ASSERT_TRUE(holder.Start(kLockHolder, {Data(), "0", "2147483647", "ofd", "-1"}, with_input));
   std::string line;
   ASSERT_TRUE(holder.ReadLine(&line, 10000));
   ASSERT_EQ(line, "locked");

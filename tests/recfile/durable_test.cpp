@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,15 @@ TEST_F(DurableTest, MovesReachTheDiskBeforeTheCutAndTheCutAfterIt) {
     int32_t position;
     const char* changes;
   };
-  for (const Case& c : {Case{2, "LWWWFCFL"}, Case{9, "LCFL"}, Case{10, "LLF"}}) {
+  // Moves: writes (with the flushes beside them as windows begin), then a
+  // flush, the cut, a flush.
+  for (const Case& c : {Case{2, "^LW[WF]*FCFL$"}, Case{9, "^LCFL$"}, Case{10, "^LLF$"}}) {
     SCOPED_TRACE(c.position);
     RecordFile f;
     OpenRecords(f, 10);
     vfs.sequence.clear();
     EXPECT_EQ(f.RemoveRecord(c.position), c.position < 10);
-    EXPECT_EQ(Changes(), c.changes);
+    EXPECT_TRUE(std::regex_search(Changes(), std::regex(c.changes))) << Changes();
     EXPECT_TRUE(f.Close());
   }
 }
