@@ -469,7 +469,7 @@ void Finisher::Run() {
   PassJournal journal;
   journal.TakeUp(journal_, r_.journal, run_ + 1, end_);
   journal_ = nullptr;
-  MovePass pass(file_, removal_, resume);
+  MovePass pass(file_, removal_, length, resume);
   pass.SetJournal(&journal);
   pass.SetProgress(bar_.get());
   RemovalOutcome outcome;

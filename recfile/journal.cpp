@@ -79,11 +79,11 @@ void PassJournal::Begin(platform::File* data, int64_t written) {
     });
     return;
   }
-  // The journal made and its header written beside the first window's
-  // reads. Its flush comes with the first window's entries, before any
-  // block is written.
+  // The journal made beside the first window's reads; its header goes in
+  // one write with the first window's entries, and is flushed with them,
+  // before any block is written.
   (void)data;
-  end_ = static_cast<int64_t>(HeaderSize(header_.runs.size(), header_.request.numbers.size()));
+  end_ = 0;
   CurrentVfs().Beside(kJournalLane, [this] {
     const int code = CurrentVfs().CreateNew(name_, &file_);
     if (code != platform::kOk) {
@@ -92,8 +92,6 @@ void PassJournal::Begin(platform::File* data, int64_t written) {
       return;
     }
     kept_ = true;
-    const std::vector<uint8_t> bytes = EncodeHeader(header_);
-    if (int written_code = WriteAll(file_, 0, bytes)) Fail(written_code);
   });
 }
 
@@ -115,16 +113,24 @@ void PassJournal::FlushDataBeside(platform::File* data, int64_t written) {
 }
 
 void PassJournal::WriteWindowBeside(std::vector<uint8_t> bytes, std::function<void(bool)> done) {
+  // A new journal's header goes ahead of its first window.
+  size_t window_at = 0;
+  if (!taken_up_ && end_ == 0) {
+    std::vector<uint8_t> header = EncodeHeader(header_);
+    window_at = header.size();
+    header.insert(header.end(), bytes.begin(), bytes.end());
+    bytes.swap(header);
+  }
   const int64_t at = end_;
   end_ += static_cast<int64_t>(bytes.size());
-  CurrentVfs().Beside(kJournalLane, [this, at, bytes = std::move(bytes),
+  CurrentVfs().Beside(kJournalLane, [this, at, window_at, bytes = std::move(bytes),
                                      done = std::move(done)]() mutable {
     if (!Failed() && file_ != nullptr) {
       WindowRecord w;
-      LoadWindowRecord(bytes.data(), bytes.size(), &w);
+      LoadWindowRecord(bytes.data() + window_at, bytes.size() - window_at, &w);
       w.run = run_;
       w.durable = durable_;
-      StoreWindowRecord(bytes.data(), w);
+      StoreWindowRecord(bytes.data() + window_at, w);
       int code = WriteAll(file_, at, bytes);
       if (code == platform::kOk) code = CurrentVfs().Sync(file_);
       if (code != platform::kOk) Fail(code);

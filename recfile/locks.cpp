@@ -103,6 +103,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
     }
     // Open waits on its own; it is tried once here.
     if (ok || kind == NetOpen) break;
+    if (kind == NetLockAll) waitedForLock_ = true;
     ++tries;
     if (style == WaitAsk) {
       if (tries <= NetRetryCount)

@@ -16,16 +16,16 @@ namespace {
 // A wait window is shown when more moves than this are to be made.
 constexpr int64_t kQuietMoves = 4;
 
-// The blocks of the buffer beyond a window: the reads of the next window
-// run this many blocks ahead of the writes, so that the next window is
-// read whole, and its entries written and flushed (three requests, a
+// The blocks of the buffer beyond a window: the reads run this many blocks
+// ahead of the writes of a window, so that the next window is read whole,
+// and its entries written and flushed (a read and two requests more, a
 // round trip each on a share), while the last blocks of this one are
 // written.
-constexpr int32_t kSpareBlocks = 3;
+constexpr int32_t kSpareBlocks = 4;
 
 // The quick checks kept of the records read, by position, for the entries
 // of the places they stood at: this many windows of records.
-constexpr int64_t kKnownWindows = 4;
+constexpr int64_t kKnownWindows = 3;
 
 }  // namespace
 
@@ -111,8 +111,8 @@ class MovePass::Known {
   std::vector<Slot> slots_;
 };
 
-MovePass::MovePass(RecordFile& file, const Removal& removal, int64_t done)
-    : file_(file), removal_(removal), done_(done), next_k_(done), written_(done) {
+MovePass::MovePass(RecordFile& file, const Removal& removal, int64_t length, int64_t done)
+    : file_(file), removal_(removal), length_(length), done_(done), next_k_(done), written_(done) {
   size_ = file.recordSize;
   block_ = std::max(MoveBufferSize / size_, 1);
   blocks_ = std::max(MoveWindowBlocks, 1);
@@ -407,13 +407,13 @@ void MovePass::Run(RemovalOutcome* outcome) {
     Finish(outcome);
     return;
   }
-  slack_ = std::max(block_ / 8, 1);
+  slack_ = std::max(block_ / 16, 1);
   buffer_ = std::make_unique<Buffer>(size_, &block_, slack_, &blocks_);
   if (!*buffer_) {
     if (journal_ != nullptr) journal_->Stopped(false);
     return;  // nothing has changed
   }
-  slack_ = std::min(slack_, std::max(block_ / 8, 1));
+  slack_ = std::min(slack_, std::max(block_ / 16, 1));
   room_.assign(buffer_->blocks().rbegin(), buffer_->blocks().rend());
   known_ = std::make_unique<Known>(kKnownWindows * blocks_ * (int64_t{block_} + slack_));
   // The journal is made (or, for a pass that goes on, the data file
@@ -476,7 +476,8 @@ void MovePass::Run(RemovalOutcome* outcome) {
 void MovePass::Finish(RemovalOutcome* outcome) {
   bool stopped = written_ > 0 && !file_.FlushChanges();
   bool cut = false;
-  if (!stopped) stopped = !file_.CutAt(int64_t{removal_.final_count()} * size_, &cut);
+  // The length is the one read under the lock: the moves do not change it.
+  if (!stopped) stopped = !file_.CutAt(int64_t{removal_.final_count()} * size_, &cut, length_);
   if (stopped) {
     Stopped(outcome, written_ > done_);
     return;

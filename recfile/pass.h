@@ -49,9 +49,10 @@ constexpr int kFlushLane = 2;
 
 class MovePass {
  public:
-  // The pass of `removal` on the open, locked file; survivors [0, done)
-  // are at their new places already (a pass that goes on).
-  MovePass(RecordFile& file, const Removal& removal, int64_t done);
+  // The pass of `removal` on the open, locked file of `length` bytes;
+  // survivors [0, done) are at their new places already (a pass that goes
+  // on).
+  MovePass(RecordFile& file, const Removal& removal, int64_t length, int64_t done);
   ~MovePass();
   MovePass(const MovePass&) = delete;
   MovePass& operator=(const MovePass&) = delete;
@@ -125,6 +126,7 @@ class MovePass {
   std::unique_ptr<Progress> own_progress_;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<Known> known_;
+  int64_t length_;            // of the file, under the lock
   int64_t done_;
   int64_t next_k_;            // the first survivor not planned yet
   int64_t written_;           // survivors at their new places

@@ -118,13 +118,12 @@ bool RecordFile::SeekRecord(int32_t position) {
   return CheckError(code);
 }
 
-bool RecordFile::CutAt(int64_t end, bool* cut) {
+bool RecordFile::CutAt(int64_t end, bool* cut, int64_t length) {
   *cut = false;
   ClearError();
   int code = OpenCode();
   if (code == platform::kOk) {
-    int64_t length = 0;
-    code = CurrentVfs().Length(file, &length);
+    if (length < 0) code = CurrentVfs().Length(file, &length);
     if (code == platform::kOk && end < length) {
       code = TriedWhileHeld([&] { return CurrentVfs().Truncate(file, end); });
       *cut = code == platform::kOk;

@@ -247,7 +247,9 @@ class RecordFile {
   bool LockFileAtName(RemovalOutcome* outcome);
   // Ends the file at byte `end` when it is longer (*cut then), with the
   // tries of a cut refused for a moment; lastError as every operation.
-  bool CutAt(int64_t end, bool* cut);
+  // `length`: the file's length when the caller knows it (under the lock),
+  // else -1 (then it is asked).
+  bool CutAt(int64_t end, bool* cut, int64_t length = -1);
   // Flush with lastError set.
   bool FlushChanges();
   // The host's flush of the file, tried again while refused for a moment.
@@ -263,6 +265,9 @@ class RecordFile {
 
   std::string hostName_;  // the name as given, used to open the file
   std::string journalName_;
+  // The whole-file lock was refused at least once before it was had (the
+  // tries waited, or the question was asked).
+  bool waitedForLock_ = false;
   int64_t position_ = 0;  // byte position of the next read or write
   int64_t countedLength_ = 0;
 };

@@ -28,7 +28,11 @@ constexpr int kReopensAtMost = 30;
 bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
   using platform::AtName;
   for (int reopens = 0;; ++reopens) {
+    waitedForLock_ = false;
     if (!LockAllWaiting(WaitAsk)) return false;
+    // Granted at the first try: there was no wait for anyone to put
+    // another file at the name (and the look-ups cost round trips).
+    if (!waitedForLock_ && reopens == 0) return true;
     AtName at = AtName::kNothing;
     const int code = platform::CurrentVfs().Identify(file, hostName_, &at);
     if (code == platform::kOk && at == AtName::kThisFile) return true;
@@ -72,7 +76,7 @@ void RecordFile::RunPass(const Removal& removal, const RemovalRequest& request,
   // the removal is not to be interrupted: Ctrl+C then takes effect after
   // it, with the file whole.
   const platform::InterruptHold hold;
-  MovePass pass(*this, removal, 0);
+  MovePass pass(*this, removal, countedLength_, 0);
   if (journaled) pass.SetJournal(&journal);
   pass.Run(outcome);
 }

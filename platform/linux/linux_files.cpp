@@ -23,6 +23,9 @@ class LinuxFile : public File {
  public:
   explicit LinuxFile(int descriptor) : fd(descriptor) {}
   int fd;
+  // The names the file had when it was opened (0: not looked at): what
+  // Links tells without a request of its own, a round trip on a share.
+  int64_t links = 0;
 };
 
 int Fd(File* f) { return static_cast<LinuxFile*>(f)->fd; }
@@ -230,6 +233,7 @@ class LinuxVfs : public Vfs {
     code = ::fstat(Fd(*out), &st) != 0 ? ErrnoCode(errno)
            : S_ISDIR(st.st_mode)         ? kErrAccessDenied
                                          : kOk;
+    if (code == kOk) static_cast<LinuxFile*>(*out)->links = static_cast<int64_t>(st.st_nlink);
     if (code != kOk) {
       Close(*out);
       *out = nullptr;
@@ -317,6 +321,8 @@ class LinuxVfs : public Vfs {
   }
 
   int Links(File* f, int64_t* links) override {
+    *links = static_cast<LinuxFile*>(f)->links;
+    if (*links > 0) return kOk;
     *links = 1;
     struct stat st;
     if (::fstat(Fd(f), &st) != 0) return Noted(f, ErrnoCode(errno));

@@ -349,8 +349,8 @@ TEST_F(JournalTest, ACopyPutBackIsLeftAloneAtEveryPoint) {
 
 // Another file of the same name, of the same length or another: nothing
 // changes, the line names the journal and the records that may be twice,
-// code 3, the journal stays. A journal with nothing moved yet (its header
-// alone) beside another file changes nothing either: it goes.
+// code 3, the journal stays. A journal made with nothing in it yet (its
+// header goes with the first window) beside another file: it goes.
 TEST_F(JournalTest, AJournalOfAnotherFileIsLeftAlone) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
   const std::string before = FileBytes(4000);
@@ -371,9 +371,10 @@ TEST_F(JournalTest, AJournalOfAnotherFileIsLeftAlone) {
     EXPECT_TRUE(recfile_test::ReadAll(Data()) == other.substr(0, length));
     EXPECT_TRUE(fs::exists(Journal()));
   }
-  // Killed at the journal's second write: its header alone.
+  // Killed at the journal's first write: made, nothing in it yet.
   Fresh(before);
-  ASSERT_EQ(Killed({"1", "5", "1000"}, Journal(), "pwrite64", 2).exit_code, 128 + 9);
+  ASSERT_EQ(Killed({"1", "5", "1000"}, Journal(), "pwrite64", 1).exit_code, 128 + 9);
+  ASSERT_EQ(fs::file_size(Journal()), 0u);
   WriteBytes(Data(), other);
   const ProcessResult r = Run({"-T", "99999999"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -588,10 +589,11 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenStopsThePass) {
     std::string inject;
     std::string cause;  // of a refusal; empty: the pass stopped after moves
   } cases[] = {
-      {"the header, full disk", "pwrite64:error=ENOSPC:when=1", "brak miejsca na dysku, kod 112"},
-      {"the first window", "pwrite64:error=EIO:when=2", "blad zapisu, kod 29"},
+      {"the header and the first window, full disk", "pwrite64:error=ENOSPC:when=1",
+       "brak miejsca na dysku, kod 112"},
+      {"the header and the first window", "pwrite64:error=EIO:when=1", "blad zapisu, kod 29"},
       {"the first flush", "fdatasync:error=EIO:when=1", "blad zapisu, kod 29"},
-      {"the second window", "pwrite64:error=EIO:when=3", ""},
+      {"the second window", "pwrite64:error=EIO:when=2", ""},
       {"the second flush", "fdatasync:error=ENOSPC:when=2", ""},
   };
   for (const auto& c : cases) {

@@ -143,9 +143,9 @@ bool StraceWorks() {
   return works;
 }
 
-// The record count cannot be read (strace fails the fourth status query of
-// the data file: the first is the open's, the next two tell that the name
-// still leads to the open file): the critical report ends the run.
+// The record count cannot be read (strace fails the second status query of
+// the data file: the first is the open's; a lock had at once needs no look
+// at the name): the critical report ends the run.
 // Without a terminal its box is told on standard error, from a line of its
 // own after "Nr :2 " when both streams go to one place; with the lines lost
 // as well, both are told and the report's code 2 wins over 4.
@@ -167,7 +167,7 @@ TEST(CriticalReportTest, ToldOnStandardErrorWithItsOwnCode) {
                                "FileSize(" + run.Data() + ")\nIoResult #31\nDosError #0\n";
     const std::string opened = kBanner + "Usuwanie danych z pliku " + run.Data() + "\n";
     std::vector<std::string> args = {"-qq", "-o", "/dev/null", "-P", run.Data(),
-                                      "-e", "inject=newfstatat:error=EIO:when=4"};
+                                      "-e", "inject=newfstatat:error=EIO:when=2"};
     if (c.full) run.options.output_file = "/dev/full";
     std::string program = "strace";
     if (c.both_in_one) {
