@@ -21,6 +21,8 @@ int RunRecdrop(int argc, char** argv);
 struct FrontEndState {
   PassJournal Journal;
   RecordFile DataFile;
+  // --strict: a number not removed ends the run with kExitNotAllRemoved.
+  bool Strict = false;
 };
 FrontEndState& FrontEnd();
 // A fresh state, for another run in the same process (a test's): a file

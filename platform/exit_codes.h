@@ -26,6 +26,10 @@ enum ExitCode : int {
   // The console lines could not be written and no other failure had a
   // code of its own.
   kExitOutputLost = 4,
+  // --strict: the run ended normally, but a number asked for was not
+  // removed (its FALSE, or an error line that ended the list or stood
+  // for the tail's cut).
+  kExitNotAllRemoved = 8,
   // An operation kind unknown to the network retry loop.
   kExitUnknownRetryKind = 255,
 };

@@ -45,6 +45,10 @@ bool Console::AskAsText(std::string_view prompt, KeyEntry* key) {
   return true;
 }
 
+void Console::WriteErrorLine(std::string_view utf8) {
+  WriteStandardText(StandardStream::kError, utf8);
+}
+
 void Console::DiscardInput() {
   KeyEntry key;
   while (PollKey(&key)) {
