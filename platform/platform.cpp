@@ -39,7 +39,7 @@ void Console::PushCellsMarked(int offset, int count, const Cell* cells,
 
 bool Console::AskAsText(std::string_view prompt, KeyEntry* key) {
   if (!AsksAsText()) return false;
-  DiscardInput();
+  if (!prompt.empty()) DiscardInput();
   WriteAside(prompt);
   while (!PollKey(key)) Sleep(kAnswerPollMs);
   return true;

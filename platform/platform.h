@@ -223,10 +223,12 @@ class Console {
 
   // A question as text: throws away what was typed so far, writes the
   // prompt as WriteAside does (its last line left open for the answer) and
-  // waits for one key, however long that takes. False when no key can come
-  // (the terminal's input has ended). The one written here is false at
-  // once on a console that does not ask as text; on one that does, it
-  // looks at the key queue every kAnswerPollMs of the installed clock.
+  // waits for one key, however long that takes. An empty prompt waits for
+  // the next key of the question asked last (one that did not answer it),
+  // nothing thrown away. False when no key can come (the terminal's input
+  // has ended). The one written here is false at once on a console that
+  // does not ask as text; on one that does, it looks at the key queue
+  // every kAnswerPollMs of the installed clock.
   virtual bool AskAsText(std::string_view prompt, KeyEntry* key);
 
   // Keyboard queue, read without waiting.
