@@ -1,6 +1,7 @@
 #include "app/ports.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "dialogs/msgbox.h"
@@ -77,6 +78,7 @@ class LockPatience {
   bool started_ = false, over_ = false, said_ = false;
   int64_t start_ms_ = 0;
 };
+
 // What the ports keep for the run, in one value (ResetPorts).
 struct PortsState {
   Subject subject;
