@@ -73,13 +73,14 @@ int ShowUsageFor(const Plan& plan) {
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
-// Why the data file could not be opened, before the usage text.
+// The usage text, then why the data file could not be opened, last.
 int RefuseToOpen(const RecordFile& file, std::string_view name) {
   platform::EntryKind kind = platform::EntryKind::kNone;
   if (file.lastError == platform::kErrAccessDenied)
     platform::CurrentVfs().Stat(name, &kind);
-  ReportLine(OpenRefusalReason(file.lastError, kind));
-  return ShowUsage();
+  const int code = ShowUsage();
+  ReportRefusal(name, OpenRefusalReason(file.lastError, kind));
+  return code;
 }
 
 bool AnswersAtOnce(const Plan& plan) {
@@ -105,12 +106,15 @@ int AnswerAtOnce(const Plan& plan) {
 Removals CutTail(RecordFile& file, const Plan& plan) {
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
+    CountNotRemoved(1);
     return Removals::kDone;
   }
   if (!file.SeekRecord(plan.tail - 1)) {
     ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
+    CountNotRemoved(1);
     return Removals::kDone;
   }
+  AskAbout(plan.file, RecordsAsked(plan, 0));
   const platform::KeepInterruptsHeld keep;
   return RemoveTailAndSay(file);
 }
@@ -125,6 +129,8 @@ FrontEndState& FrontEnd() {
 void ResetFrontEnd() {
   if (g_front_end && g_front_end->DataFile.isOpen) g_front_end->DataFile.Close();
   g_front_end.emplace();
+  ResetResults();
+  ResetPorts();
 }
 
 int RunRecdrop(int argc, char** argv) {
@@ -139,8 +145,15 @@ int RunRecdrop(int argc, char** argv) {
 std::optional<int> BeginRun(const Plan& plan) {
   if (AnswersAtOnce(plan)) return AnswerAtOnce(plan);
   StartUp(plan.program.c_str());
+  FrontEnd().Strict = plan.strict;
+  WaitForLocks(plan.wait_minutes);
+  AskAbout(plan.file, "");
   ConsoleWriteLn(kBanner);
-  if (plan.form == Form::kUsage) return ShowUsageFor(plan);
+  if (plan.form == Form::kUsage) {
+    const int code = ShowUsageFor(plan);
+    if (!plan.option_error.empty()) ReportRefusal(plan.bad_option, plan.option_error);
+    return code;
+  }
   RecordFile& file = FrontEnd().DataFile;
   file.Init(plan.file, kRecordSize);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
@@ -250,7 +263,8 @@ int EndRun(Removals removals) {
     case Removals::kDone:
       break;
   }
-  return platform::kExitDone;
+  return FrontEnd().Strict && NotRemoved() > 0 ? platform::kExitNotAllRemoved
+                                               : platform::kExitDone;
 }
 
 void GreetForLooking(const Plan& plan) {

@@ -19,6 +19,8 @@ int RunRecdrop(int argc, char** argv);
 // The front end's state: the one data file of the run.
 struct FrontEndState {
   RecordFile DataFile;
+  // --strict: a number not removed ends the run with kExitNotAllRemoved.
+  bool Strict = false;
 };
 FrontEndState& FrontEnd();
 // A fresh state, for another run in the same process (a test's): a file

@@ -76,11 +76,62 @@ bool ReadLookingForm(const Arguments& args, Plan* plan) {
   return true;
 }
 
+// The options of waiting and of the exit code, taken out of the
+// arguments; what is left is the command line of a form. A value that is
+// malformed, missing or too large leaves the reason in option_error.
+std::vector<std::string> TakeOptions(const std::vector<std::string>& args,
+                                     Plan* plan) {
+  std::vector<std::string> rest;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (i == 0 || !options) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    if (arg == "--strict") {
+      plan->strict = true;
+      continue;
+    }
+    std::string_view name;
+    for (std::string_view wait : {"--czekaj", "--wait"})
+      if (arg == wait || (arg.size() > wait.size() && arg.substr(0, wait.size()) == wait &&
+                          arg[wait.size()] == '='))
+        name = wait;
+    if (name.empty()) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    std::string value;
+    if (arg.size() > name.size())
+      value = std::string(arg.substr(name.size() + 1));
+    else if (i + 1 < args.size())
+      value = args[++i];
+    int32_t minutes = -1;
+    if (!ReadNumber(platform::HostToCp852(value), &minutes) || minutes < 0 ||
+        minutes > kMaxWaitMinutes) {
+      if (plan->option_error.empty()) {
+        plan->bad_option = std::string(name);
+        plan->option_error = "liczba minut od 0 do " + std::to_string(kMaxWaitMinutes) +
+                             ", a nie \"" + platform::HostToCp852(value) + "\"";
+      }
+      continue;
+    }
+    plan->wait_minutes = minutes;
+  }
+  return rest;
+}
+
 }  // namespace
 
-Plan ParseArguments(const std::vector<std::string>& args_in) {
-  const Arguments args(args_in);
+Plan ParseArguments(const std::vector<std::string>& args_all) {
   Plan plan;
+  const std::vector<std::string> args_in = TakeOptions(args_all, &plan);
+  const Arguments args(args_in);
   plan.program = std::string(args.Raw(0));
   // Each only as the sole argument: with more after it, it is a file name.
   if (args.Count() == 2 && args.Raw(1) == "--version") {
@@ -91,7 +142,8 @@ Plan ParseArguments(const std::vector<std::string>& args_in) {
     plan.form = Form::kHelp;
     return plan;
   }
-  if (args.Raw(1).find('?') != std::string_view::npos) {
+  if (args.Raw(1).find('?') != std::string_view::npos ||
+      !plan.option_error.empty()) {
     plan.form = Form::kUsage;
     return plan;
   }

@@ -45,6 +45,20 @@ struct Plan {
   // records shown (a malformed number, or none). Empty: none.
   std::string error_line;
 
+  // Options, taken out of the arguments wherever they stand (up to a
+  // "--", after which every argument is the form's own):
+  // --czekaj MIN (or --wait MIN, or either with "=MIN"): minutes for
+  // which a whole-file lock that another station holds is tried without
+  // the question (0: the question after the first series of tries, as
+  // without the option).
+  int wait_minutes = 0;
+  // --strict: the run ends with kExitNotAllRemoved where it would end
+  // with 0 but a number asked for was not removed.
+  bool strict = false;
+  // An option that could not be taken (form kUsage) and why, code page
+  // 852, for the refusal's line after the usage text. Empty: none.
+  std::string bad_option, option_error;
+
   // The removals of a list or a range, one result word each.
   int64_t RemovalCount() const;
   // The position of removal i in the file as it stands once `removed` of
@@ -58,6 +72,9 @@ struct Plan {
   // number and a blank in a list, nothing in a range.
   std::string Label(int64_t i) const;
 };
+
+// The most minutes --czekaj takes: a day.
+constexpr int kMaxWaitMinutes = 1440;
 
 // args[0] is the program; the rest as the host gives them (UTF-8).
 Plan ParseArguments(const std::vector<std::string>& args);

@@ -7,26 +7,35 @@
 std::string OpenRefusalReason(int code, platform::EntryKind kind) {
   switch (code) {
     case platform::kErrFileNotFound:
-      return "BLAD : nie ma takiego pliku";
+      return "nie ma takiego pliku";
     case platform::kErrPathNotFound:
-      return "BLAD : nie ma takiej sciezki";
+      return "nie ma takiej sciezki";
     case platform::kErrAccessDenied:
       if (kind == platform::EntryKind::kDirectory)
-        return "BLAD : to jest katalog, nie plik";
-      return "BLAD : brak dostepu do pliku";
+        return "to jest katalog, nie plik";
+      return "brak dostepu do pliku";
     case platform::kErrSharingViolation:
-      return "BLAD : plik jest zajety przez inny program";
+      return "plik jest zajety przez inny program";
     case platform::kErrLockViolation:
-      return "BLAD : plik jest zablokowany przez inny program";
+      return "plik jest zablokowany przez inny program";
     case platform::kErrWriteProtect:
-      return "BLAD : plik jest na nosniku tylko do odczytu";
+      return "plik jest na nosniku tylko do odczytu";
     case platform::kErrNameTooLong:
-      return "BLAD : za dluga nazwa pliku";
+      return "za dluga nazwa pliku";
     case platform::kErrTooManyOpenFiles:
-      return "BLAD : za duzo otwartych plikow";
+      return "za duzo otwartych plikow";
     default:
-      return "BLAD : nie mozna otworzyc pliku (kod " + std::to_string(code) + ")";
+      return "nie mozna otworzyc pliku (kod " + std::to_string(code) + ")";
   }
+}
+
+void ReportRefusal(std::string_view name, std::string_view reason) {
+  std::string line = "recdrop: ";
+  line += name;
+  line += ": ";
+  line += platform::Cp852ToUtf8(reason);
+  line += '\n';
+  platform::CurrentConsole().WriteErrorLine(line);
 }
 
 std::string ShownName(std::string_view full) {

@@ -11,8 +11,15 @@
 
 // The reason for the error code an open left; `kind` is what a directory
 // search finds under the name (a directory refuses an open with "access
-// denied" as a file without permission does).
+// denied" as a file without permission does). The reason alone, in small
+// letters: "nie ma takiego pliku".
 std::string OpenRefusalReason(int code, platform::EntryKind kind);
+
+// The line of a refusal on standard error, as line tools write theirs:
+// "recdrop: ", the name exactly as it was given (a host text), ": " and
+// the reason (code page 852). Written after everything else the run has
+// written, so that on a console it is the last line, under the usage text.
+void ReportRefusal(std::string_view name, std::string_view reason);
 
 // Why a pass of removals was refused, nothing changed; `journal`: the
 // name of the pass's journal (the host's form).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ports.h"
 #include "app/reasons.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
@@ -117,6 +118,14 @@ void WriteWordLines(std::string_view word, int64_t n) {
 
 namespace {
 
+int64_t g_not_removed = 0;
+
+// A removal's result word, ending its line.
+void SayResult(bool ok) {
+  if (!ok) CountNotRemoved(1);
+  ConsoleWriteLn(ResultWord(ok));
+}
+
 void WriteLabel(const Plan& plan, int64_t i) {
   const std::string label = plan.Label(i);
   if (!label.empty()) ConsoleWrite(label);
@@ -124,11 +133,16 @@ void WriteLabel(const Plan& plan, int64_t i) {
 
 }  // namespace
 
+int64_t NotRemoved() { return g_not_removed; }
+void CountNotRemoved(int64_t n) { g_not_removed += n; }
+void ResetResults() { g_not_removed = 0; }
+
 Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
   const int64_t count = plan.RemovalCount();
   int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);
+    AskAbout(plan.file, RecordsAsked(plan, next));
     // Signals are held over the moves and the cut of a pass only: a Ctrl+C
     // that came meanwhile ends the run with the file in its final state,
     // and the words that follow can be stopped at any line.
@@ -137,7 +151,7 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     if (position < 0) {
       // A range from 0 or below: every repetition is refused, and the
       // refusal is shown once, with the first.
-      ConsoleWriteLn(ResultWord(next == 0 && file.RemoveRecord(position, &outcome)));
+      SayResult(next == 0 && file.RemoveRecord(position, &outcome));
       ++next;
       continue;
     }
@@ -146,13 +160,13 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       // What refused this pass refuses every later one.
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        ConsoleWriteLn(ResultWord(false));
+        SayResult(false);
       }
       ReportLine(PassRefusalReason(outcome, file.JournalName()));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
-      ConsoleWriteLn(ResultWord(false));
+      SayResult(false);
       ++next;
       continue;
     }
@@ -160,10 +174,11 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       // A range: its words alone, as many as it has repetitions.
       WriteWordLines(ResultWord(true), outcome.gone);
       WriteWordLines(ResultWord(false), count - next - outcome.gone);
+      CountNotRemoved(count - next - outcome.gone);
     } else {
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        ConsoleWriteLn(ResultWord(i - next < outcome.gone));
+        SayResult(i - next < outcome.gone);
       }
     }
     if (outcome.Damaged()) {
@@ -172,13 +187,16 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     }
     break;
   }
-  if (!plan.error_line.empty()) ConsoleWriteLn(plan.error_line);
+  if (!plan.error_line.empty()) {
+    ConsoleWriteLn(plan.error_line);
+    CountNotRemoved(1);
+  }
   return Removals::kDone;
 }
 
 Removals RemoveTailAndSay(RecordFile& file) {
   RemovalOutcome outcome;
-  ConsoleWriteLn(ResultWord(file.RemoveTail(&outcome)));
+  SayResult(file.RemoveTail(&outcome));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
     ReportLine(PassRefusalReason(outcome, file.JournalName()));
   if (!outcome.unsure) return Removals::kDone;

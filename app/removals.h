@@ -19,6 +19,14 @@ enum class Removals {
                   // was done
 };
 
+// How many numbers asked for the removals of the run left where they
+// were: a FALSE each (also each of a range), and what an error line left
+// out counts once. Nothing else of the run is counted; ResetResults
+// starts again at 0.
+int64_t NotRemoved();
+void CountNotRemoved(int64_t n);
+void ResetResults();
+
 // Makes the removals of a list or a range on the open file, printing each
 // one's line (its label and result word), then a list's error line. The
 // removals still to make are planned as one pass; when that pass changed

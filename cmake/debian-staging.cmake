@@ -28,7 +28,7 @@ foreach(program IN LISTS programs)
   endif()
 endforeach()
 
-file(GLOB pages "${root}/${CPACK_RD_MANDIR}/man*/*")
+file(GLOB pages "${root}/${CPACK_RD_MANDIR}/man*/*" "${root}/${CPACK_RD_MANDIR}/*/man*/*")
 foreach(page IN LISTS pages)
   rd_gzip("${page}")
 endforeach()

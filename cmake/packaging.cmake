@@ -2,6 +2,7 @@
 # installed: the tools, helpers, tests and benchmarks stay in the build.
 #
 #   cmake --install build --prefix P   P/bin/recdrop, P/share/man/man1/recdrop.1,
+#                                      P/share/man/pl/man1/recdrop.1 (Polish),
 #                                      P/share/doc/recdrop/README.md and LICENSE
 #   bash scripts/package.sh            build-deb/recdrop_<version>_<arch>.deb: the
 #                                      same under /usr, in Debian's form
@@ -55,9 +56,15 @@ else()
   # The man page carries the version and the release date.
   configure_file(${PROJECT_SOURCE_DIR}/man/recdrop.1.in
                  ${PROJECT_BINARY_DIR}/man/recdrop.1 @ONLY)
+  # The Polish page too, in UTF-8 with the coding line that man's
+  # preprocessor (preconv) reads.
+  configure_file(${PROJECT_SOURCE_DIR}/man/pl/recdrop.1.in
+                 ${PROJECT_BINARY_DIR}/man/pl/recdrop.1 @ONLY)
   install(TARGETS recdrop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/man/recdrop.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/man/pl/recdrop.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

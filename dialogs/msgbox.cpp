@@ -178,6 +178,9 @@ uint16_t MessageBoxAt(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
   ShortStr prefix;
   if (TakeUpTo(body, kTitleEnd, prefix)) title.Assign(prefix.View(), kTitleMax);
 
+  // The status line will cover the bottom row: the line the console text
+  // is on (the number asked about) stays above it, in view.
+  LiftLinesAbove(StatusRow());
   uint16_t result = CmdCancel;
   auto dialog = std::make_unique<ModalDialog>();
   if (dialog->Init(x, y, w, h, title, 0)) {

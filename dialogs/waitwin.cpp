@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kBarCells = 35;
 constexpr int kMessageWidth = 32;
-constexpr int kCounterWidth = 8;
-constexpr uint8_t kCounterAttr = 0x4F;
 constexpr uint8_t kEmptyBar = 0xB0;    // light shade
 constexpr uint8_t kClearedBar = 0xB1;  // medium shade
 constexpr uint8_t kFilledBar = 0xDB;   // full block
@@ -33,11 +31,57 @@ ShortStr Repeat(int count, uint8_t ch) {
                               static_cast<char>(ch)));
 }
 
-void WriteBar(int cells, uint8_t ch) {
-  WriteInTop(Repeat(cells, ch), kBarRow, kBarCol, SchemeAttr());
+void WriteBar(int cells, uint8_t ch, uint8_t attr) {
+  WriteInTop(Repeat(cells, ch), kBarRow, kBarCol, attr);
+}
+
+// The count's line: the text from the bar's first column, the time left
+// (where there is one) ending under the bar's last, blanks between in the
+// bar's colours.
+void WriteCountLine(const std::string& count, const std::string& left) {
+  std::string line = count;
+  const size_t room = kBarCells;
+  if (!left.empty() && line.size() + 2 + left.size() <= room)
+    line.append(room - line.size() - left.size(), ' ').append(left);
+  if (line.size() < room) line.append(room - line.size(), ' ');
+  WriteInTop(ShortStr(line), kCounterRow, kCounterCol, SchemeAttr());
 }
 
 }  // namespace
+
+uint8_t FilledBarAttr(uint8_t bar, uint8_t window) {
+  // Colours by their hue, bright or not: the three to keep away from.
+  const int bar_bg = (bar >> 4) & 7, bar_fg = bar & 7, window_bg = (window >> 4) & 7;
+  // Bright yellow, green, cyan, white, red, magenta, blue.
+  for (const int fg : {0x0E, 0x0A, 0x0B, 0x0F, 0x0C, 0x0D, 0x09}) {
+    const int hue = fg & 7;
+    if (hue != bar_bg && hue != bar_fg && hue != window_bg)
+      return static_cast<uint8_t>((bar & 0xF0) | fg);
+  }
+  return bar;  // not reached: three hues rule out three of seven
+}
+
+std::string ProgressCount(int32_t position, int32_t total) {
+  const int64_t whole = total > 0 ? total : 1;
+  const int64_t percent = std::clamp<int64_t>(int64_t{position} * 100 / whole, 0, 100);
+  return std::to_string(position) + " z " + std::to_string(total) + " (" +
+         std::to_string(percent) + "%)";
+}
+
+int64_t EstimatedLeftMs(int32_t position, int32_t total, int64_t elapsed_ms) {
+  if (position <= 0 || position >= total || elapsed_ms < 1000) return -1;
+  // 64-bit products: a total of 2^31 steps over days still fits.
+  return (int64_t{total} - position) * elapsed_ms / position;
+}
+
+std::string TimeLeftText(int64_t ms) {
+  const int64_t seconds = (std::max<int64_t>(ms, 0) + 999) / 1000;
+  const int64_t h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
+  std::string text = "zostalo ";
+  if (h > 0) text += std::to_string(h) + ":" + (m < 10 ? "0" : "");
+  text += std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec);
+  return text;
+}
 
 WaitWindow::WaitWindow() = default;
 
@@ -62,13 +106,14 @@ bool WaitWindow::InitAt(uint8_t x, uint8_t y, const ShortStr& title,
   position = 0;
   drawn_ = false;
   pending_ = false;
+  opened_at_ = platform::NowMs();
 
   window_->Draw();
   if (!title.Empty()) window_->WriteCentered(title, kTitleRow, SchemeAttr());
   ShortStr padded = message;
   while (padded.Length() < kMessageWidth) padded.Append(' ');
   WriteInTop(padded, kMessageRow, kMessageCol, SchemeAttr());
-  WriteBar(kBarCells, kEmptyBar);
+  WriteBar(kBarCells, kEmptyBar, SchemeAttr());
   HiddenCursor();
   return true;
 }
@@ -95,24 +140,35 @@ void WaitWindow::Step(int32_t d) {
   if (IdleHook != nullptr) IdleHook();
 }
 
-void WaitWindow::DrawProgress() {
-  pending_ = false;
+void WaitWindow::DrawBar() {
   // 64-bit product: a large total cannot overflow it.
   const int blocks = static_cast<int>(int64_t{position} * kBarCells / total);
-  WriteBar(blocks, kFilledBar);
+  WriteBar(blocks, kFilledBar, FilledBarAttr(SchemeAttr(), ColorScheme[0]));
+}
+
+void WaitWindow::DrawProgress() {
+  pending_ = false;
+  DrawBar();
   if (ShowStepCount) {
-    ShortStr count = IntStr(position);
-    ShortStr padded = Repeat(kCounterWidth - count.Length(), ' ');
-    padded.Append(count.View());
-    WriteInTop(padded, kCounterRow, kCounterCol, kCounterAttr);
+    const int64_t left =
+        EstimatedLeftMs(position, total, platform::NowMs() - opened_at_);
+    WriteCountLine(ProgressCount(position, total), left >= 0 ? TimeLeftText(left) : "");
   }
+}
+
+void WaitWindow::Show(int32_t p, const ShortStr& line) {
+  if (!window_) return;
+  position = std::clamp(p, 0, total);
+  pending_ = false;
+  DrawBar();
+  WriteCountLine(std::string(line.View()), "");
 }
 
 void WaitWindow::ResetBar() {
   if (!window_) return;
   if (pending_) DrawProgress();
   position = 0;
-  WriteBar(kBarCells, kClearedBar);
+  WriteBar(kBarCells, kClearedBar, SchemeAttr());
 }
 
 void WaitWindow::Done() {

@@ -123,6 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     args.insert(args.begin(), kData);
   if (LongRange(args)) return 0;
+  // A lock held for good and minutes to wait for it: the tries of every
+  // question's minutes, however fast the test clock, are no input's worth.
+  if (held >= 0 && ParseArguments([&] {
+                     std::vector<std::string> all = args;
+                     all.insert(all.begin(), "recdrop");
+                     return all;
+                   }()).wait_minutes > 0)
+    return 0;
 
   const std::string file = DataFile(records, extra);
   const Outcome one_pass = Run(file, args, RemovalMode::kOnePass, held);
@@ -130,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(one_pass == one_at_a_time);
   const int code = one_pass.exit_code;
-  Check(code == 0 || code == 1);
+  Check(code == 0 || code == 1 || code == platform::kExitNotAllRemoved);
   // Removals only take whole records away; nothing is written over.
   Check(one_pass.file.size() <= file.size());
   return 0;

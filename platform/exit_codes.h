@@ -36,6 +36,10 @@ enum ExitCode : int {
   // at the end): their lines and the command that removes them were
   // printed; nothing was changed.
   kExitDamagedFound = 7,
+  // --strict: the run ended normally, but a number asked for was not
+  // removed (its FALSE, or an error line that ended the list or stood
+  // for the tail's cut).
+  kExitNotAllRemoved = 8,
   // An operation kind unknown to the network retry loop.
   kExitUnknownRetryKind = 255,
 };

@@ -57,6 +57,14 @@ void PlainConsole::WriteReport(std::string_view utf8) {
   }
 }
 
+void PlainConsole::WriteErrorLine(std::string_view utf8) {
+  if (report_ == nullptr) {
+    Console::WriteErrorLine(utf8);
+    return;
+  }
+  WriteReport(utf8);
+}
+
 void PlainConsole::SetTerminal(ByteSink* terminal, LinesSeen lines_seen) {
   terminal_ = terminal;
   lines_seen_ = lines_seen;

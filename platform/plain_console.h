@@ -45,6 +45,8 @@ class PlainConsole : public Console {
   void Bell() override {}
   void WritePlain(std::string_view utf8) override;
   void WriteReport(std::string_view utf8) override;
+  // To the report sink, as a report goes; without one, to standard error.
+  void WriteErrorLine(std::string_view utf8) override;
   bool OutputFailed() const override { return out_->Failed(); }
   // Text in place of a window: to the terminal when there is one (see
   // SetTerminal), else to the report sink.

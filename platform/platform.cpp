@@ -39,10 +39,14 @@ void Console::PushCellsMarked(int offset, int count, const Cell* cells,
 
 bool Console::AskAsText(std::string_view prompt, KeyEntry* key) {
   if (!AsksAsText()) return false;
-  DiscardInput();
+  if (!prompt.empty()) DiscardInput();
   WriteAside(prompt);
   while (!PollKey(key)) Sleep(kAnswerPollMs);
   return true;
+}
+
+void Console::WriteErrorLine(std::string_view utf8) {
+  WriteStandardText(StandardStream::kError, utf8);
 }
 
 void Console::DiscardInput() {

@@ -204,6 +204,13 @@ class Console {
   // shows every window (the one written here).
   virtual bool AsksAsText() const { return false; }
 
+  // A line of the program's own for standard error, UTF-8 ending in "\n",
+  // whatever the console: the reason a run was refused, written after
+  // everything the console has written so far (a line of console text that
+  // is still open is ended first where both show in one place). The one
+  // written here writes it as it is with WriteStandardText.
+  virtual void WriteErrorLine(std::string_view utf8);
+
   // Text for the person at the terminal in place of a window: UTF-8 lines
   // written on the terminal, apart from the console text. They start on a
   // line of their own, never after an open line of console text; where the
@@ -216,10 +223,12 @@ class Console {
 
   // A question as text: throws away what was typed so far, writes the
   // prompt as WriteAside does (its last line left open for the answer) and
-  // waits for one key, however long that takes. False when no key can come
-  // (the terminal's input has ended). The one written here is false at
-  // once on a console that does not ask as text; on one that does, it
-  // looks at the key queue every kAnswerPollMs of the installed clock.
+  // waits for one key, however long that takes. An empty prompt waits for
+  // the next key of the question asked last (one that did not answer it),
+  // nothing thrown away. False when no key can come (the terminal's input
+  // has ended). The one written here is false at once on a console that
+  // does not ask as text; on one that does, it looks at the key queue
+  // every kAnswerPollMs of the installed clock.
   virtual bool AskAsText(std::string_view prompt, KeyEntry* key);
 
   // Keyboard queue, read without waiting.
@@ -470,6 +479,10 @@ void InstallHostBackends();
 // not all of it could be written.
 enum class StandardStream { kOutput, kError };
 bool WriteStandardStream(StandardStream stream, std::string_view cp852);
+// The same for UTF-8 text, a host text among it (a name as typed): bytes
+// as they are on Linux; on Windows UTF-16 to a console, code page 852 with
+// CR LF line ends to a file or a pipe.
+bool WriteStandardText(StandardStream stream, std::string_view utf8);
 // The lines on standard output; the exit code: kExitDone, or
 // kExitOutputLost when they could not be written whole, which is then said
 // on standard error as FinishConsoleOutput says it.

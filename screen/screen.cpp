@@ -329,19 +329,44 @@ void SetOutputRegion(int xl, int yl, int xh, int yh) {
   SetConsoleCursor(xl - 1, yl - 1);
 }
 
+namespace {
+
+// Whether the output region is the whole visible screen: console text
+// there moves the whole screen.
+bool RegionIsWholeScreen(const Region& r) {
+  return TargetIsVisible() && r.Left() == 0 && r.Top() == 0 &&
+         r.Right() == ScreenCols - 1 && r.Bottom() == ScreenRows - 1;
+}
+
+// The region's rows one up, its bottom row blank in TextAttr. Console text
+// that moves the whole screen scrolls the console with it, so that its
+// lines stay in the console's history. A screenful of them at most goes
+// out at a time: a row written before must reach the console before it
+// leaves the top.
+void ScrollRegionUp(const Region& r, bool whole_screen) {
+  if (whole_screen) {
+    if (scrolled_rows == ScreenRows) PushCellsOnly();
+    ++scrolled_rows;
+  }
+  int width = r.Right() - r.Left() + 1;
+  for (int row = r.Top(); row < r.Bottom(); ++row) {
+    long to = TargetOffset(row + 1, r.Left() + 1);
+    long from = to + TargetScreen.Cols;
+    if (from < 0 || from + width > TargetCount()) continue;
+    MoveCells(TargetScreen.Cells + from, TargetScreen.Cells + to, width);
+  }
+  FillRow(r.Bottom(), r.Left(), r.Right(), ' ', TextAttr);
+}
+
+}  // namespace
+
 void WriteRegionText(std::string_view text) {
   ScreenBatch batch;
   const Region r = OutputRegion;
   int x = 0, y = 0;
   ConsoleCursor(&x, &y);
 
-  // Console text that moves the whole screen scrolls the console with it,
-  // so that its lines stay in the console's history. A screenful of them at
-  // most goes out at a time: a row written by this call must reach the
-  // console before it leaves the top.
-  const bool whole_screen = TargetIsVisible() && r.Left() == 0 &&
-                            r.Top() == 0 && r.Right() == ScreenCols - 1 &&
-                            r.Bottom() == ScreenRows - 1;
+  const bool whole_screen = RegionIsWholeScreen(r);
   const bool was_writing_lines = writing_lines;
   writing_lines = whole_screen;
   auto line_feed = [&] {
@@ -349,18 +374,7 @@ void WriteRegionText(std::string_view text) {
       ++y;
       return;
     }
-    if (whole_screen) {
-      if (scrolled_rows == ScreenRows) PushCellsOnly();
-      ++scrolled_rows;
-    }
-    int width = r.Right() - r.Left() + 1;
-    for (int row = r.Top(); row < r.Bottom(); ++row) {
-      long to = TargetOffset(row + 1, r.Left() + 1);
-      long from = to + TargetScreen.Cols;
-      if (from < 0 || from + width > TargetCount()) continue;
-      MoveCells(TargetScreen.Cells + from, TargetScreen.Cells + to, width);
-    }
-    FillRow(r.Bottom(), r.Left(), r.Right(), ' ', TextAttr);
+    ScrollRegionUp(r, whole_screen);
   };
 
   for (char byte : text) {
@@ -385,6 +399,20 @@ void WriteRegionText(std::string_view text) {
         }
     }
   }
+  writing_lines = was_writing_lines;
+  SetConsoleCursor(x, y);
+}
+
+void LiftLinesAbove(int row) {
+  const Region r = OutputRegion;
+  if (!RegionIsWholeScreen(r)) return;
+  ScreenBatch batch;
+  int x = 0, y = 0;
+  ConsoleCursor(&x, &y);
+  if (y < row - 1) return;
+  const bool was_writing_lines = writing_lines;
+  writing_lines = true;
+  for (; y >= row - 1 && y > r.Top(); --y) ScrollRegionUp(r, true);
   writing_lines = was_writing_lines;
   SetConsoleCursor(x, y);
 }

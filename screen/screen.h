@@ -173,6 +173,13 @@ void SetOutputRegion(int xl, int yl, int xh, int yh);
 // written and the cursor advances, wrapping after the region's right
 // column.
 void WriteRegionText(std::string_view text);
+// When the cursor of console text stands on the given row (1-based) or
+// below it, the lines move up as a line feed at the bottom row moves them
+// (the console scrolls with them) until it stands on the row above, at
+// its column: a window over that row then leaves the line the text is on
+// in view, and the next line feed of the text moves nothing. Nothing
+// happens while the output region is not the whole screen.
+void LiftLinesAbove(int row);
 // Cursor in region coordinates (1-based); positions outside the region or
 // with a 0 are ignored.
 void GotoXY(int col, int row);

@@ -8,18 +8,29 @@
 #
 #   ctest-rerun.sh BUILD_DIR [ctest options: --timeout, -R, -E, ...]
 #   RD_JOBS   tests at once in the first run (default: the number of cores)
+#
+# With RD_TALLY set, the counts of the run are added to that file
+# (scripts/tally.sh): a test that passed alone counts as passed.
 set -uo pipefail
+. "$(dirname "$0")/tally.sh"
 dir=$1
 shift
 jobs=${RD_JOBS:-$(nproc)}
 failed_log=$dir/Testing/Temporary/LastTestsFailed.log
-rm -f "$failed_log"
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" && exit 0
+junit=$(cd "$dir" && pwd)/Testing/Temporary/ctest-rerun.xml
+rm -f "$failed_log" "$junit"
+if ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$junit" "$@"; then
+  read -r tests failures skipped < <(junit_counts "$junit")
+  tally_add "$dir" $((tests - skipped)) 0 "$skipped"
+  exit 0
+fi
 
 if [ ! -s "$failed_log" ]; then
   echo "ctest-rerun: ctest failed in $dir before any test did"
+  tally_add "$dir" 0 0 0 "ctest failed before any test ran"
   exit 1
 fi
+read -r tests failures skipped < <(junit_counts "$junit")
 mapfile -t first < <(cut -d: -f2- "$failed_log")
 echo "ctest-rerun: ${#first[@]} failed in the parallel run of $dir; each runs again alone: ${first[*]}"
 again=()
@@ -32,6 +43,7 @@ for t in "${first[@]}"; do
     again+=("$t")
   fi
 done
+tally_add "$dir" $((tests - skipped - ${#again[@]})) ${#again[@]} "$skipped"
 if [ ${#again[@]} -gt 0 ]; then
   echo "ctest-rerun: FAILED in $dir: ${again[*]}"
   exit 1

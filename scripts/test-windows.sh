@@ -5,9 +5,11 @@
 # build-win32/ (unit tests and the end-to-end table under wine's 32-bit
 # side, where it is installed). Each build has a wine prefix of its own in
 # its folder and one wine server for the whole run. First, the program
-# alone is built as a user without wine would build it.
+# alone is built as a user without wine would build it. With RD_TALLY set,
+# each suite's counts are added to that file (scripts/tally.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/tally.sh
 start=$(date +%s)
 jobs=${RD_JOBS:-$(nproc)}
 export WINEDEBUG=-all
@@ -57,15 +59,26 @@ prefix_for() {  # BUILD_DIR
 # its own (wine now and then ends a program before its first line under
 # load, or fails to start it, saying only "Application could not be
 # started" / "ShellExecuteEx failed") that it was wine's start.
-run_tests() {  # BUILD_DIR CTEST_ARGS...
-  local dir=$1
-  shift
+run_tests() {  # NAME BUILD_DIR CTEST_ARGS...
+  local suite=$1 dir=$2
+  shift 2
   local rc=0
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@" || rc=$?
-  [ "$rc" = 0 ] && return 0
+  local junit=$PWD/$dir/Testing/Temporary/test-windows.xml
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 \
+    --output-junit "$junit" "$@" || rc=$?
+  local tests=0 failures=0 skipped=0
+  [ -f "$junit" ] && read -r tests failures skipped < <(junit_counts "$junit")
+  if [ "$rc" = 0 ]; then
+    tally_add "$suite" $((tests - skipped)) 0 "$skipped"
+    return 0
+  fi
   local failed=$dir/Testing/Temporary/LastTestsFailed.log
   local log=$dir/Testing/Temporary/LastTest.log
-  [ -f "$failed" ] || return "$rc"
+  if [ ! -f "$failed" ]; then
+    tally_add "$suite" 0 0 0 "ctest failed before any test ran"
+    return "$rc"
+  fi
   local name kind names=() kinds=() real=()
   while IFS= read -r name; do
     name=${name#*:}
@@ -96,6 +109,7 @@ run_tests() {  # BUILD_DIR CTEST_ARGS...
       real+=("$name")
     fi
   done
+  tally_add "$suite" $((tests - skipped - ${#real[@]})) ${#real[@]} "$skipped"
   [ ${#real[@]} = 0 ]
 }
 
@@ -104,12 +118,12 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 prefix_for build-win
 trap 'rm -rf "$userbin"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 cmake --build build-win -j "$jobs"
-run_tests build-win
+run_tests build-win build-win
 # The Windows console in a tmux pane: tests of the Linux build (build/)
 # that run this build's programs under wine.
 if [ -f build/CTestTestfile.cmake ]; then
   export RD_WIN_BUILD=$PWD/build-win
-  run_tests build -R '^Wine'
+  run_tests "build (Wine)" build -R '^Wine'
   unset RD_WIN_BUILD
 fi
 wineserver -k </dev/null >/dev/null 2>&1 || true
@@ -120,17 +134,19 @@ echo "test-windows: 64-bit: $(($(date +%s) - start)) s"
 start32=$(date +%s)
 if ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
   echo "test-windows: SKIPPED the 32-bit build: no i686-w64-mingw32-g++-posix"
+  tally_add build-win32 0 0 0 "not built: no i686-w64-mingw32-g++-posix"
 elif [ ! -x /usr/lib/wine/wine ]; then
   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
   cmake --build build-win32 -j "$jobs" >/dev/null
   echo "test-windows: built build-win32/recdrop.exe; SKIPPED its tests: no 32-bit wine (wine32)"
+  tally_add build-win32 0 0 0 "its tests did not run: no 32-bit wine (wine32)"
 else
   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
   prefix_for build-win32
   cmake --build build-win32 -j "$jobs"
-  run_tests build-win32
+  run_tests build-win32 build-win32
   wineserver -k </dev/null >/dev/null 2>&1 || true
 fi
 echo "test-windows: 32-bit: $(($(date +%s) - start32)) s"

@@ -71,7 +71,8 @@ Console& MakeHostConsole() {
   // lines and the reports.
   const bool out_is_terminal = isatty(STDOUT_FILENO) != 0;
   const int tty = OpenTerminal();
-  const bool cells = tty >= 0 && CanAddressCursor(getenv("TERM"));
+  const TermCaps caps = ReadTermCaps(getenv("TERM"));
+  const bool cells = tty >= 0 && caps.address_cursor;
   if (!cells || !out_is_terminal) {
     // A reader that went away (the end of a pipe closed) must not end the
     // run between two removals: the write fails, the run goes on, and the
@@ -103,6 +104,8 @@ Console& MakeHostConsole() {
       StandardOutputSeen());
   GlyphTable glyphs;
   if (LocaleGlyphs(&glyphs)) term->SetGlyphs(glyphs);
+  // A terminal without colours gets attributes alone.
+  term->SetColors(caps.colors);
   term->TakeOver(out_fd);
   return *term;
 }

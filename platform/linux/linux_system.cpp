@@ -100,9 +100,12 @@ std::string ProgramFileName(const char* argv0) {
 // A reader that went away makes the write fail, as it does for the plain
 // console's lines, rather than end the program.
 bool WriteStandardStream(StandardStream stream, std::string_view cp852) {
+  return WriteStandardText(stream, Cp852ToUtf8(cp852));
+}
+
+bool WriteStandardText(StandardStream stream, std::string_view utf8) {
   signal(SIGPIPE, SIG_IGN);
   const int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
-  const std::string utf8 = Cp852ToUtf8(cp852);
   const char* p = utf8.data();
   size_t left = utf8.size();
   while (left > 0) {

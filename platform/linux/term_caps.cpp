@@ -67,19 +67,26 @@ std::vector<std::string> TerminfoFiles(std::string_view term,
   return files;
 }
 
-bool CanAddressCursor(const char* term) {
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
-    return false;
-  if (std::strchr(term, '/') != nullptr) return true;
-  if (!SafeToRead(TerminfoFiles(term, PlacesFromEnvironment()))) return true;
+TermCaps ReadTermCaps(const char* term) {
+  TermCaps caps;
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    caps.address_cursor = false;
+    return caps;
+  }
+  if (std::strchr(term, '/') != nullptr) return caps;
+  if (!SafeToRead(TerminfoFiles(term, PlacesFromEnvironment()))) return caps;
   int status = 0;
   // The entry alone: the library's own idea of the size is not asked for.
-  if (setupterm(term, STDOUT_FILENO, &status) != 0) return true;
+  if (setupterm(term, STDOUT_FILENO, &status) != 0) return caps;
   char* cup = tigetstr(const_cast<char*>("cup"));
-  const bool can = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  caps.address_cursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  // -1 when the entry has no colours, -2 when it is no number there.
+  caps.colors = tigetnum(const_cast<char*>("colors")) >= 8;
   del_curterm(cur_term);
   cur_term = nullptr;
-  return can;
+  return caps;
 }
+
+bool CanAddressCursor(const char* term) { return ReadTermCaps(term).address_cursor; }
 
 }  // namespace platform

@@ -28,10 +28,23 @@ TerminfoPlaces PlacesFromEnvironment();
 std::vector<std::string> TerminfoFiles(std::string_view term,
                                        const TerminfoPlaces& places);
 
-// Whether the terminal can put the cursor at a cell: false for "dumb", for
-// an empty or unset TERM and for an entry without cursor addressing (cup).
-// A terminal whose entry cannot be found or read safely is taken for one
-// that can (terminals of today all can).
+// What the terminal can do that the program asks about.
+struct TermCaps {
+  // It can put the cursor at a cell: false for "dumb", for an empty or
+  // unset TERM and for an entry without cursor addressing (cup).
+  bool address_cursor = true;
+  // It shows at least the 8 colours of the text palette (the entry's
+  // colors): false for a monochrome terminal (xterm-mono, vt100).
+  bool colors = true;
+};
+
+// The capabilities of TERM's entry, read once. A terminal whose entry
+// cannot be found or read safely is taken for one that can do both
+// (terminals of today all can); a name with a folder in it is no entry's
+// name and is taken so too.
+TermCaps ReadTermCaps(const char* term);
+
+// ReadTermCaps(term).address_cursor.
 bool CanAddressCursor(const char* term);
 
 }  // namespace platform

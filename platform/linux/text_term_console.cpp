@@ -25,10 +25,14 @@ bool TextTermConsole::AskAsText(std::string_view prompt, KeyEntry* key) {
   }
   TakeTerminalModes();
   // What was typed before the question answers nothing: the terminal's
-  // queue (a line not yet ended among it) and the decoder's go.
-  tcflush(tty_fd_, TCIFLUSH);
-  bool open = ReadInput();
-  keys_.Discard(NowMs());
+  // queue (a line not yet ended among it) and the decoder's go. The next
+  // key of a question asked already keeps what came after its last one.
+  bool open = true;
+  if (!prompt.empty()) {
+    tcflush(tty_fd_, TCIFLUSH);
+    open = ReadInput();
+    keys_.Discard(NowMs());
+  }
   // Ended while it waits, the run leaves the shell a line of its own.
   KeepReturnBytes("\r\n");
   WriteAside(prompt);

@@ -36,6 +36,8 @@ class VtConsole : public Console {
   void SetGlyphs(const std::array<std::string, 256>& glyphs) {
     writer_.SetGlyphs(glyphs);
   }
+  // Whether the terminal shows colours (VtWriter::SetColors).
+  void SetColors(bool colors) { writer_.SetColors(colors); }
   // What puts the terminal back (VtWriter::RestoreBytes).
   std::string RestoreBytes() const { return writer_.RestoreBytes(); }
 

@@ -43,6 +43,33 @@ void AppendSgr(std::string& out, uint8_t attr, bool own) {
   out += 'm';
 }
 
+namespace {
+
+// What a terminal without colours shows an attribute by: 1 bold, 2 reverse.
+int MonoRendition(uint8_t attr) {
+  const bool background = (attr & 0xF0) != 0;
+  const bool bright = (attr & 0x08) != 0;
+  return (bright ? 1 : 0) | (background ? 2 : 0);
+}
+
+}  // namespace
+
+void AppendMonoSgr(std::string& out, uint8_t attr) {
+  switch (MonoRendition(attr)) {
+    case 1:
+      out += "\x1b[0;1m";
+      break;
+    case 2:
+      out += "\x1b[0;7m";
+      break;
+    case 3:
+      out += "\x1b[0;1;7m";
+      break;
+    default:
+      out += "\x1b[0m";
+  }
+}
+
 void AppendCup(std::string& out, int col, int row) {
   out += "\x1b[";
   AppendNumber(out, row + 1);
@@ -95,6 +122,18 @@ VtWriter::VtWriter(int cols, int rows, ByteSink* sink)
 
 void VtWriter::SetGlyphs(const std::array<std::string, 256>& glyphs) {
   glyphs_ = glyphs;
+}
+
+int VtWriter::Rendition(uint8_t attr, bool own) const {
+  if (!colors_) return 0x200 | (attr == kDefaultAttr && own ? 0 : MonoRendition(attr));
+  return attr == 0x07 && !own ? 0x107 : attr;
+}
+
+void VtWriter::AppendAttr(std::string& out, uint8_t attr, bool own) const {
+  if (colors_)
+    AppendSgr(out, attr, own);
+  else
+    AppendMonoSgr(out, attr);
 }
 
 void VtWriter::StartLines(int col, int row) {
@@ -224,9 +263,9 @@ void VtWriter::ScrollUp(int rows) {
   if (rows <= 0) return;
   if (screen_) {
     AppendCup(held_, 0, term_rows_ - 1);
-    if (term_.attr != 0x07) {
-      AppendSgr(held_, 0x07);
-      term_.attr = 0x07;
+    if (term_.attr != Rendition(kDefaultAttr, true)) {
+      AppendAttr(held_, kDefaultAttr, true);
+      term_.attr = Rendition(kDefaultAttr, true);
     }
     held_.append(static_cast<size_t>(rows), '\n');
     term_.col = 0;
@@ -295,7 +334,7 @@ void VtWriter::AppendScreen(std::string& out) {
   term_ = TermState{};
   out += kMouseOn;
   out += "\x1b[0m\x1b[2J";
-  term_.attr = kDefaultAttr;
+  term_.attr = Rendition(kDefaultAttr, true);
   // The erased screen is blank in the default colours: only the cells that
   // are not need sending.
   const std::vector<Cell> cells = shown_;
@@ -338,7 +377,7 @@ void VtWriter::AppendCells(std::string& out, int offset, int count,
     if (term_.col != col || term_.row != row) AppendMoveTo(out, col, row);
     const int rendition = Rendition(c.attr, o != 0);
     if (term_.attr != rendition) {
-      AppendSgr(out, c.attr, o != 0);
+      AppendAttr(out, c.attr, o != 0);
       term_.attr = rendition;
     }
     out += glyphs_[c.ch];

@@ -43,6 +43,15 @@ constexpr uint8_t kDefaultAttr = 0x07;
 // on any background.
 void AppendSgr(std::string& out, uint8_t attr, bool own = true);
 
+// The SGR sequence that shows an attribute byte on a terminal without
+// colours (fewer than 8 in its terminfo entry), by attributes alone: a
+// background (bits 4-7 not all 0) in reverse video, a bright foreground
+// bold, both together bold reverse, anything else the terminal's normal
+// text. So a button's face, the status line and a focused button's arrows
+// stand out of a box's text, and the filled cells of a bar (bright on the
+// bar's background) out of its empty ones.
+void AppendMonoSgr(std::string& out, uint8_t attr);
+
 // Appends the cursor move to a 0-based cell (CUP, 1-based on the wire).
 void AppendCup(std::string& out, int col, int row);
 
@@ -74,6 +83,11 @@ class VtWriter {
   // The bytes that show each character of a cell on this terminal: UTF-8
   // unless another table is set (for a terminal in another character set).
   void SetGlyphs(const std::array<std::string, 256>& glyphs);
+
+  // Whether the terminal shows colours (as at start) or attributes alone
+  // (AppendMonoSgr): then no colour sequence is ever sent.
+  void SetColors(bool colors) { colors_ = colors; }
+  bool Colors() const { return colors_; }
 
   // Starts as a line tool with the terminal's cursor at col, row (0-based):
   // nothing is sent. The cells are blank (what the terminal shows is not
@@ -181,10 +195,10 @@ class VtWriter {
   void AppendCells(std::string& out, int offset, int count, const Cell* cells,
                    const uint8_t* own, bool force);
   // The rendition of a cell: its attribute, 0x107 for grey on black that a
-  // window drew.
-  static int Rendition(uint8_t attr, bool own) {
-    return attr == 0x07 && !own ? 0x107 : attr;
-  }
+  // window drew; without colours 0x200 and the attributes that show it.
+  int Rendition(uint8_t attr, bool own) const;
+  // Appends the SGR of a cell's attribute, as the terminal shows it.
+  void AppendAttr(std::string& out, uint8_t attr, bool own) const;
   // Appends what takes the terminal's cursor to a cell before cells go out.
   void AppendMoveTo(std::string& out, int col, int row);
   // Appends what makes the terminal's cursor show the layer's cursor.
@@ -202,6 +216,7 @@ class VtWriter {
   std::vector<Cell> shown_;
   std::vector<uint8_t> shown_own_;  // 1 where a shown cell is the console's
   std::array<std::string, 256> glyphs_;
+  bool colors_ = true;        // the terminal shows colours
   bool screen_ = false;       // the cells shown on the alternate screen
   int line_col_ = 0;          // the column the lines' text has reached
   std::string held_lines_;    // lines written while the screen is shown

@@ -31,11 +31,15 @@ Console& MakeHostConsole() {
 }  // namespace
 
 bool WriteStandardStream(StandardStream stream, std::string_view cp852) {
+  return WriteStandardText(stream, Cp852ToUtf8(cp852));
+}
+
+bool WriteStandardText(StandardStream stream, std::string_view utf8) {
   // A console gets the text through its own text call, a file or a pipe
   // code page 852 bytes with CR LF line ends.
   const std::unique_ptr<ByteSink> sink(NewStreamSink(GetStdHandle(
       stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)));
-  sink->Write(Cp852ToUtf8(cp852));
+  sink->Write(utf8);
   return !sink->Failed();
 }
 

@@ -3,13 +3,16 @@
 # of scripts/package.sh (build-deb/):
 # - the man page, with the version and the release date filled in, renders
 #   without a warning in groff (the devices man uses) and in mandoc
-#   (-Tlint), and both show its Polish letters;
+#   (-Tlint), and both show its Polish letters; so does the Polish page
+#   (UTF-8, read through groff's preconv as man reads it), which has as
+#   many sections as the English one and the same exit statuses;
 # - `cmake --install` puts the program, the man page, the README and the
 #   licence under a prefix, nothing else;
 # - the .deb passes lintian (--fail-on error,warning, and no hardening tag
 #   even at --pedantic), holds the licence in a machine-readable copyright
 #   file and the changelog of its version, installs with dpkg, after which
-#   recdrop runs from PATH and man shows its page.
+#   recdrop runs from PATH and man shows its page, and man -L pl the Polish
+#   one from usr/share/man/pl/man1/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
@@ -35,6 +38,7 @@ version=$(dpkg-deb -f "$deb" Version)
 release_date=$(sed -nE 's/^ -- .*, ([0-9]+) ([A-Z][a-z]+) ([0-9]{4}) .*/\1 \2 \3/p' cmake/debian-changelog |
                head -1 | xargs -I{} date -u -d {} +%F)
 page=build-deb/man/recdrop.1
+page_pl=build-deb/man/pl/recdrop.1
 
 # The man page.
 [ "$(sed -n 's/^\.TH //p' "$page")" = "RECDROP 1 $release_date \"recdrop $version\" \"User Commands\"" ] ||
@@ -60,14 +64,36 @@ for render in "mandoc -Tutf8" "groff -man -Tutf8" "mandoc -Tascii" "groff -man -
     grep -qF "$w" <<<"$text" || fail "$render does not show \"$w\""
   done
 done
-# EXIT STATUS lists the codes of the program's table, no more, no fewer.
+# The Polish page: the same checks, through preconv (-k) as man reads a
+# page in UTF-8; its heading as the English one's but for its section name.
+[ "$(sed -n 's/^\.TH //p' "$page_pl")" = "RECDROP 1 $release_date \"recdrop $version\" \"Polecenia użytkownika\"" ] ||
+  fail "the Polish man page's heading is $(grep '^\.TH' "$page_pl")"
+for dev in "" utf8 latin1 ascii; do
+  warnings=$(groff -k -man ${dev:+-T$dev} -ww -z "$page_pl" 2>&1)
+  [ -z "$warnings" ] || fail "groff ${dev:-default device}, Polish page: $warnings"
+done
+warnings=$(mandoc -Tlint "$page_pl" 2>&1) || fail "mandoc -Tlint, Polish page: $warnings"
+[ -z "$warnings" ] || fail "mandoc -Tlint, Polish page: $warnings"
+for render in "mandoc -Tutf8" "groff -k -man -Tutf8"; do
+  text=$($render "$page_pl" 2>/dev/null | plain)
+  for w in "SKŁADNIA" "DOSTĘP BLOKOWANY SIECIOWO" "Usunięcia nie można cofnąć" "--czekaj"; do
+    grep -qF -- "$w" <<<"$text" || fail "$render does not show \"$w\" on the Polish page"
+  done
+done
+[ "$(grep -c '^\.SH' "$page_pl")" = "$(grep -c '^\.SH' "$page")" ] &&
+  [ "$(grep -c '^\.SS' "$page_pl")" = "$(grep -c '^\.SS' "$page")" ] ||
+  fail "the Polish page has $(grep -c '^\.SH' "$page_pl") sections, the English one $(grep -c '^\.SH' "$page")"
+# EXIT STATUS (KOD WYJŚCIA) lists the codes of the program's table, no
+# more, no fewer, on both pages.
 codes_table=platform/exit_codes.h
 if [ -f "$codes_table" ]; then
   in_table=$(sed -nE 's/^ *kExit[A-Za-z]+ *= *([0-9]+),?.*/\1/p' "$codes_table" | sort -nu | xargs)
-  in_page=$(awk '/^\.SH/ { in_section = ($0 == ".SH EXIT STATUS") }
-                 in_section && prev == ".TP" { print $2 } { prev = $1 }' "$page" | sort -n | xargs)
-  [ "$in_table" = "$in_page" ] ||
-    fail "EXIT STATUS of the man page lists $in_page; $codes_table has $in_table"
+  for p in "$page:EXIT STATUS" "$page_pl:KOD WYJŚCIA"; do
+    in_page=$(awk -v h=".SH ${p#*:}" '/^\.SH/ { in_section = ($0 == h) }
+                   in_section && prev == ".TP" { print $2 } { prev = $1 }' "${p%%:*}" | sort -n | xargs)
+    [ "$in_table" = "$in_page" ] ||
+      fail "${p#*:} of ${p%%:*} lists $in_page; $codes_table has $in_table"
+  done
 else
   echo "30-package: no $codes_table: the man page's exit statuses are not compared with it"
 fi
@@ -89,9 +115,11 @@ files=$(cd "$tmp/prefix" && find . ! -type d | sort)
 expected='./bin/recdrop
 ./share/doc/recdrop/LICENSE
 ./share/doc/recdrop/README.md
-./share/man/man1/recdrop.1'
+./share/man/man1/recdrop.1
+./share/man/pl/man1/recdrop.1'
 [ "$files" = "$expected" ] || fail "cmake --install put in place:"$'\n'"$files"
 cmp -s "$page" "$tmp/prefix/share/man/man1/recdrop.1" || fail "the installed man page is not the configured one"
+cmp -s "$page_pl" "$tmp/prefix/share/man/pl/man1/recdrop.1" || fail "the installed Polish page is not the configured one"
 
 # The package.
 lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $lintian_out"
@@ -112,8 +140,11 @@ grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright" 
 [ "$(zcat "$doc/changelog.gz" | head -1 | cut -d' ' -f1-2)" = "recdrop ($version)" ] ||
   fail "changelog.gz does not start with version $version: $(zcat "$doc/changelog.gz" | head -1)"
 
+dpkg-deb -c "$deb" | grep -q ' \./usr/share/man/pl/man1/recdrop\.1\.gz$' ||
+  fail "the package holds no usr/share/man/pl/man1/recdrop.1.gz"
 # Some images leave man pages out of every package; this one is the point.
-out=$(dpkg_waiting -i --path-include='/usr/share/man/man1/recdrop.1*' "$deb") ||
+out=$(dpkg_waiting -i --path-include='/usr/share/man/man1/recdrop.1*' \
+                      --path-include='/usr/share/man/pl/man1/recdrop.1*' "$deb") ||
   fail "dpkg -i: $out"
 [ "$(command -v recdrop)" = /usr/bin/recdrop ] || fail "recdrop on PATH is $(command -v recdrop)"
 [ "$(recdrop --version </dev/null)" = "recdrop $version" ] || fail "recdrop --version: $(recdrop --version)"
@@ -122,4 +153,10 @@ shown=$(MANWIDTH=80 man -P cat recdrop 2>/dev/null | plain)
 for words in "SHARED DRIVES" "recdrop $version" "Copyright"; do
   grep -qF "$words" <<<"$shown" || fail "man recdrop does not show \"$words\""
 done
-echo "30-package: $(basename "$deb") passes lintian, installs and runs from PATH; man shows its page"
+[ "$(man -L pl -w recdrop)" = /usr/share/man/pl/man1/recdrop.1.gz ] ||
+  fail "man -L pl -w recdrop: $(man -L pl -w recdrop)"
+shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -L pl -P cat recdrop 2>/dev/null | plain)
+for words in "DYSKI SIECIOWE" "recdrop $version" "SKŁADNIA"; do
+  grep -qF "$words" <<<"$shown" || fail "man -L pl recdrop does not show \"$words\""
+done
+echo "30-package: $(basename "$deb") passes lintian, installs and runs from PATH; man shows its page, man -L pl the Polish one"

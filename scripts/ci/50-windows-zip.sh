@@ -72,7 +72,9 @@ check_zip() {  # BUILD_DIR TOOLCHAIN SUFFIX OBJDUMP_FORMAT
   grep -q "winpthreads" "$dir/INNE-LICENCJE.TXT" || fail "$name: no winpthreads notice"
   local want
   for want in "${said_lines[@]}" 'recdrop.exe 2019W417.3 $C' "'\$C'" "kolory.qz" "LICENSE.TXT" \
-              "INNE-LICENCJE.TXT" "Nacisnij dowolny klawisz..."; do
+              "INNE-LICENCJE.TXT" "Nacisnij dowolny klawisz..." 'pushd \\serwer\' \
+              '"D:\Dane KPR\2019\2019W417.3"' "--czekaj" "--strict" "FALSE" \
+              "recdrop: 2019W417.4: nie ma takiego pliku"; do
     grep -qF -- "$want" "$guide" || fail "$name: PRZECZYTAJ.TXT does not say: $want"
   done
 

@@ -14,6 +14,8 @@
 #include "app/startup.h"
 #include "dialogs/msgbox.h"
 #include "platform/pc_keys.h"
+#include "screen/console_text.h"
+#include "screen/screen.h"
 #include "settings/colors.h"
 #include "tests/recfile/engine_fixture.h"
 
@@ -37,10 +39,12 @@ constexpr uint16_t kKeyT = 0x1474;
 class DialogPortTest : public recfile_test::EngineTest {
  protected:
   void SetUp() override {
+    ResetPorts();
     StartUp("recdrop");
     SetPort(&ConsolePort());
     ASSERT_TRUE(CurrentPort().Watched());
   }
+  void TearDown() override { ResetPorts(); }
 
   std::vector<Cell> Screen() const {
     std::vector<Cell> cells;
@@ -115,6 +119,72 @@ TEST_F(DialogPortTest, AReportIsTheErrorBoxWithOK) {
   EXPECT_EQ(host.console.KeysLeft(), 0u);
 }
 
+// The box names what it asks about: the data file and the records of the
+// removal under way, as its title, the question's own words as they are;
+// with nothing named, the information box's title. A name too long for
+// the box's frame keeps its end.
+TEST_F(DialogPortTest, TheQuestionsTitleNamesTheFileAndTheRecords) {
+  struct Case {
+    std::string file, records;
+    std::string title;  // as the frame's top line shows it
+  };
+  const Case cases[] = {
+      {"2019W417.3", "nr 5", " 2019W417.3, nr 5 "},
+      {"/mnt/ksiegi/2019W417.3", "nr 3-5", " /mnt/ksiegi/2019W417.3, nr 3-5 "},
+      {"/mnt/ksiegowosc/klienci/2019/2019W417.3", "nr 13 i dalsze",
+       " .../2019/2019W417.3, nr 13 i dalsze "},
+      {"2019W417.3", "", " 2019W417.3 "},
+      {"", "", " Informacja "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    AskAbout(c.file, c.records);
+    std::vector<Cell> expected;
+    ASSERT_EQ(Answered(platform::kKeyEnter, &expected, [&] {
+                return MessageBox(ShortStr(c.title + '\x07' + kQuestion.Str()), 0x0302);
+              }),
+              CmdYes);
+    std::vector<Cell> shown;
+    EXPECT_TRUE(Answered(platform::kKeyEnter, &shown, [] { return CurrentPort().AskToWait(kQuestion); }));
+    EXPECT_EQ(shown, expected);
+    std::string top;
+    for (int col = 0; col < 40; ++col) top.push_back(static_cast<char>(shown[static_cast<size_t>(col)].ch));
+    EXPECT_NE(top.find(c.title), std::string::npos) << top;
+    EXPECT_LE(c.title.size(), 38u);
+  }
+}
+
+// With the console lines at the bottom of the screen, the status line of
+// the box would cover the line of the number asked about: the lines move
+// up one row first, and that line stands in view above the status line
+// while the box is up; the next line goes on below it.
+TEST_F(DialogPortTest, TheLineAskedAboutStaysAboveTheStatusLine) {
+  for (int n = 1; n <= 24; ++n) ConsoleWriteLn("linia " + std::to_string(n));
+  ConsoleWrite("Nr :26 ");
+  ASSERT_EQ(WhereYAbs(), 25);
+  std::vector<Cell> shown;
+  host.console.QueueKey(kKeyN, 0x20, host.clock.NowMs() + 100);
+  host.clock.on_sleep = [&](int64_t) {
+    if (shown.empty()) shown = Screen();
+  };
+  EXPECT_FALSE(CurrentPort().AskToWait(kQuestion));
+  host.clock.on_sleep = nullptr;
+  const auto row = [&](const std::vector<Cell>& cells, int r) {
+    std::string text;
+    for (int col = 0; col < 80; ++col) text.push_back(static_cast<char>(cells[static_cast<size_t>(r * 80 + col)].ch));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(row(shown, 23), "Nr :26");
+  EXPECT_EQ(row(shown, 24).substr(0, 3), " ?\xB3");
+  EXPECT_EQ(row(shown, 0), "linia 2");
+  ConsoleWriteLn("FALSE");
+  ConsoleWriteLn("Koniec usuwania");
+  EXPECT_EQ(row(Screen(), 22), "Nr :26 FALSE");
+  EXPECT_EQ(row(Screen(), 23), "Koniec usuwania");
+  EXPECT_EQ(row(Screen(), 0), "linia 3");
+}
+
 // The wait window over the moves of a removal.
 
 // Up to four moves no wait window is shown, so nothing is drawn.
@@ -138,7 +208,8 @@ struct WindowAtWrites {
       const platform::testing::FakeConsole& con = host.console;
       messages.push_back(con.RowText(9, 22, 32));
       bars.push_back(con.RowText(11, 20, 35));
-      counters.push_back(con.RowText(13, 20, 8));
+      const std::string line = con.RowText(13, 20, 35);
+      counters.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
       host.clock.Advance(100);
     };
   }
@@ -170,7 +241,8 @@ TEST_F(DialogPortTest, FiveMovesOrMoreShowTheWaitWindow) {
     EXPECT_EQ(w.messages[step - 1], std::string("Usuwanie...").append(21, ' '));
     EXPECT_EQ(w.bars[step - 1],
               std::string(blocks, '\xDB') + std::string(35 - blocks, '\xB0'));
-    EXPECT_EQ(w.counters[step - 1], "       " + std::to_string(done));
+    EXPECT_EQ(w.counters[step - 1],
+              std::to_string(done) + " z 4 (" + std::to_string(done * 25) + "%)");
   }
   EXPECT_EQ(Screen(), before);
 }
@@ -189,9 +261,8 @@ TEST_F(DialogPortTest, APassShowsOneWaitWindowForAllItsMoves) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(12, {1, 4, 8}));
   // Each step before its block, the last one held at the total.
   ASSERT_GE(w.counters.size(), 4u);
-  EXPECT_EQ(w.counters.front(), "       1");
-  EXPECT_EQ(w.counters.back(), "       7");
-  EXPECT_TRUE(std::is_sorted(w.counters.begin(), w.counters.end()));
+  EXPECT_EQ(w.counters.front(), "1 z 7 (14%)");
+  EXPECT_EQ(w.counters.back(), "7 z 7 (100%)");
   EXPECT_EQ(w.bars.back(), std::string(35, '\xDB'));
   EXPECT_EQ(Screen(), before);
 }
@@ -208,6 +279,7 @@ class DialogPortWaitTest : public DialogPortTest {
   void TearDown() override {
     host.clock.on_sleep = nullptr;
     file.Close();
+    DialogPortTest::TearDown();
   }
 
   RecordFile file;
@@ -275,10 +347,76 @@ TEST_F(DialogPortWaitTest, KeysTypedDuringTheTriesAreThrownAway) {
   EXPECT_TRUE(file.UnlockAllIfLocked());
 }
 
+// --czekaj: a lock let go after 10 s is taken without the question, the
+// wait window showing the file and the records, the time of the wait in
+// its bar and what is left of it under the bar; gone once the lock is had,
+// the screen as it was.
+TEST_F(DialogPortWaitTest, WaitingForMinutesTakesALockLetGoWithoutAsking) {
+  const std::vector<Cell> before = Screen();
+  AskAbout("2019W417.3", "nr 5");
+  WaitForLocks(1);
+  struct Seen {
+    std::string title, message, count, bar;
+  };
+  std::vector<Seen> seen;
+  host.clock.on_sleep = [&](int64_t now) {
+    if (now % 1000 == 0)
+      seen.push_back({host.console.RowText(7, 18, 39), host.console.RowText(9, 22, 32),
+                      host.console.RowText(13, 20, 35), host.console.RowText(11, 20, 35)});
+    if (now == 10000) other->UnlockWholeFile();
+  };
+  ASSERT_TRUE(file.LockAllWaiting(WaitAsk));
+  EXPECT_EQ(Screen(), before);
+  ASSERT_GE(seen.size(), 9u);
+  // At 5 s: the question of the third series, at 4.35 s from the first
+  // try, showed what is left of the minute.
+  const Seen& at5 = seen[4];
+  EXPECT_NE(at5.title.find(" 2019W417.3, nr 5 "), std::string::npos) << at5.title;
+  EXPECT_EQ(at5.message, std::string("Plik zajety, czekam na dostep").append(3, ' '));
+  EXPECT_EQ(at5.count, std::string("zostalo 0:56, Esc: nie czekaj").append(6, ' '));
+  EXPECT_EQ(at5.bar.substr(0, 1), "\xDB");
+  for (const Seen& s : seen) EXPECT_EQ(s.title.find("Informacja"), std::string::npos);
+  EXPECT_TRUE(file.UnlockAllIfLocked());
+}
+
+// The minutes over, the question comes as without --czekaj, and then after
+// each series; Esc gives up the waiting at the end of the series under way.
+TEST_F(DialogPortWaitTest, AfterTheMinutesOrEscTheQuestionComes) {
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "a minute");
+    WaitForLocks(1);
+    const int64_t start = host.clock.NowMs();
+    if (esc) host.console.QueueKey(platform::kKeyEsc, 0x20, start + 5000);
+    std::vector<int64_t> asked;  // when the question's box was up
+    host.clock.on_sleep = [&](int64_t now) {
+      const bool box = host.console.RowText(8, 20, 40).find("NET Info") != std::string::npos;
+      if (box && (asked.empty() || now - start - asked.back() > 1000)) {
+        asked.push_back(now - start);
+        host.console.QueueKey(asked.size() == 1 ? platform::kKeyEnter : kKeyN, 0x20, now + 100);
+      }
+    };
+    EXPECT_FALSE(file.LockAllWaiting(WaitAsk));
+    ASSERT_EQ(asked.size(), 2u);
+    if (esc) {
+      EXPECT_GE(asked[0], 5000);
+      EXPECT_LT(asked[0], 5000 + 1600);
+    } else {
+      EXPECT_GE(asked[0], 60000);
+      EXPECT_LT(asked[0], 60000 + 1600);
+    }
+    // Tak: one more series, then the question again.
+    EXPECT_GE(asked[1] - asked[0], 1450);
+    EXPECT_LT(asked[1] - asked[0], 1450 + 600);
+  }
+}
+
 // Nobody sees the console: what each box would show goes to the report
 // stream as lines, the question counts as declined, no window is opened
 // and nothing is drawn.
-class LinePortTest : public recfile_test::EngineTest {};
+class LinePortTest : public recfile_test::EngineTest {
+ protected:
+  void TearDown() override { ResetPorts(); }
+};
 
 TEST_F(LinePortTest, NobodyWatchingEachBoxIsReportedAsLines) {
   host.console.SetDisplay(false);
@@ -296,6 +434,27 @@ TEST_F(LinePortTest, NobodyWatchingEachBoxIsReportedAsLines) {
   EXPECT_EQ(port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."), 10), nullptr);
   EXPECT_TRUE(host.console.pushes.empty());
   EXPECT_EQ(host.console.plain, "");
+}
+
+// Nobody watches, and --czekaj: the lock is tried for the minutes with
+// one line that says so, then the question is told and declined.
+TEST_F(LinePortTest, NobodyWatchingWaitsTheMinutesThenDeclines) {
+  host.console.SetDisplay(false);
+  SetPort(&ConsolePort());
+  RecordFile file;
+  OpenRecords(file, 10);
+  Competitor other(Path());
+  ASSERT_TRUE(other.LockWholeFile());
+  AskAbout("2019W417.3", "nr 5");
+  WaitForLocks(2);
+  EXPECT_FALSE(file.LockAllWaiting(WaitAsk));
+  EXPECT_GE(host.clock.NowMs(), 2 * 60000);
+  EXPECT_LT(host.clock.NowMs(), 2 * 60000 + 1500);
+  EXPECT_EQ(host.console.reports,
+            "2019W417.3, nr 5: plik zajety, czekam na dostep najwyzej 2 min\n"
+            "2019W417.3, nr 5\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\n"
+            "Czy czekamy ?\n(brak terminala: pytanie uznane za odrzucone)\n");
+  file.Close();
 }
 
 // A person can type on the console but no box can be drawn there: a
@@ -318,12 +477,13 @@ class TextPortTest : public recfile_test::EngineTest {
     host->console.QueueKey(key, shift, host->clock.NowMs() + 100);
     return CurrentPort().AskToWait(kQuestion);
   }
+  void TearDown() override { ResetPorts(); }
 
   std::optional<platform::testing::FakeHost> host;
 };
 
 const std::string kQuestionText =
-    "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ? (T/N) ";
+    "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ? [T/n] ";
 
 TEST_F(TextPortTest, OneKeyAnswersTheQuestionAskedAsText) {
   struct Screen {
@@ -334,18 +494,26 @@ TEST_F(TextPortTest, OneKeyAnswersTheQuestionAskedAsText) {
   const Screen screens[] = {{"39 columns", 39, 12, true},
                             {"9 rows", 80, 9, true},
                             {"no cursor addressing", 80, 25, false}};
+  // Enter is the default answer, as it presses the focused "Tak" of the
+  // box; a key that answers nothing is passed over.
   struct Answer {
     const char* name;
     uint16_t key;
     uint8_t shift;
     bool waits;
+    uint16_t before = 0;  // a key that answers nothing, typed first
   };
   const Answer answers[] = {{"t", kKeyT, 0x20, true},
                             {"T", 0x1454, 0x22, true},
+                            {"Enter", platform::kKeyEnter, 0x20, true},
+                            {"keypad Enter", 0xE00D, 0x20, true},
                             {"n", kKeyN, 0x20, false},
+                            {"N", 0x314E, 0x22, false},
                             {"Esc", platform::kKeyEsc, 0x20, false},
-                            {"Enter", platform::kKeyEnter, 0x20, false},
-                            {"Ctrl+D", 0x2004, 0x24, false}};
+                            {"Ctrl+Q", platform::kKeyCtrlQ, 0x24, false},
+                            {"Ctrl+D", 0x2004, 0x24, false},
+                            {"Space, then n", kKeyN, 0x20, false, platform::kKeySpace},
+                            {"x, then Enter", platform::kKeyEnter, 0x20, true, 0x2D78}};
   for (const Screen& screen : screens) {
     Console(screen.cols, screen.rows, screen.display);
     EXPECT_TRUE(CurrentPort().Watched()) << screen.name;
@@ -353,8 +521,10 @@ TEST_F(TextPortTest, OneKeyAnswersTheQuestionAskedAsText) {
       SCOPED_TRACE(std::string(screen.name) + ", " + a.name);
       host->console.aside.clear();
       host->console.pushes.clear();
+      if (a.before != 0) host->console.QueueKey(a.before, 0x20, host->clock.NowMs() + 50);
       EXPECT_EQ(Asked(a.key, a.shift), a.waits);
       EXPECT_EQ(host->console.aside, kQuestionText + (a.waits ? "Tak\n" : "Nie\n"));
+      EXPECT_EQ(host->console.KeysLeft(), 0u);
       EXPECT_TRUE(host->console.pushes.empty());
       EXPECT_EQ(host->console.reports, "");
     }
@@ -383,6 +553,40 @@ TEST_F(TextPortTest, AReportIsWrittenAsTextAndTheRunGoesOn) {
   EXPECT_EQ(host->console.KeysLeft(), 1u);
   EXPECT_TRUE(host->clock.sleeps.empty());
   EXPECT_TRUE(host->console.pushes.empty());
+}
+
+// Progress as a line where no wait window can be drawn: written from its
+// first half second on, again in place (after a carriage return, blanks
+// over what the longer line before left) with the count, the per cent and
+// the time left, and ended on a line of its own as the moves end.
+TEST_F(TextPortTest, ProgressIsALineWrittenAgainInPlace) {
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "too small for the window" : "no cursor addressing");
+    Console(display ? 39 : 80, display ? 9 : 25, display);
+    MoveBufferSize = kSize;  // one record a block: 9 moves, 8 steps
+    // Each block write of the data file takes 300 ms of the test clock.
+    vfs.on_write = [&](int64_t, int32_t, const void*) { host->clock.Advance(300); };
+    RecordFile f;
+    OpenRecords(f, 10);
+    ASSERT_TRUE(f.RemoveRecord(0));
+    vfs.on_write = nullptr;
+    EXPECT_TRUE(f.Close());
+    const std::string& text = host->console.aside;
+    const size_t width = display ? 38 : 79;
+    EXPECT_EQ(text.substr(0, 24), "Usuwanie... 3 z 8 (37%)\r") << text;
+    EXPECT_NE(text.find(std::string("\rUsuwanie... 5 z 8 (62%), zostalo 0:01").substr(0, width + 1)),
+              std::string::npos)
+        << text;
+    const std::string last = "\rUsuwanie... 8 z 8 (100%)";
+    ASSERT_GT(text.size(), last.size() + 1);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.rfind(last), std::string::npos) << text;
+    for (size_t from = 0, to; from < text.size(); from = to + 1) {
+      to = text.find_first_of("\r\n", from);
+      EXPECT_LE(to - from, width) << "within the terminal's line";
+    }
+    EXPECT_TRUE(host->console.pushes.empty());
+  }
 }
 
 // Where the box fits, it is the box, also on a console that could ask as

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/ports.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
 
@@ -20,7 +21,9 @@ enum class RemovalMode {
 };
 
 // Removal i at the position where the record it stands for is now: a
-// failed removal left the file as it was, so only the TRUE ones count. A
+// failed removal left the file as it was, so only the TRUE ones count (the
+// others are counted as not removed, for --strict, as the program counts
+// them). A
 // range from 0 or below shows its refusal once: its later repetitions are
 // FALSE without asking the engine.
 inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
@@ -28,18 +31,23 @@ inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
   for (int64_t i = 0; i < plan.RemovalCount(); ++i) {
     const std::string label = plan.Label(i);
     if (!label.empty()) ConsoleWrite(label);
+    AskAbout(plan.file, RecordsAsked(plan, i));
     const platform::KeepInterruptsHeld keep;
     RemovalOutcome outcome;
     const int32_t position = plan.Position(i, removed);
     const bool ok = (position >= 0 || i == 0) && file.RemoveRecord(position, &outcome);
     ConsoleWriteLn(ResultWord(ok));
+    if (!ok) CountNotRemoved(1);
     if (outcome.Damaged()) {
       ConsoleWriteLn(DamageLine(outcome, removed));
       return Removals::kDamaged;
     }
     if (ok) ++removed;
   }
-  if (!plan.error_line.empty()) ConsoleWriteLn(plan.error_line);
+  if (!plan.error_line.empty()) {
+    ConsoleWriteLn(plan.error_line);
+    CountNotRemoved(1);
+  }
   return Removals::kDone;
 }
 

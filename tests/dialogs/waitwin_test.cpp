@@ -16,14 +16,24 @@ namespace {
 // Scheme entries the wait window uses, made distinct for the test.
 constexpr uint8_t kText = 0x17;     // entry 0: the text area
 constexpr uint8_t kFrame = 0x1E;    // entry 4: the frame
-constexpr uint8_t kLabel = 0x5A;    // entry 10: title, message and bar
-constexpr uint8_t kCounter = 0x4F;  // fixed
+constexpr uint8_t kLabel = 0x5A;    // entry 10: title, message, bar, count
+// The filled cells: bright yellow, neither the bar's magenta background,
+// its green foreground nor the window's blue background.
+constexpr uint8_t kFilled = 0x5E;
 
 const std::string kBarEmpty(35, '\xB0');
 const std::string kBarCleared(35, '\xB1');
 
 std::string Bar(int blocks, const std::string& rest) {
   return std::string(static_cast<size_t>(blocks), '\xDB') + rest.substr(static_cast<size_t>(blocks));
+}
+
+// The count's line under the bar: the count from its first cell, the time
+// left ending under its last.
+std::string Count(const std::string& count, const std::string& left = "") {
+  std::string line = count;
+  line.append(35 - count.size() - left.size(), ' ');
+  return line + left;
 }
 
 class WaitWindowTest : public ::testing::Test {
@@ -35,10 +45,10 @@ class WaitWindowTest : public ::testing::Test {
   }
   ~WaitWindowTest() override { EXPECT_EQ(TopWindow, nullptr); }
 
-  // Bar cells (row 12, columns 21 to 55) and counter (row 14, columns 21
-  // to 28) as the screen shows them.
+  // Bar cells (row 12, columns 21 to 55) and the count's line under them
+  // as the screen shows them.
   std::string BarShown() const { return s.Text(12, 21, 35); }
-  std::string CounterShown() const { return s.Text(14, 21, 8); }
+  std::string CounterShown() const { return s.Text(14, 21, 35); }
 
   // A step that comes late enough to be drawn at once.
   void StepLater(WaitWindow& w, int32_t d) {
@@ -51,11 +61,12 @@ class WaitWindowTest : public ::testing::Test {
 };
 
 // The window's cells over its frame rectangle, columns 19 to 57 and rows 8
-// to 15: frame, cleared text area, message, bar and counter.
+// to 15: frame, cleared text area, message, bar (its filled cells in their
+// own colour) and the count's line.
 struct Picture {
   std::string message;  // 32 characters
   std::string bar;      // 35
-  std::string counter;  // 8, or empty before the first step
+  std::string counter;  // 35, or empty before the first step
 };
 
 void ExpectPicture(const FakeScreen& s, const Picture& p) {
@@ -72,9 +83,10 @@ void ExpectPicture(const FakeScreen& s, const Picture& p) {
       } else if (row == 10 && col >= 23 && col < 23 + 32) {
         want = {static_cast<uint8_t>(p.message[col - 23]), kLabel};
       } else if (row == 12 && col >= 21 && col < 21 + 35) {
-        want = {static_cast<uint8_t>(p.bar[col - 21]), kLabel};
-      } else if (row == 14 && !p.counter.empty() && col >= 21 && col < 21 + 8) {
-        want = {static_cast<uint8_t>(p.counter[col - 21]), kCounter};
+        const auto ch = static_cast<uint8_t>(p.bar[col - 21]);
+        want = {ch, ch == 0xDB ? kFilled : kLabel};
+      } else if (row == 14 && !p.counter.empty() && col >= 21 && col < 21 + 35) {
+        want = {static_cast<uint8_t>(p.counter[col - 21]), kLabel};
       }
       ASSERT_EQ(s.At(col, row), want) << "column " << col << ", row " << row;
     }
@@ -105,7 +117,7 @@ TEST_F(WaitWindowTest, ShowsItsExactCellsAndGivesTheScreenBack) {
       }
 
   w->Step(1);
-  ExpectPicture(s, {std::string("Usuwanie...").append(21, ' '), Bar(2, kBarEmpty), "       1"});
+  ExpectPicture(s, {std::string("Usuwanie...").append(21, ' '), Bar(2, kBarEmpty), Count("1 z 14 (7%)")});
   w.reset();
   EXPECT_EQ(s.Cells(), cells);
   EXPECT_EQ(OutputRegion, region);
@@ -118,12 +130,18 @@ TEST_F(WaitWindowTest, ShowsItsExactCellsAndGivesTheScreenBack) {
 TEST_F(WaitWindowTest, TheBarFillsInProportionToTheSteps) {
   WaitWindow w;
   ASSERT_TRUE(w.Init(ShortStr(""), ShortStr(""), 29));
+  // A step every 50 ms: the time left once a second has passed, at the
+  // speed so far (a step left of 28 in 1.4 s), none once all is done.
   struct Case {
     int steps;  // done so far
     int blocks;
     std::string counter;
-  } cases[] = {{1, 1, "       1"},   {15, 18, "      15"}, {28, 33, "      28"},
-               {29, 35, "      29"},  {30, 35, "      29"}};
+  } cases[] = {{1, 1, Count("1 z 29 (3%)")},
+               {15, 18, Count("15 z 29 (51%)")},
+               {20, 24, Count("20 z 29 (68%)", "zostalo 0:01")},
+               {28, 33, Count("28 z 29 (96%)", "zostalo 0:01")},
+               {29, 35, Count("29 z 29 (100%)")},
+               {30, 35, Count("29 z 29 (100%)")}};
   int done = 0;
   for (const Case& c : cases) {
     while (done < c.steps) {
@@ -144,7 +162,7 @@ TEST_F(WaitWindowTest, ATotalBelowOneIsTakenAsOne) {
     EXPECT_EQ(w.total, 1);
     w.Step(1);
     EXPECT_EQ(BarShown(), Bar(35, kBarEmpty)) << total;
-    EXPECT_EQ(CounterShown(), "       1");
+    EXPECT_EQ(CounterShown(), Count("1 z 1 (100%)"));
   }
 }
 
@@ -156,10 +174,10 @@ TEST_F(WaitWindowTest, ResetBarEmptiesTheBarAndKeepsTheCounterUntilTheNextStep) 
   w.ResetBar();
   EXPECT_EQ(w.position, 0);
   EXPECT_EQ(BarShown(), kBarCleared);
-  EXPECT_EQ(CounterShown(), "      10");
+  EXPECT_EQ(CounterShown(), Count("10 z 29 (34%)"));
   StepLater(w, 1);
   EXPECT_EQ(BarShown(), Bar(1, kBarCleared));
-  EXPECT_EQ(CounterShown(), "       1");
+  EXPECT_EQ(CounterShown(), Count("1 z 29 (3%)"));
 }
 
 TEST_F(WaitWindowTest, MessagesArePaddedToThirtyTwo) {
@@ -222,7 +240,7 @@ TEST_F(WaitWindowTest, FastStepsReachTheConsoleAtMostEvery50Ms) {
   auto w = NewWaitWindow(ShortStr(""), ShortStr("Usuwanie..."), 1000);
   ASSERT_NE(w, nullptr);
   w->Step(1);  // the first step is drawn at once
-  EXPECT_EQ(CounterShown(), "       1");
+  EXPECT_EQ(CounterShown(), Count("1 z 1000 (0%)"));
   const size_t pushes = s.Pushes();
   for (int i = 0; i < 500; ++i) {
     w->Step(1);
@@ -231,16 +249,16 @@ TEST_F(WaitWindowTest, FastStepsReachTheConsoleAtMostEvery50Ms) {
   EXPECT_EQ(w->position, 501);
   EXPECT_EQ(idle, 501);
   EXPECT_EQ(s.Pushes(), pushes) << "nothing drawn within 50 ms";
-  EXPECT_EQ(CounterShown(), "       1");
+  EXPECT_EQ(CounterShown(), Count("1 z 1000 (0%)"));
   s.host.clock.Advance(kWaitRedrawMs);
   w->Step(1);
-  EXPECT_EQ(CounterShown(), "     502");
+  EXPECT_EQ(CounterShown(), Count("502 z 1000 (50%)"));
   EXPECT_EQ(BarShown(), Bar(502 * 35 / 1000, kBarEmpty));
   const size_t drawn = s.Pushes();
   EXPECT_GT(drawn, pushes);
   EXPECT_LE(drawn - pushes, 2u) << "the bar and the counter";
   for (int i = 0; i < 98; ++i) w->Step(1);
-  EXPECT_EQ(CounterShown(), "     502");
+  EXPECT_EQ(CounterShown(), Count("502 z 1000 (50%)"));
   // Closing draws the last state once more, then gives the screen back.
   const auto before_close = s.Pushes();
   w.reset();
@@ -262,6 +280,66 @@ TEST_F(WaitWindowTest, ClosingDrawsOnlyWhatIsNotShownYet) {
     // The restore is one push; a draw of the bar and counter comes first.
     EXPECT_EQ(s.Pushes() - before, pending ? 3u : 1u);
   }
+}
+
+// The time left at the speed so far: none before a second has passed;
+// then what the steps left take at that speed, the seconds rounded up;
+// hours before the minutes from an hour on.
+TEST_F(WaitWindowTest, TheTimeLeftOnceItCanBeTold) {
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr("Usuwanie..."), 1000));
+  s.host.clock.Advance(999);
+  w.Step(100);
+  EXPECT_EQ(CounterShown(), Count("100 z 1000 (10%)"));
+  s.host.clock.Advance(1001);  // 200 steps in 2 s: 800 left take 8 s
+  w.Step(100);
+  EXPECT_EQ(CounterShown(), Count("200 z 1000 (20%)", "zostalo 0:08"));
+  w.Done();
+
+  EXPECT_EQ(EstimatedLeftMs(0, 10, 5000), -1);
+  EXPECT_EQ(EstimatedLeftMs(10, 10, 5000), -1);
+  EXPECT_EQ(EstimatedLeftMs(1, 2147483647, 1000), int64_t{2147483646} * 1000);
+  EXPECT_EQ(TimeLeftText(0), "zostalo 0:00");
+  EXPECT_EQ(TimeLeftText(1), "zostalo 0:01");
+  EXPECT_EQ(TimeLeftText(59001), "zostalo 1:00");
+  EXPECT_EQ(TimeLeftText(3600000), "zostalo 1:00:00");
+  EXPECT_EQ(TimeLeftText(3725000), "zostalo 1:02:05");
+}
+
+// The filled cells stand out of the empty ones and of the window in every
+// scheme: their colour is none of the bar's two nor the window's
+// background, whatever the two entries are (the built-in ones, and a
+// colours file that makes every entry the same).
+TEST(FilledBarAttrTest, StandsOutInEveryScheme) {
+  EXPECT_EQ(FilledBarAttr(0x70, 0x07), 0x7E);  // built-in: yellow on grey
+  EXPECT_EQ(FilledBarAttr(0x1F, 0x1F), 0x1E);  // a file of 1F only
+  EXPECT_EQ(FilledBarAttr(0x6E, 0x20), 0x6B);  // yellow taken: cyan
+  for (int bar = 0; bar < 256; ++bar) {
+    for (int window = 0; window < 256; ++window) {
+      const uint8_t filled = FilledBarAttr(static_cast<uint8_t>(bar), static_cast<uint8_t>(window));
+      const int hue = filled & 7;
+      ASSERT_EQ(filled & 0xF0, bar & 0xF0) << bar << "," << window;
+      ASSERT_NE(hue, (bar >> 4) & 7) << bar << "," << window;
+      ASSERT_NE(hue, bar & 7) << bar << "," << window;
+      ASSERT_NE(hue, (window >> 4) & 7) << bar << "," << window;
+      ASSERT_NE(filled & 8, 0) << "bright";
+    }
+  }
+}
+
+// A wait that counts time: the bar filled to the position, the line given
+// in place of the count, at once.
+TEST_F(WaitWindowTest, ShowPutsALineInPlaceOfTheCount) {
+  WaitWindow w;
+  ASSERT_TRUE(w.Init(ShortStr(""), ShortStr("Czekam"), 60));
+  w.Show(30, ShortStr("zostalo 0:30"));
+  EXPECT_EQ(w.position, 30);
+  EXPECT_EQ(BarShown(), Bar(17, kBarEmpty));
+  EXPECT_EQ(CounterShown(), Count("zostalo 0:30"));
+  w.Show(90, ShortStr("zostalo 0:00"));
+  EXPECT_EQ(BarShown(), Bar(35, kBarEmpty));
+  EXPECT_EQ(CounterShown(), Count("zostalo 0:00"));
+  w.Done();
 }
 
 TEST_F(WaitWindowTest, NoWindowWithoutADisplayOrOnATooSmallConsole) {

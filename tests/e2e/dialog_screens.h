@@ -98,12 +98,23 @@ inline void StandardBox(Expected& e, std::string_view title) {
   e.Put(1, 25, " ?\xB3");
 }
 
-// The network question with the focus on "Tak" (0) or "Nie" (1).
+// What the question and the wait window are about, as their title names
+// it: the data file and the number of the last line ("Nr :5": " 2019W417.3,
+// nr 5 "), the file alone when the last line is no number's.
+inline std::string SubjectTitle(const std::vector<std::string>& lines) {
+  const std::string last = lines.empty() ? "" : lines.back();
+  if (last.rfind("Nr :", 0) == 0)
+    return " " + kDataName + ", nr " + last.substr(4, last.find(' ') - 4) + " ";
+  return " " + kDataName + " ";
+}
+
+// The network question with the focus on "Tak" (0) or "Nie" (1), over the
+// console lines; its title names the file and the number of the last line.
 inline std::vector<std::string> QuestionScreen(
     const std::vector<std::string>& lines, const std::string& clock,
     int focus) {
   Expected e = Console(lines, clock);
-  StandardBox(e, " Informacja ");
+  StandardBox(e, SubjectTitle(lines));
   e.Put(35, 9, " NET Info");                      // centred: column 15
   e.Put(27, 10, "DOST\xA8P BLOKOWANY SIECIOWO");  // centred: column 7
   e.Put(21, 11, "Czy czekamy ?");
@@ -142,24 +153,61 @@ inline std::string CellsAt(const std::vector<std::string>& screen, int row,
 }
 
 // Whether the screen shows the wait window of a removal over the console
-// lines: columns 19 to 57 and rows 8 to 15, no title, the message, the bar
-// of 35 cells filling from the left and the step counter right-aligned in 8
-// cells.
+// lines: columns 19 to 57 and rows 8 to 15, the file and the number as its
+// title, the message, the bar of 35 cells filling from the left, and under
+// it the steps done of the total with the per cent and, once it can be
+// told, the time left.
 inline bool WaitWindowShown(const std::vector<std::string>& screen,
                             const std::vector<std::string>& lines) {
-  static const std::regex kCounter(" *[0-9]+");
+  static const std::regex kCount(
+      "([0-9]+) z ([0-9]+) \\(([0-9]+)%\\)( +zostalo [0-9]+:[0-5][0-9])? *");
   const std::string bar = CellsAt(screen, 12, 21, 35);
-  const std::string counter = CellsAt(screen, 14, 21, 8);
+  const std::string count = CellsAt(screen, 14, 21, 35);
   const size_t filled = std::min(bar.find_first_not_of('\xDB'), bar.size());
+  std::smatch m;
   if (bar.find_first_not_of('\xB0', filled) != std::string::npos ||
-      !std::regex_match(counter, kCounter))
+      !std::regex_match(count, m, kCount))
+    return false;
+  // The per cent of the count, and the bar's cells of it.
+  const int64_t done = std::stoll(m[1]), total = std::stoll(m[2]);
+  if (total <= 0 || std::stoll(m[3]) != done * 100 / total ||
+      static_cast<int64_t>(filled) != done * 35 / total)
     return false;
   Expected e = Console(lines, "");
-  e.Window(20, 9, 56, 14, "");
+  e.Window(20, 9, 56, 14, SubjectTitle(lines));
   e.Put(23, 10, "Usuwanie...");
   e.Put(21, 12, bar);  // █ then ░
-  e.Put(21, 14, counter);
+  e.Put(21, 14, count);
   return screen == e.Utf8();
+}
+
+// Whether the screen shows the wait window of --czekaj over the console
+// lines: the file and the number as its title, the message, the bar of the
+// time waited, and under it the time left with the key that gives up.
+inline bool LockWaitShown(const std::vector<std::string>& screen,
+                          const std::vector<std::string>& lines) {
+  static const std::regex kLeft("zostalo [0-9]+:[0-5][0-9], Esc: nie czekaj *");
+  const std::string bar = CellsAt(screen, 12, 21, 35);
+  const std::string left = CellsAt(screen, 14, 21, 35);
+  const size_t filled = std::min(bar.find_first_not_of('\xDB'), bar.size());
+  if (bar.find_first_not_of('\xB0', filled) != std::string::npos ||
+      !std::regex_match(left, kLeft))
+    return false;
+  Expected e = Console(lines, "");
+  e.Window(20, 9, 56, 14, SubjectTitle(lines));
+  e.Put(23, 10, "Plik zajety, czekam na dostep");
+  e.Put(21, 12, bar);
+  e.Put(21, 14, left);
+  return screen == e.Utf8();
+}
+
+// The seconds left that the wait window of --czekaj shows; -1 without one.
+inline int LockWaitSecondsLeft(const std::vector<std::string>& screen) {
+  static const std::regex kLeft("zostalo ([0-9]+):([0-5][0-9]),.*");
+  std::smatch m;
+  const std::string left = CellsAt(screen, 14, 21, 35);
+  if (!std::regex_match(left, m, kLeft)) return -1;
+  return std::stoi(m[1]) * 60 + std::stoi(m[2]);
 }
 
 // Waits until the pane shows what screen() gives for the clock the pane

@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"question_alone", 10, 0, {"?", "3"}, kBanner + kUsage, 1, {}},
         // A file that cannot be opened: the reason on standard error.
         RunCase{"missing_file", 10, 0, {"2019W417.4", "3"}, kBanner + kUsage, 1, {},
-                "BLAD : nie ma takiego pliku\n"},
+                "recdrop: 2019W417.4: nie ma takiego pliku\n"},
         RunCase{"missing_folder", 10, 0, {"dane/2019W417.3", "3"}, kBanner + kUsage, 1, {},
-                "BLAD : nie ma takiej sciezki\n"},
+                "recdrop: dane/2019W417.3: nie ma takiej sciezki\n"},
 
         // The list form.
         RunCase{"list_3_7_9", 10, 0, {F, "3", "7", "9"},
@@ -342,7 +342,7 @@ TEST(CommandLineFileTest, DirectoryIsRefused) {
   fs::create_directory(dir.Path(name));
   const ProcessResult r = dir.Run({name, "1"});
   EXPECT_EQ(r.out, kBanner + kUsage);
-  EXPECT_EQ(r.err, "BLAD : to jest katalog, nie plik\n");
+  EXPECT_EQ(r.err, "recdrop: 2019W417.4: to jest katalog, nie plik\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -361,7 +361,7 @@ TEST(CommandLineFileTest, AFileOnAReadOnlyMountIsRefused) {
   if (r.exit_code == 99 || r.exit_code == 127 || r.err.find("unshare") != std::string::npos)
     GTEST_SKIP() << "no read-only mount can be made here: " << r.err;
   EXPECT_EQ(r.out, kBanner + kUsage);
-  EXPECT_EQ(r.err, "BLAD : plik jest na nosniku tylko do odczytu\n");
+  EXPECT_EQ(r.err, "recdrop: " + mount + "/" + kDataName + ": plik jest na nosniku tylko do odczytu\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -466,7 +466,7 @@ TEST(CommandLineFileTest, FileWithoutReadOrWritePermission) {
       EXPECT_EQ(dir.State(), Left(Numbers(2, 10)));
     } else {
       EXPECT_EQ(r.out, kBanner + kUsage);
-      EXPECT_EQ(r.err, "BLAD : brak dostepu do pliku\n");
+      EXPECT_EQ(r.err, "recdrop: " + kDataName + ": brak dostepu do pliku\n");
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(dir.State(), Left(Numbers(1, 10)));
     }
@@ -528,7 +528,7 @@ TEST_P(HeldLockTest, RemovalGivesUpAfterOneSeries) {
   EXPECT_EQ(r.out, RunOutput({"Nr :1 FALSE"}));
   // The question nobody could see is told on standard error.
   EXPECT_EQ(r.err,
-            "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
+            "2019W417.3, nr 1\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
             "(brak terminala: pytanie uznane za odrzucone)\n");
   EXPECT_EQ(r.exit_code, 0);
   // 30 tries 50 ms apart.

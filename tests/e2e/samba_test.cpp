@@ -336,7 +336,7 @@ TEST_F(SambaStationTest, BatchOplockGivenUpWhenAsked) {
                 (std::vector<std::string>{"Nr :1 TRUE", "Nr :1000 TRUE",
                                           "Koniec usuwania"}));
     } else {
-      EXPECT_EQ(r.err, "BLAD : plik jest zajety przez inny program\n");
+      EXPECT_EQ(r.err, "recdrop: 2019W417.3: plik jest zajety przez inny program\n");
     }
     EXPECT_EQ(RecordIds(ServerFile()), IdsWithout(kRecords, c.gone));
     EXPECT_EQ(ReadByStation(&station), IdsWithout(kRecords, c.gone));

@@ -189,19 +189,18 @@ TEST_F(RecdropDialogTest, TwentySixQuestionsAnsweredNoLeaveEveryLineWhole) {
   for (int n = 1; n <= kCount; ++n) {
     SCOPED_TRACE("Nr :" + std::to_string(n));
     lines.push_back("Nr :" + std::to_string(n));
-    // The last rows of the console, the status line over row 25 once they
-    // reach it.
+    // The last rows of the console; once they reach row 25, the lines move
+    // up a row for the box, so that the line of the number asked about
+    // stays in view above the status line.
     const std::vector<std::string> shown(
-        lines.end() - std::min<size_t>(lines.size(), kRows), lines.end());
+        lines.end() - std::min<size_t>(lines.size(), kRows - 1), lines.end());
     ASSERT_TRUE(WaitForScreen(
-        [&](const std::string& clock) {
-          auto screen = QuestionScreen(shown, clock, 0);
-          if (shown.size() == static_cast<size_t>(kRows))
-            screen[kRows - 1] = Trimmed(platform::Cp852ToUtf8(" ?\xB3"));
-          return screen;
-        },
+        [&](const std::string& clock) { return QuestionScreen(shown, clock, 0); },
         true))
         << Dump(tmux.Screen());
+    // The number's line, beside the box where the box stands on its row.
+    const std::string row = tmux.Screen()[std::min<size_t>(lines.size(), kRows - 1) - 1] + " ";
+    EXPECT_EQ(row.substr(0, row.find(' ', 4)), "Nr :" + std::to_string(n)) << row;
     tmux.Keys("n");
     lines.back() += " FALSE";
   }
@@ -527,7 +526,7 @@ TEST_F(RecdropDialogTest, WithoutAControllingTerminalTheQuestionIsDeclined) {
   Start(kDataName + " 5", "setsid -w ");
   // The question that could not be shown is told on standard error, here
   // the same terminal: from a line of its own, after "Nr :5 ".
-  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5", "Informacja", "NET Info",
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5", "2019W417.3, nr 5", "NET Info",
                             "DOST\xA8P BLOKOWANY SIECIOWO", "Czy czekamy ?",
                             "(brak terminala: pytanie uznane za odrzucone)",
                             "FALSE", "Koniec usuwania", "rc=0"}))
@@ -620,21 +619,71 @@ TEST_F(RecdropDialogTest, ARefusedRangeOf1001NeedsOneKey) {
   EXPECT_EQ(ReadFile(Data()), original);
 }
 
-// A data file that cannot be opened: on the terminal the reason is a line
-// of its own after the banner, and the usage text follows it.
-TEST_F(RecdropDialogTest, AFileThatCannotBeOpenedSaysWhy) {
-  Start("2019W417.4 1");
+// A data file that cannot be opened: on the terminal the usage text, and
+// the reason, naming the program and the file, as the last line, where an
+// 80 x 25 screen keeps it in view: no such file, a file that cannot be
+// read, a directory.
+struct Unopened {
+  const char* name;
+  std::string reason;
+};
+
+void PrintTo(const Unopened& u, std::ostream* os) { *os << u.name; }
+
+class UnopenedTest : public RecdropDialogTest,
+                     public ::testing::WithParamInterface<Unopened> {};
+
+TEST_P(UnopenedTest, TheReasonIsTheLastLine) {
+  const std::string name = "2019W417.4";
+  std::string program = kRecdrop;
+  std::string launcher;
+  const std::string kind = GetParam().name;
+  if (kind == "Directory") std::filesystem::create_directory(tmux.dir.Path(name));
+  if (kind == "Unreadable") {
+    std::ofstream(tmux.dir.Path(name), std::ios::binary) << Records(1, 3);
+    std::filesystem::permissions(tmux.dir.Path(name), std::filesystem::perms::none);
+    if (platform::testing::IsRoot()) {
+      // Root reads any file: the run is another user's, the program a
+      // copy that user may run.
+      program = tmux.dir.Path("recdrop");
+      std::filesystem::copy_file(kRecdrop, program);
+      std::filesystem::permissions(tmux.dir.path(), std::filesystem::perms::owner_all |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::group_exec |
+                                                        std::filesystem::perms::others_read |
+                                                        std::filesystem::perms::others_exec);
+      launcher = "setpriv --reuid=" + std::to_string(platform::testing::kNobodyUid) +
+                 " --regid=" + std::to_string(platform::testing::kNobodyGid) +
+                 " --clear-groups ";
+    }
+  }
+  started = SteadyClock::now();
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + launcher + program + " " +
+                         name + " 1; echo rc=$?; exec sleep 600'"));
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=1"); })) << Dump(tmux.Screen());
-  const std::vector<std::string> history =
+  const std::string reason = "recdrop: " + name + ": " + GetParam().reason;
+  std::vector<std::string> history =
       Lines(tmux.Run({"capture-pane", "-p", "-S", "-", "-t", "t"}).out, -1);
-  ASSERT_GE(history.size(), 4u);
+  while (!history.empty() && history.back().empty()) history.pop_back();
+  ASSERT_EQ(history.size(), 26u) << Dump(history);
   EXPECT_EQ(history[0], kBanner);
-  EXPECT_EQ(history[1], "BLAD : nie ma takiego pliku");
-  EXPECT_EQ(history[2], "kt\xC3\xB3rych nie mozna skreslic z poziomu programu tj.program przy "
+  EXPECT_EQ(history[1], "kt\xC3\xB3rych nie mozna skreslic z poziomu programu tj.program przy "
                         "pr\xC3\xB3" "bie");
-  EXPECT_EQ(std::count(history.begin(), history.end(), "rc=1"), 1);
-  EXPECT_EQ(history[25], "rc=1") << Dump(history);
+  EXPECT_EQ(history[23], "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 2019W417.3");
+  EXPECT_EQ(history[24], reason);
+  EXPECT_EQ(history[25], "rc=1");
+  // In view: the reason on the last line before the shell's.
+  const auto screen = tmux.Screen();
+  EXPECT_EQ(screen[kRows - 3], reason) << Dump(screen);
+  EXPECT_EQ(screen[kRows - 2], "rc=1") << Dump(screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnopenedTest,
+    ::testing::Values(Unopened{"Missing", "nie ma takiego pliku"},
+                      Unopened{"Unreadable", "brak dostepu do pliku"},
+                      Unopened{"Directory", "to jest katalog, nie plik"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecdropDialogTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
   // Removing the first of 20 000 records moves 19 999 of them in 20 block
@@ -777,6 +826,168 @@ TEST_F(RecdropDialogTest, InTheCLocaleTheBarShowsBothOfItsCells) {
            bar.find_first_not_of('.', full) == std::string::npos;
   })) << Dump(tmux.Screen());
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
+      << Dump(tmux.Screen());
+}
+
+// The bar's filled cells stand out of its empty ones and of the window in
+// the built-in colours and in those of colours files (every entry white on
+// blue; a light window whose bar is yellow already): their colour differs
+// from the empty cells' and from the window's background.
+struct Scheme {
+  const char* name;
+  std::string colours;  // the 11 bytes of kolory.qz; empty: built-in
+};
+
+void PrintTo(const Scheme& s, std::ostream* os) { *os << s.name; }
+
+class BarColoursTest : public RecdropDialogTest,
+                       public ::testing::WithParamInterface<Scheme> {};
+
+TEST_P(BarColoursTest, TheFilledCellsDifferFromTheEmptyOnes) {
+  if (platform::testing::RunProcess("strace", {"-V"}).exit_code != 0)
+    GTEST_SKIP() << "strace is not installed";
+  constexpr int kCount = 20000;
+  WriteData(Records(1, kCount));
+  std::string program = kRecdrop;
+  if (!GetParam().colours.empty()) {
+    // The colours file is read beside the program: a copy of it here.
+    program = tmux.dir.Path("recdrop");
+    std::filesystem::copy_file(kRecdrop, program);
+    std::ofstream(tmux.dir.Path("kolory.qz"), std::ios::binary) << GetParam().colours;
+  }
+  started = SteadyClock::now();
+  ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() +
+                         " && strace -f -o /dev/null -e trace=pwrite64 "
+                         "-e inject=pwrite64:delay_enter=25000 " +
+                         program + " " + kDataName + " 1; echo rc=$?; exec sleep 600'"));
+  PaneColors at;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto screen = tmux.Screen();
+    const std::string bar = CellsAt(screen, 12, 21, 35);
+    if (bar.front() != '\xDB' || bar.back() != '\xB0') return false;
+    at = Colors();
+    return true;
+  })) << Dump(tmux.Screen());
+  const CellColors filled = at(21, 12), empty = at(55, 12), window = at(20, 11);
+  EXPECT_NE(filled, empty);
+  // A full block shows its foreground: not the window's background.
+  EXPECT_NE(filled.fg - 30 - (filled.fg >= 90 ? 60 : 0), window.bg - 40 - (window.bg >= 100 ? 60 : 0))
+      << "filled " << filled.fg << ", window " << window.bg;
+  EXPECT_NE(filled.fg - (filled.fg >= 90 ? 60 : 0), empty.fg - (empty.fg >= 90 ? 60 : 0));
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); })) << Dump(tmux.Screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, BarColoursTest,
+    ::testing::Values(
+        Scheme{"BuiltIn", ""},
+        Scheme{"AllWhiteOnBlue", std::string(11, '\x1F')},
+        Scheme{"LightWithAYellowBar",
+               std::string("\x70\x0F\x1F\x70\x70\x70\x70\x0F\x4F\x0F\x6E", 11)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal without colours (TERM=xterm-mono): not one colour sequence
+// reaches it; the box is drawn with attributes, and the focused button and
+// the status line in reverse video stand out of the box's text.
+TEST_F(RecdropDialogTest, AMonochromeTerminalGetsNoColourSequences) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  const std::string bytes = tmux.dir.Path("bytes");
+  ASSERT_TRUE(tmux.Start("sh -c 'read go; cd " + tmux.dir.path() + " && TERM=xterm-mono " +
+                         kRecdrop + " " + kDataName + " 5; echo rc=$?; exec sleep 600'"));
+  tmux.Run({"pipe-pane", "-o", "-t", "t", "cat >> " + bytes});
+  // The line the Enter that starts the run leaves on the pane.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForQuestion({"", kBanner, kFileLine, "Nr :5"}, 0)) << Dump(tmux.Screen());
+  tmux.Keys("n");
+  ASSERT_TRUE(WaitForLines({"", kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  const std::string sent = ReadFile(bytes);
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  int renditions = 0;
+  for (std::sregex_iterator it(sent.begin(), sent.end(), kSgr), end; it != end; ++it) {
+    std::stringstream params((*it)[1].str());
+    for (std::string p; std::getline(params, p, ';');)
+      ASSERT_TRUE(p.empty() || p == "0" || p == "1" || p == "7") << (*it)[0].str();
+    ++renditions;
+  }
+  EXPECT_GT(renditions, 0);
+  EXPECT_NE(sent.find("\x1b[0;7m"), std::string::npos) << "reverse video";
+  EXPECT_NE(sent.find("\x1b[0;1m"), std::string::npos) << "bold";
+}
+
+// --czekaj 1: the lock that another station lets go after 10 s is taken
+// without a key; meanwhile the wait window names the file and the record
+// and counts down the minute.
+TEST_F(RecdropDialogTest, WaitingAMinuteTakesALockLetGoAfterTenSeconds) {
+  WriteData(Records(1, 20));
+  platform::testing::ProcessOptions options;
+  options.input_pipe = true;
+  std::string line;
+  ASSERT_TRUE(holder.Start(RD_BUILD_DIR "/support/lock_holder",
+                           {Data(), "0", "0", "ofd", "10000"}, options));
+  ASSERT_TRUE(holder.ReadLine(&line, 10000) && line == "locked");
+  Start("--czekaj 1 " + kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitFor([&] { return LockWaitShown(tmux.Screen(), lines); })) << Dump(tmux.Screen());
+  int first = -1, last = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto screen = tmux.Screen();
+    const int left = LockWaitSecondsLeft(screen);
+    if (left >= 0) {
+      if (first < 0) first = left;
+      last = left;
+    }
+    EXPECT_FALSE(tmux.ScreenHas("Czy czekamy")) << Dump(screen);
+    return tmux.ScreenHas("rc=0");
+  }, 60000)) << Dump(tmux.Screen());
+  EXPECT_LE(first, 60);
+  EXPECT_LT(last, first) << "the time left counts down";
+  EXPECT_GE(MsSince(started), 10000);
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
+// --czekaj 1 on a lock held for good: after the minute, the question as
+// without the option; "n" declines.
+TEST_F(RecdropDialogTest, WaitingAMinuteGivesUpWithTheQuestion) {
+  const std::string original = Records(1, 20);
+  WriteData(original);
+  HoldLock();
+  Start("--czekaj 1 " + kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitFor([&] { return LockWaitShown(tmux.Screen(), lines); })) << Dump(tmux.Screen());
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto shown = tmux.Screen();
+        const std::string clock = ClockOf(shown);
+        return !clock.empty() && shown == QuestionScreen(lines, clock, 0);
+      },
+      120000))
+      << Dump(tmux.Screen());
+  EXPECT_GE(MsSince(started), 60000);
+  tmux.Keys("n");
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
+      << Dump(tmux.Screen());
+  EXPECT_EQ(ReadFile(Data()), original);
+}
+
+// Esc gives the waiting up: the question comes at the end of the series
+// under way.
+TEST_F(RecdropDialogTest, EscGivesUpTheWaitingForTheQuestion) {
+  WriteData(Records(1, 20));
+  HoldLock();
+  Start("--wait 5 " + kDataName + " 5");
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
+  ASSERT_TRUE(WaitFor([&] { return LockWaitShown(tmux.Screen(), lines); })) << Dump(tmux.Screen());
+  tmux.Keys("Escape");
+  const auto pressed = SteadyClock::now();
+  ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
+  EXPECT_LT(MsSince(pressed), 5000);
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
       << Dump(tmux.Screen());
 }
 

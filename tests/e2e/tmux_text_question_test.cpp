@@ -23,13 +23,15 @@ using platform::testing::Process;
 
 const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
 
-// The lines of the question as text, the last one waiting for its key.
+// The lines of the question as text, the last one waiting for its key:
+// the file and the number it asks about, the question's lines, the keys
+// with the default answer (Enter's) in capitals.
 const std::vector<std::string> kQuestion = {
-    "Informacja", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
-    "Czy czekamy ? (T/N)"};
+    "2019W417.3, nr 5", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
+    "Czy czekamy ? [T/n]"};
 // The same question told on standard error where nobody can answer it.
 const std::vector<std::string> kDeclined = {
-    "Informacja", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
+    "2019W417.3, nr 5", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
     "Czy czekamy ?", "(brak terminala: pytanie uznane za odrzucone)"};
 
 // The terminals a person types on without a box: too narrow, too low,
@@ -165,6 +167,28 @@ TEST_P(EachTerminalTest, NDeclinesAndKeysTypedDuringTheTriesAnswerNothing) {
   EXPECT_EQ(ReadFile(Data()), original);
 }
 
+// Enter gives the answer it gives in the box, where it presses the focused
+// "Tak": the tries go on and the record is removed once the holder has let
+// go; a key that answers nothing before it is passed over.
+TEST_P(EachTerminalTest, EnterAnswersAsInTheBox) {
+  std::ofstream(Data(), std::ios::binary) << Records(1, 20);
+  HoldLock();
+  ASSERT_TRUE(Run(GetParam(), kDataName + " 5"));
+  const std::vector<std::string> asked =
+      std::vector<std::string>{kBanner, kFileLine, "Nr :5"} + kQuestion;
+  ASSERT_TRUE(WaitForTranscript(asked)) << Dump(Transcript());
+  ReleaseLock();
+  tmux.Keys("x");
+  tmux.Keys("Enter");
+  std::vector<std::string> answered = asked;
+  answered.back() += " Tak";
+  ASSERT_TRUE(WaitForTranscript(answered + std::vector<std::string>{
+                                               "Nr :5 TRUE", "Koniec usuwania",
+                                               "rc=0", "modes kept"}))
+      << Dump(Transcript());
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminalTest,
                          ::testing::Values(kNarrow, kLow, kDumb, kNoTerm),
                          [](const auto& info) { return info.param.name; });
@@ -260,6 +284,20 @@ TEST_F(TextQuestionTest, AReportInTheSameFileStartsOnALineOfItsOwn) {
     EXPECT_EQ(ReadFile(tmux.dir.Path("log")), want);
   }
   EXPECT_EQ(ReadFile(Data()), original);
+}
+
+// The same Enter in the box on a terminal that shows it: "Tak" too.
+TEST_F(TextQuestionTest, EnterInTheBoxGivesTheSameAnswer) {
+  std::ofstream(Data(), std::ios::binary) << Records(1, 20);
+  HoldLock();
+  ASSERT_TRUE(Start(Terminal{"Box", 80, 25, "", true}, kRecdrop + " " + kDataName + " 5"));
+  ASSERT_TRUE(WaitForQuestion(tmux, {kBanner, kFileLine, "Nr :5"}, 0)) << Dump(tmux.Screen());
+  ReleaseLock();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitForTranscript({kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0",
+                                 "modes kept"}))
+      << Dump(Transcript());
+  EXPECT_EQ(ReadFile(Data()), Records(1, 4) + Records(6, 20));
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ run() {
     fail "$name: output differs from the Linux program's"
     diff <(as_windows <"$dir/lin.out" | od -c) <(od -c "$dir/win.out") | head -20
   fi
+  if ! as_windows <"$dir/lin.err" | cmp -s - "$dir/win.err"; then
+    fail "$name: standard error differs from the Linux program's"
+    diff <(as_windows <"$dir/lin.err" | od -c) <(od -c "$dir/win.err") | head -20
+  fi
   cmp -s "$dir/win/data.dat" "$dir/lin/data.dat" ||
     fail "$name: records left differ from the Linux program's"
   local left=$(($(stat -c %s "$dir/win/data.dat") / 1024))
@@ -147,6 +151,10 @@ LC_ALL=C grep -q $'Nr :2 TRUE\r$' "$out" || fail "list: no 'Nr :2 TRUE' CR LF li
 LC_ALL=C grep -q $'^Koniec usuwania\r$' "$out" || fail "list: no closing line"
 LC_ALL=C grep -c $'\r$' "$out" | grep -qx "$(wc -l <"$out")" || fail "list: a line without CR"
 LC_ALL=C grep -q $'kt\xA2rych' "$work/usage/win.out" || fail "usage: 'ó' is not 0xA2"
+# The reason of a refusal: the program, the name as given and why, alone on
+# standard error.
+[ "$(cat "$work/missing-file/win.err")" = $'recdrop: nothing.dat: nie ma takiego pliku\r' ] ||
+  fail "missing-file: standard error is not the reason's line: $(cat "$work/missing-file/win.err")"
 [ "$(head -c 10 "$work/list/win/data.dat")" = "record 1  " ] ||
   fail "list: record 1 is not first"
 
@@ -262,8 +270,8 @@ mapped_let_go() {
 }
 mapped_let_go
 # The file held by a program that shares nothing: the reason on standard
-# error, before the usage text.
-LC_ALL=C grep -qx $'BLAD : plik jest zajety przez inny program\r' "$work/share-nothing/err" ||
+# error, the usage text on standard output.
+LC_ALL=C grep -qx $'recdrop: data.dat: plik jest zajety przez inny program\r' "$work/share-nothing/err" ||
   fail "share-nothing: no reason on standard error"
 # The refused lock left the records as they were.
 cmp -s "$work/locked-whole/data.dat" <(records /dev/stdout 5) ||

@@ -302,6 +302,45 @@ TEST_F(WineConsoleTest, WaitWindowWhileTheRecordsOfALargeFileMove) {
   ExpectWaitWindowThenTheEnd(tmux, Data(), kLongFileRecords);
 }
 
+// The bar on the console: its filled cells in a colour that is neither the
+// empty cells' nor the window's, and the count with its total and per
+// cent under it.
+TEST_F(WineConsoleTest, TheBarsFilledCellsStandOut) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  WriteData(Records(1, kLongFileRecords));
+  Start(kDataName + " 1", {}, SlowWrites());
+  const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :1"};
+  std::vector<std::vector<CellColors>> colours;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto screen = tmux.Screen();
+    const std::string bar = CellsAt(screen, 12, 21, 35);
+    if (bar.front() != '\xDB' || bar.back() != '\xB0' || !WaitWindowShown(screen, lines))
+      return false;
+    colours = tmux.Colors();
+    return true;
+  })) << Dump(tmux.Screen());
+  const CellColors filled = colours[11][20], empty = colours[11][54], window = colours[10][19];
+  EXPECT_NE(filled, empty);
+  EXPECT_NE(filled.fg % 10, window.bg % 10) << filled.fg << " on " << window.bg;
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); })) << Dump(tmux.Screen());
+}
+
+// A data file that is not there: the usage text, then the reason as the
+// last line, naming the program and the file.
+TEST_F(WineConsoleTest, TheReasonIsTheLastLineAfterAMissingFile) {
+  Start("2019W417.4 1");
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=1"); })) << Dump(tmux.Screen());
+  std::vector<std::string> screen = tmux.Screen();
+  while (!screen.empty() && screen.back().empty()) screen.pop_back();
+  ASSERT_GE(screen.size(), 3u) << Dump(tmux.Screen());
+  EXPECT_EQ(screen[screen.size() - 3],
+            "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 2019W417.3")
+      << Dump(tmux.Screen());
+  EXPECT_EQ(screen[screen.size() - 2], "recdrop: 2019W417.4: nie ma takiego pliku")
+      << Dump(tmux.Screen());
+  EXPECT_EQ(screen.back(), "rc=1");
+}
+
 // Mouse presses written into the console's input: each way of declining
 // the question with the mouse.
 struct Clicks {

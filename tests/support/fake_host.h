@@ -65,6 +65,7 @@ class FakeConsole : public Console {
   void Bell() override { ++bells; }
   void WritePlain(std::string_view utf8) override { plain.append(utf8); }
   void WriteReport(std::string_view utf8) override { reports.append(utf8); }
+  void WriteErrorLine(std::string_view utf8) override { errors.append(utf8); }
   bool AsksAsText() const override { return asks_as_text; }
   void WriteAside(std::string_view utf8) override { aside.append(utf8); }
   bool OutputFailed() const override { return output_failed; }
@@ -103,6 +104,7 @@ class FakeConsole : public Console {
   int bells = 0;
   std::string plain;
   std::string reports;         // everything WriteReport was given
+  std::string errors;          // everything WriteErrorLine was given
   std::string aside;           // everything WriteAside was given
   bool asks_as_text = false;   // what AsksAsText says
   bool output_failed = false;  // what OutputFailed says

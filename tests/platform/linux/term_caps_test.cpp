@@ -51,10 +51,11 @@ TEST(CanAddressCursorTest, NamesThatNeedNoEntry) {
 }
 
 // A compiled terminfo entry in the library's legacy format: the names, no
-// Booleans and no numbers, and string capabilities by their index (10 is
-// cursor_address).
+// Booleans, numbers and string capabilities by their index (number 13 is
+// max_colors, string 10 cursor_address).
 std::string CompiledEntry(const std::string& names,
-                          const std::map<int, std::string>& strings) {
+                          const std::map<int, std::string>& strings,
+                          const std::map<int, int>& numbers = {}) {
   std::string e;
   auto u16 = [&](int v) {
     e.push_back(static_cast<char>(v & 0xFF));
@@ -68,21 +69,24 @@ std::string CompiledEntry(const std::string& names,
     table += value;
     table += '\0';
   }
+  const int number_count = numbers.empty() ? 0 : numbers.rbegin()->first + 1;
   u16(0432);  // the magic number
   u16(static_cast<int>(names.size()) + 1);
   u16(0);
-  u16(0);
+  u16(number_count);
   u16(count);
   u16(static_cast<int>(table.size()));
   e += names;
   e += '\0';
   if (e.size() % 2 != 0) e += '\0';
+  for (int i = 0; i < number_count; ++i) u16(numbers.count(i) != 0 ? numbers.at(i) : 0xFFFF);
   for (int offset : offsets) u16(offset);
   return e + table;
 }
 
 constexpr int kCup = 10;
 constexpr int kBell = 1;
+constexpr int kColors = 13;
 
 class EntryTest : public ::testing::Test {
  protected:
@@ -92,10 +96,10 @@ class EntryTest : public ::testing::Test {
         << bytes;
   }
   // What the probe says of TERM=name with TERMINFO at the test's folder.
-  std::string Ask(const std::string& name) {
+  std::string Ask(const std::string& name, const std::string& what = "cup") {
     ProcessOptions options;
     options.env = {{"TERMINFO", dir.path()}, {"HOME", dir.Path("home")}};
-    const auto r = RunProcess(kProbe, {"cup", name}, options, 10000);
+    const auto r = RunProcess(kProbe, {what, name}, options, 10000);
     EXPECT_FALSE(r.timed_out) << name << ": the entry held the open";
     return r.out;
   }
@@ -121,6 +125,26 @@ TEST_F(EntryTest, CursorAddressingIsReadFromTheEntry) {
       {"missingentry", "cup\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.term), c.answer) << c.term;
+}
+
+// Colours where the entry has 8 or more; a monochrome entry (no colours,
+// or fewer) gets attributes alone; what cannot be read is taken for a
+// terminal of today.
+TEST_F(EntryTest, ColoursAreReadFromTheEntry) {
+  const std::map<int, std::string> cup = {{kCup, "\x1b[%i%p1%d;%p2%dH"}};
+  Write("colour8", CompiledEntry("colour8", cup, {{kColors, 8}}));
+  Write("colour256", CompiledEntry("colour256", cup, {{kColors, 256}}));
+  Write("mono", CompiledEntry("mono|no colours", cup));
+  Write("two", CompiledEntry("two", cup, {{kColors, 2}}));
+  Write("broken", "not an entry at all");
+  struct Case {
+    const char* term;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"colour8", "colors\n"}, Case{"colour256", "colors\n"},
+                        Case{"mono", "no colors\n"}, Case{"two", "no colors\n"},
+                        Case{"broken", "colors\n"}, Case{"missingentry", "colors\n"}})
+    EXPECT_EQ(Ask(c.term, "colors"), c.answer) << c.term;
 }
 
 TEST_F(EntryTest, AnEntryThatIsNoPlainFileIsNeverOpened) {

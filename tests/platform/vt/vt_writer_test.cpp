@@ -357,6 +357,57 @@ TEST(VtWriterSgr, AttributeBytesInAnsiColours) {
   }
 }
 
+// A terminal without colours: attributes alone. A background is reverse
+// video, a bright foreground bold; so a button's face (0x70), an error
+// box (0x4F) and a bar's filled cells (0x7E) keep apart from the box's
+// text and from each other.
+TEST(VtWriterSgr, WithoutColoursAttributesAlone) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0m"},     {0x02, "\x1b[0m"},     {0x00, "\x1b[0m"},
+      {0x0F, "\x1b[0;1m"},   {0x70, "\x1b[0;7m"},   {0xF0, "\x1b[0;7m"},
+      {0x4F, "\x1b[0;1;7m"}, {0x7E, "\x1b[0;1;7m"}, {0x87, "\x1b[0;7m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendMonoSgr(out, c.attr);
+    EXPECT_EQ(out, c.sgr) << std::hex << int(c.attr);
+  }
+}
+
+// The whole of a dialog's screen on such a terminal holds no colour
+// sequence at all, and a change that looks the same sends no attribute.
+TEST_F(WriterTest, WithoutColoursNoColourIsEverSent) {
+  writer.SetColors(false);
+  writer.Repaint();
+  Push(0, 0, Cells("ab", 0x70));
+  Push(2, 0, Cells("cd", 0x17));
+  Push(0, 1, Cells("ef", 0x07));
+  Push(0, 2, Cells("gh", 0x4F));
+  writer.ScrollUp(1);
+  Push(0, 2, Cells("ij", 0x0E));
+  const std::string all = sink.All();
+  for (size_t at = all.find("\x1b["); at != std::string::npos; at = all.find("\x1b[", at + 1)) {
+    const size_t end = all.find_first_of("mHJlhq", at + 2);
+    if (all[end] != 'm') continue;
+    std::string params = all.substr(at + 2, end - at - 2);
+    for (size_t from = 0; from <= params.size();) {
+      const size_t semi = std::min(params.find(';', from), params.size());
+      const std::string p = params.substr(from, semi - from);
+      EXPECT_TRUE(p.empty() || p == "0" || p == "1" || p == "7") << p << " in " << params;
+      from = semi + 1;
+    }
+  }
+  // Reverse and bold where the cells have them; grey on blue and black on
+  // grey both reverse: no sequence between them.
+  EXPECT_NE(all.find("\x1b[0;7mabcd"), std::string::npos) << all;
+  EXPECT_NE(all.find("\x1b[0;1;7mgh"), std::string::npos) << all;
+  EXPECT_NE(all.find("\x1b[0;1mij"), std::string::npos) << all;
+}
+
 TEST(VtWriterCursor, ShapesByTheirPartOfTheCell) {
   // The screen layer's normal, insert and block shapes look the same on
   // every screen: thin normal, half and whole as a block.

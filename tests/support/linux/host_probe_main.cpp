@@ -4,6 +4,7 @@
 // host_probe stat PATH
 // host_probe read PATH
 // host_probe cup TERM
+// host_probe colors TERM
 //
 // Asks the host backends one thing in a process of its own, for tests that
 // need a fresh environment, another user or a call that might not return.
@@ -11,7 +12,8 @@
 // NAME; for open, create and stat, the error code (0 on success); for read,
 // the code of opening PATH for reading and, when it opened, the number of
 // bytes a read of up to 11 gave; for cup, "cup" when the terminal can put
-// the cursor at a cell, else "no cup".
+// the cursor at a cell, else "no cup"; for colors, "colors" when the
+// terminal shows the 8 colours, else "no colors".
 //
 // Exit code: 0 the question was asked, 2 bad arguments.
 #include <cstdint>
@@ -36,7 +38,7 @@ void Say(const std::string& line) {
 int Usage() {
   std::fprintf(stderr,
                "usage: host_probe env NAME... | open PATH read|write | "
-               "create PATH | stat PATH | read PATH | cup TERM\n");
+               "create PATH | stat PATH | read PATH | cup TERM | colors TERM\n");
   return kExitUsage;
 }
 
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
   }
   if (what == "cup" && argc == 3) {
     Say(platform::CanAddressCursor(argv[2]) ? "cup" : "no cup");
+    return kExitAsked;
+  }
+  if (what == "colors" && argc == 3) {
+    Say(platform::ReadTermCaps(argv[2]).colors ? "colors" : "no colors");
     return kExitAsked;
   }
   if (argc != 3 && !(what == "open" && argc == 4)) return Usage();
