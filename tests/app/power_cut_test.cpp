@@ -30,7 +30,8 @@ struct PowerCase {
   int records;
   std::vector<std::string> args;
   // Every this many records one of all zeros, what disk damage leaves (1:
-  // every record, all alike); 0: none.
+  // every record, all alike); 0: none; -1: records alike in every byte a
+  // quick check reads.
   int zeroed = 0;
 };
 
@@ -46,7 +47,8 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     const int zeroed = GetParam().zeroed;
     for (int id = 0; id < GetParam().records; ++id)
       bytes += zeroed > 0 && id % zeroed == zeroed - 1 ? std::string(kSize, '\0')
-                                                       : recfile_test::RecordBytes(id);
+               : zeroed < 0                             ? recfile_test::AlikeEndsRecordBytes(id)
+                                                        : recfile_test::RecordBytes(id);
     return bytes;
   }
 
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"one_record", 30, {"1"}},
         PowerCase{"list_every_4th_zeroed", 40, {"2", "5", "6", "30"}, 4},
         PowerCase{"range_every_2nd_zeroed", 40, {"-Z", "3", "9"}, 2},
-        PowerCase{"one_record_all_alike", 30, {"1"}, 1}),
+        PowerCase{"one_record_all_alike", 30, {"1"}, 1},
+        PowerCase{"list_alike_where_quick_checks_look", 40, {"2", "5", "6", "30"}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -61,13 +61,16 @@ bool StraceWorks() {
 }
 
 // Records of a file: record `id` as records.h makes it, or all zeros where
-// `zeroed` says (every n-th, or the ids listed).
+// `zeroed` says (every n-th, or the ids listed); every_zeroed -1: records
+// alike in every byte a quick check reads.
 std::string FileBytes(int records, int every_zeroed = 0, const std::vector<int>& zeroed = {}) {
   std::string bytes;
   for (int id = 0; id < records; ++id) {
     const bool zero = (every_zeroed > 0 && id % every_zeroed == every_zeroed - 1) ||
                       std::find(zeroed.begin(), zeroed.end(), id) != zeroed.end();
-    bytes += zero ? std::string(kSize, '\0') : recfile_test::RecordBytes(id);
+    bytes += zero                ? std::string(kSize, '\0')
+             : every_zeroed < 0 ? recfile_test::AlikeEndsRecordBytes(id)
+                                : recfile_test::RecordBytes(id);
   }
   return bytes;
 }
@@ -246,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {1998, 2000}},
         KillCase{"every_4th_zeroed", 10500, {"2", "5", "1000", "6000", "10000"},
                  {1, 4, 999, 5999, 9999}, 4, {}},
-        KillCase{"all_alike", 3000, {"-Z", "10", "20"}, Span(9, 20), 1, {}}),
+        KillCase{"all_alike", 3000, {"-Z", "10", "20"}, Span(9, 20), 1, {}},
+        KillCase{"alike_where_quick_checks_look", 10500, {"2", "5", "1000", "6000", "10000"},
+                 {1, 4, 999, 5999, 9999}, -1, {}},
+        // Zeros in a long removed run (whose records the pass does not
+        // read) and where they are to come from.
+        KillCase{"zeros_in_a_long_removed_run", 3000, {"-Z", "1000", "1100"}, Span(999, 1100), 0,
+                 [] {
+                   std::vector<int> z = Span(1050, 1100), more = Span(1151, 1201);
+                   z.insert(z.end(), more.begin(), more.end());
+                   return z;
+                 }()}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

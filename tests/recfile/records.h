@@ -26,6 +26,18 @@ inline std::string RecordBytes(int id, int size = kSize) {
   return r;
 }
 
+// Record `id` alike to every other in the bytes a quick check reads (its
+// first and last 16, the 32 around its middle): the id stands at byte 100
+// and in the fill byte, which begins at byte 16 and ends 16 bytes before
+// the middle. Only whole checks tell such records apart.
+inline std::string AlikeEndsRecordBytes(int id, int size = kSize) {
+  std::string r(static_cast<size_t>(size), '\x5A');
+  const size_t middle = static_cast<size_t>(size) / 2;
+  for (size_t i = 16; i + 16 < middle; ++i) r[i] = static_cast<char>(1 + id % 250);
+  for (int i = 0; i < 4; ++i) r[100 + static_cast<size_t>(i)] = static_cast<char>((id >> (8 * i)) & 0xFF);
+  return r;
+}
+
 // A file of records 0 .. count-1 followed by `extra` bytes of 'x'.
 inline void WriteRecords(const std::string& path, int count, int extra = 0) {
   std::ofstream out(platform::testing::PathOf(path),
