@@ -16,6 +16,8 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
+#include "recfile/journal.h"
+#include "recfile/recfile.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,7 +26,6 @@ using platform::EntryKind;
 using platform::File;
 using platform::HostVfs;
 using platform::testing::PathOf;
-using platform::testing::TempDir;
 
 void Put(const std::string& utf8_path, const std::string& bytes) {
   std::ofstream(PathOf(utf8_path), std::ios::binary | std::ios::trunc) << bytes;
@@ -50,7 +51,7 @@ struct Opened {
 // What a second open may do while a first one holds the file with a share
 // value: 0 and 1 let it do nothing, 2 read, 3 write, 4 both.
 TEST(Win32FilesTest, ShareValuesDecideWhatASecondOpenMay) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string path = dir.Path("data.dat");
   Put(path, "abcd");
   const struct {
@@ -78,7 +79,7 @@ TEST(Win32FilesTest, ShareValuesDecideWhatASecondOpenMay) {
 }
 
 TEST(Win32FilesTest, OpenErrorsAreWindowsOwnCodes) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   Put(dir.Path("data.dat"), "x");
   std::filesystem::create_directory(PathOf(dir.Path("folder")));
   const struct {
@@ -106,7 +107,7 @@ TEST(Win32FilesTest, OpenErrorsAreWindowsOwnCodes) {
 }
 
 TEST(Win32FilesTest, TransfersAtAnOffsetLengthCutAndFlush) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string path = dir.Path("data.dat");
   Put(path, "0123456789");
   Opened f(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
@@ -134,7 +135,7 @@ TEST(Win32FilesTest, TransfersAtAnOffsetLengthCutAndFlush) {
 }
 
 TEST(Win32FilesTest, AWriteToAFileOpenForReadingFailsWithItsCode) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string path = dir.Path("data.dat");
   Put(path, "abcd");
   Opened f(path, platform::kAccessRead, platform::kShareValueDenyNone);
@@ -149,7 +150,7 @@ TEST(Win32FilesTest, AWriteToAFileOpenForReadingFailsWithItsCode) {
 // Locks of two opens of one file: exclusive, refused at once while they
 // overlap; an unlock must name a locked range exactly.
 TEST(Win32FilesTest, LocksBetweenTwoOpens) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string path = dir.Path("data.dat");
   Put(path, std::string(4096, 'r'));
   Opened a(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
@@ -173,7 +174,7 @@ TEST(Win32FilesTest, LocksBetweenTwoOpens) {
 }
 
 TEST(Win32FilesTest, DirectorySearchByName) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   Put(dir.Path("data.dat"), "x");
   std::filesystem::create_directory(PathOf(dir.Path("folder")));
   const struct {
@@ -203,7 +204,7 @@ TEST(Win32FilesTest, DirectorySearchByName) {
 // A name goes to Windows as typed: Polish letters and characters that code
 // page 852 lacks name the file they are the name of.
 TEST(Win32FilesTest, NamesOutsideTheCodePageOpenTheirFiles) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   for (const std::string name :
        {"\xC5\xBC\xC3\xB3\xC5\x82w.dat" /* żółw */,
         "z\xC5\x82\xE2\x82\xACty.dat" /* zł€ty */,
@@ -224,7 +225,7 @@ TEST(Win32FilesTest, NamesOutsideTheCodePageOpenTheirFiles) {
 }
 
 TEST(Win32FilesTest, CurrentDirectoryIsTheProcessOne) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string name = dir.Path("ksi\xC4\x99gi");  // księgi
   std::filesystem::create_directory(PathOf(name));
   const std::filesystem::path before = std::filesystem::current_path();
@@ -398,7 +399,7 @@ class Helper {
 // a lasting failure and try again. Once the mapping has gone, the cut is
 // made.
 TEST(Win32FilesTest, ACutRefusedWhileAnotherProcessMapsTheFile) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   const std::string path = dir.Path("data.dat");
   Put(path, std::string(4096, 'r'));
   Opened f(path, platform::kAccessReadWrite, platform::kShareValueDenyNone);
@@ -421,7 +422,7 @@ TEST(Win32FilesTest, ACutRefusedWhileAnotherProcessMapsTheFile) {
 // A data file behind a folder name past MAX_PATH: created, opened, cut and
 // found by its name as given, relative names too.
 TEST(Win32FilesTest, NamesPastMaxPath) {
-  TempDir dir;
+  platform::testing::TempDir dir;
   std::string folder = dir.path();
   while (folder.size() < 300) {
     folder += "\\" + std::string(40, 'f');
@@ -455,5 +456,56 @@ TEST(Win32FilesTest, NamesPastMaxPath) {
   std::error_code ignored;
   std::filesystem::remove_all(L"\\\\?\\" + PathOf(dir.path()).wstring() + L"\\" +
                                   std::wstring(40, L'f'),
+                              ignored);
+}
+
+// The journal of a data file whose full name is past MAX_PATH: a pass
+// makes it and removes it, and one found empty (made, nothing written yet)
+// is removed by the run that finds it: each by its long name.
+TEST(Win32FilesTest, AJournalPastMaxPathIsMadeAndRemoved) {
+  platform::testing::TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 260) {
+    folder += "\\" + std::string(40, 'j');
+    const std::wstring wide = L"\\\\?\\" + PathOf(folder).wstring();
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << GetLastError();
+  }
+  const std::string path = folder + "\\2019W417.3";
+  File* f = nullptr;
+  ASSERT_EQ(HostVfs().Create(path, &f), platform::kOk);
+  std::string records;
+  for (int id = 0; id < 10; ++id) records += std::string(1024, static_cast<char>('a' + id));
+  int32_t done = 0;
+  ASSERT_EQ(HostVfs().Write(f, 0, records.data(), static_cast<int32_t>(records.size()), &done),
+            platform::kOk);
+  ASSERT_EQ(HostVfs().Close(f), platform::kOk);
+  platform::Vfs* before = platform::SetVfs(&HostVfs());
+  {
+    RecordFile file;
+    file.Init(path, 1024);
+    ASSERT_TRUE(file.Open());
+    ASSERT_GE(file.JournalName().size(), 248u);
+    RemovalOutcome outcome;
+    EXPECT_TRUE(file.RemoveRecords({{1, 1}}, &outcome));
+    EntryKind kind = EntryKind::kNone;
+    EXPECT_NE(HostVfs().Stat(file.JournalName(), &kind), platform::kOk) << "the journal stayed";
+    // One left made and empty.
+    File* journal = nullptr;
+    ASSERT_EQ(HostVfs().CreateNew(file.JournalName(), &journal), platform::kOk);
+    ASSERT_EQ(HostVfs().Close(journal), platform::kOk);
+    const InterruptedPass found = FinishInterruptedPass(file);
+    EXPECT_EQ(found.kind, InterruptedPass::kAsBefore);
+    EXPECT_NE(HostVfs().Stat(file.JournalName(), &kind), platform::kOk) << "the journal stayed";
+    EXPECT_TRUE(file.Finish());
+  }
+  platform::SetVfs(before);
+  int64_t len = 0;
+  Opened opened(path, platform::kAccessRead, platform::kShareValueDenyNone);
+  ASSERT_EQ(opened.code, platform::kOk);
+  ASSERT_EQ(HostVfs().Length(opened.file, &len), platform::kOk);
+  EXPECT_EQ(len, 9 * 1024);
+  std::error_code ignored;
+  std::filesystem::remove_all(L"\\\\?\\" + PathOf(dir.path()).wstring() + L"\\" +
+                                  std::wstring(40, L'j'),
                               ignored);
 }
