@@ -497,7 +497,11 @@ bool OpenJournal(InterruptedPass* r, platform::File** journal) {
   platform::EntryKind kind = platform::EntryKind::kNone;
   const int code =
       CurrentVfs().OpenRegular(r->journal, platform::kAccessReadWrite, journal, &kind);
-  if (code == platform::kErrFileNotFound || code == platform::kErrPathNotFound) return false;
+  // A name too long for the folder cannot be there either; the pass
+  // that would need it says so when it cannot make it.
+  if (code == platform::kErrFileNotFound || code == platform::kErrPathNotFound ||
+      code == platform::kErrNameTooLong)
+    return false;
   if (code != platform::kOk) {
     *journal = nullptr;
     r->kind = InterruptedPass::kUnreadable;

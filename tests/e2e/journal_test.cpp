@@ -641,6 +641,54 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenStopsThePass) {
   }
 }
 
+// No journal can be made where the folder holds no name that long, or
+// takes no new files from this user: the removals are refused, with the
+// reason, and the file stays as it was.
+TEST_F(JournalTest, AJournalThatCannotBeMadeThereRefusesThePass) {
+  const std::string before = FileBytes(50);
+  {
+    SCOPED_TRACE("a name too long for a journal beside it");
+    const std::string name(252, 'a');
+    const std::string path = dir_.Path(name);
+    WriteBytes(path, before);
+    ProcessOptions options;
+    options.dir = dir_.path();
+    const ProcessResult r = RunProcess(kRecdrop, {name, "3", "7"}, options, kTimeoutMs);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Nr :3 FALSE\nNr :7 FALSE\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("BLAD : nie mozna zalozyc dziennika usuwania " + name +
+                         ".rdj (za dluga nazwa, kod 206), nic nie zmieniono"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(recfile_test::ReadAll(path) == before);
+    fs::remove(path);
+  }
+  if (!platform::testing::IsRoot()) return;
+  {
+    SCOPED_TRACE("a folder that takes no new files from this user");
+    Fresh(before);
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(Data(), fs::perms::all);
+    ProcessOptions options;
+    options.dir = dir_.path();
+    options.uid = platform::testing::kNobodyUid;
+    options.gid = platform::testing::kNobodyGid;
+    const ProcessResult r = RunProcess(kRecdrop, {"2019W417.3", "-Z", "3", "7"}, options,
+                                       kTimeoutMs);
+    fs::permissions(dir_.path(), fs::perms::all);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("FALSE"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("BLAD : nie mozna zalozyc dziennika usuwania 2019W417.3.rdj "
+                         "(brak uprawnien, kod 5), nic nie zmieniono"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(recfile_test::ReadAll(Data()) == before);
+    EXPECT_FALSE(fs::exists(Journal()));
+  }
+}
+
 // ---- Finishing runs cut short ---------------------------------------------
 
 // The run that finishes a pass is itself killed in its moves, at each of
