@@ -116,7 +116,7 @@ Removals CutTail(RecordFile& file, const Plan& plan) {
   }
   AskAbout(plan.file, RecordsAsked(plan, 0));
   const platform::KeepInterruptsHeld keep;
-  return RemoveTailAndSay(file);
+  return RemoveTailAndSay(file, RequestOf(plan));
 }
 
 }  // namespace

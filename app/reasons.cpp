@@ -85,7 +85,8 @@ std::string CauseWords(int code) {
   return words + ", kod " + std::to_string(code);
 }
 
-std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal) {
+std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal,
+                              std::string_view log) {
   using Refusal = RemovalOutcome::Refusal;
   switch (outcome.refusal) {
     case Refusal::kNameGone:
@@ -101,6 +102,9 @@ std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view jo
       return "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono";
     case Refusal::kNoJournal:
       return "BLAD : nie mozna zalozyc dziennika usuwania " + ShownName(journal) +
+             " (" + CauseWords(outcome.cause) + "), nic nie zmieniono";
+    case Refusal::kNoLog:
+      return "BLAD : nie mozna zapisac usuwanych rekordow w rejestrze usuniec " + ShownName(log) +
              " (" + CauseWords(outcome.cause) + "), nic nie zmieniono";
     case Refusal::kSeveralNames:
       return "BLAD : plik ma kilka nazw (dowiazan), a dziennik usuwania przy jednej nie "

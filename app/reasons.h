@@ -21,9 +21,11 @@ std::string OpenRefusalReason(int code, platform::EntryKind kind);
 // written, so that on a console it is the last line, under the usage text.
 void ReportRefusal(std::string_view name, std::string_view reason);
 
-// Why a pass of removals was refused, nothing changed; `journal`: the
-// name of the pass's journal (the host's form).
-std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal);
+// Why a pass of removals was refused, nothing changed; `journal`, `log`:
+// the names of the pass's journal and of the file's removal log (the
+// host's form).
+std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal,
+                              std::string_view log);
 
 // The cause of a failed call on a file, in the user's words, with the
 // host's code: "brak miejsca na dysku, kod 112".

@@ -81,9 +81,9 @@ std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
   return line.append(outcome.resumable ? kResume : kRestore);
 }
 
-std::string_view UnsureTailLine() {
-  return "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. Powtorz "
-         "usuwanie !";
+std::string UnsureTailLine(bool resumable) {
+  return std::string("BLAD : zapis na dysk nieudany, plik moze nie byc skrocony.")
+      .append(resumable ? kResume : " Powtorz usuwanie !");
 }
 
 std::string_view CloseFailedLine() {
@@ -162,7 +162,7 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
         if (i > next) WriteLabel(plan, i);
         SayResult(false);
       }
-      ReportLine(PassRefusalReason(outcome, file.JournalName()));
+      ReportLine(PassRefusalReason(outcome, file.JournalName(), file.LogName()));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
@@ -194,12 +194,12 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
   return Removals::kDone;
 }
 
-Removals RemoveTailAndSay(RecordFile& file) {
+Removals RemoveTailAndSay(RecordFile& file, const RemovalRequest& request) {
   RemovalOutcome outcome;
-  SayResult(file.RemoveTail(&outcome));
+  SayResult(file.RemoveTail(request, &outcome));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
-    ReportLine(PassRefusalReason(outcome, file.JournalName()));
+    ReportLine(PassRefusalReason(outcome, file.JournalName(), file.LogName()));
   if (!outcome.unsure) return Removals::kDone;
-  ConsoleWriteLn(UnsureTailLine());
+  ConsoleWriteLn(UnsureTailLine(outcome.resumable));
   return Removals::kDamaged;
 }

@@ -41,7 +41,7 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan);
 
 // The tail form's cut at the file's current position: its result word and
 // the lines after it.
-Removals RemoveTailAndSay(RecordFile& file);
+Removals RemoveTailAndSay(RecordFile& file, const RemovalRequest& request);
 
 // The words and lines the removals print, code page 852.
 std::string_view ResultWord(bool ok);
@@ -50,8 +50,9 @@ std::string_view ResultWord(bool ok);
 // at their positions in the file as it stood before that removal, named by
 // their numbers before the run, when `removed` records had gone before.
 std::string DamageLine(const RemovalOutcome& outcome, int32_t removed);
-// The line after a tail cut that may not have reached the disk.
-std::string_view UnsureTailLine();
+// The line after a tail cut that may not have reached the disk; `resumable`:
+// its journal stays for the next run.
+std::string UnsureTailLine(bool resumable);
 // The line when the file could not be closed after it was changed: what
 // was written may not all be on the disk.
 std::string_view CloseFailedLine();

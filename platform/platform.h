@@ -339,6 +339,14 @@ class Vfs {
     out->clear();
     return kErrGeneralFailure;
   }
+  // Gives the new file f the access rights of the file `like` (the same
+  // people may read and write it); where the host keeps rights by folder,
+  // f has its folder's already, and nothing is done.
+  virtual int SameAccessAs(File* like, File* f) {
+    (void)like;
+    (void)f;
+    return kOk;
+  }
   // How many names (hard links) an open file has; 1 where the host does
   // not tell.
   virtual int Links(File* f, int64_t* links) {
@@ -406,6 +414,10 @@ class Environment {
   // The value of the first variable whose name matches, ignoring the case of
   // ASCII letters; false when there is none.
   virtual bool Get(std::string_view name, std::string* value) = 0;
+  // Who runs the program, and the computer it runs on, as the host names
+  // them (UTF-8); empty where it cannot tell.
+  virtual std::string UserName() { return {}; }
+  virtual std::string StationName() { return {}; }
 };
 
 struct LocalTime {
@@ -421,6 +433,9 @@ class Clock {
   virtual int64_t NowMs() = 0;
   virtual void Sleep(int ms) = 0;
   virtual LocalTime Local() = 0;
+  // The time of day on the calendar: microseconds since 1970-01-01 00:00
+  // UTC.
+  virtual int64_t UtcMicros() { return 0; }
   // A tone of a frequency for a length; returns when it has ended. A host
   // without a speaker just waits for the length.
   virtual void Tone(int hz, int ms) = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,28 @@ uint64_t CheckOf(const void* bytes, size_t size);
 // changes). Cheap enough for every record a pass reads; where two records
 // share it, only their whole checks tell them apart.
 uint64_t QuickCheckOf(const void* record, size_t size);
+
+// The check of a run of bytes handed over in pieces of any size: the same
+// for the same bytes however they are cut. Of a whole file, say, read a
+// block at a time.
+class CheckStream {
+ public:
+  void Add(const void* bytes, size_t size);
+  uint64_t Value() const;
+  uint64_t size() const { return size_; }
+  // Its state in 80 bytes, and back: a stream stopped in one run goes on
+  // in another.
+  static constexpr size_t kStateSize = 80;
+  void Save(uint8_t* out) const;
+  bool Load(const uint8_t* in);
+
+ private:
+  uint64_t lane_[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                       0x85EBCA77C2B2AE63ull};
+  uint8_t held_[32] = {};
+  size_t held_size_ = 0;
+  uint64_t size_ = 0;
+};
 
 // Little-endian fields appended to a buffer.
 class ByteWriter {
@@ -30,6 +53,11 @@ class ByteWriter {
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
   void Tag(std::string_view four) { out_.insert(out_.end(), four.begin(), four.end()); }
+  // A length (u32) and the bytes.
+  void Text(std::string_view text) {
+    U32(static_cast<uint32_t>(text.size()));
+    out_.insert(out_.end(), text.begin(), text.end());
+  }
   // Zeros up to a multiple of `unit` bytes from `from`.
   void PadFrom(size_t from, size_t unit) {
     while ((out_.size() - from) % unit != 0) out_.push_back(0);
@@ -60,6 +88,17 @@ class ByteReader {
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   int64_t I64() { return static_cast<int64_t>(U64()); }
+  // A length (u32) and that many bytes, at most `most`.
+  std::string Text(size_t most) {
+    const uint32_t n = U32();
+    if (failed_ || n > most || !Need(n)) {
+      failed_ = true;
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(p_ + at_), n);
+    at_ += n;
+    return s;
+  }
   bool Tag(std::string_view four) {
     if (!Need(4)) return false;
     const bool same = std::memcmp(p_ + at_, four.data(), 4) == 0;

@@ -19,9 +19,12 @@
 #include "platform/platform.h"
 #include "recfile/checks.h"
 #include "recfile/journal.h"
+#include "recfile/page_buffer.h"
 #include "recfile/pass.h"
 #include "recfile/port.h"
 #include "recfile/recfile.h"
+#include "recfile/removal_log.h"
+#include "recfile/undo.h"
 
 using platform::CurrentVfs;
 
@@ -65,6 +68,29 @@ Held Classify(const BlockEntry& e, size_t j, const uint8_t* record, size_t size,
   if (is_new && is_old) return Held::kBoth;
   if (is_new) return Held::kNew;
   return is_old ? Held::kOld : Held::kNeither;
+}
+
+// A pass finished: its removal's "done" in the log, with the stamp of the
+// file as it is now (when known), unless the log has it already.
+void CompleteLog(RecordFile& file, uint64_t id, const FileStamp* stamp, InterruptedPass* r) {
+  std::vector<LogEntry> entries;
+  bool damaged = false;
+  const int read = ReadLog(file.LogName(), &entries, &damaged);
+  const LogEntry* entry = nullptr;
+  for (const LogEntry& e : entries)
+    if (e.id == id) entry = &e;
+  if (read == platform::kOk && entry != nullptr && entry->done) return;
+  int code = read != platform::kOk              ? read
+             : entry == nullptr                 ? platform::kErrFileNotFound
+             : stamp == nullptr                 ? platform::kErrReadFault
+                                                : platform::kOk;
+  RemovalLog log;
+  if (code == platform::kOk) code = log.Open(file.LogName(), file.file);
+  if (code == platform::kOk) code = log.WriteDone(id, *stamp, true);
+  if (code != platform::kOk) {
+    r->log_unfinished = true;
+    r->log_code = code;
+  }
 }
 
 // The journal's items read in order, a chunk at a time.
@@ -172,6 +198,12 @@ class Finisher {
   }
   // Nothing changes: the records the pass may have moved may be twice.
   void Refuse(int64_t moved_at_most);
+  // The stream of the survivors' bytes [0, upto) at their new places: from
+  // the last entry's before it, and the places from there read; false
+  // when a read fails.
+  bool StampUpTo(int64_t upto, CheckStream* s);
+  // The stamp of the file as the whole pass leaves it (its cut made).
+  bool StampCut(FileStamp* stamp);
   // The places of an entry as the file holds them; false when they cannot
   // be read (then r_ says so).
   bool ReadPlaces(const BlockEntry& e, std::vector<Held>* held);
@@ -208,9 +240,56 @@ class Finisher {
   int64_t logged_ = 0;
   int64_t durable_ = 0;
   std::vector<BlockEntry> in_flux_;
+  // The stream of the survivors' bytes before each entry's block, by its
+  // first survivor.
+  std::vector<std::pair<int64_t, CheckStream>> stamps_;
   int64_t end_ = 0;  // the byte after the last whole window
   int first_differs_ = 0;  // FirstDifferingPlace's answer
 };
+
+bool Finisher::StampUpTo(int64_t upto, CheckStream* s) {
+  *s = CheckStream();
+  int64_t from = 0;
+  for (const auto& [k0, stream] : stamps_)
+    if (k0 <= upto && k0 >= from) {
+      from = k0;
+      *s = stream;
+    }
+  const int32_t size = file_.recordSize;
+  PageBuffer buf(static_cast<size_t>(std::max(h_.block_records, 1)) * static_cast<size_t>(size));
+  if (!buf) return false;
+  for (int64_t k = from; k < upto;) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(upto - k, h_.block_records));
+    int32_t got = 0;
+    if (CurrentVfs().Read(file_.file, (removal_.first() + k) * size, buf.data(), n * size, &got) !=
+            platform::kOk ||
+        got != n * size)
+      return false;
+    s->Add(buf.data(), static_cast<size_t>(got));
+    k += n;
+  }
+  return true;
+}
+
+bool Finisher::StampCut(FileStamp* stamp) {
+  CheckStream from, before;
+  if (!StampUpTo(removal_.survivors(), &from)) return false;
+  const int64_t split = int64_t{removal_.first()} * file_.recordSize;
+  PageBuffer buf(static_cast<size_t>(std::min<int64_t>(split, int64_t{1} << 20)));
+  if (!buf) return false;
+  for (int64_t at = 0; at < split;) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(split - at, static_cast<int64_t>(buf.size())));
+    int32_t got = 0;
+    if (CurrentVfs().Read(file_.file, at, buf.data(), n, &got) != platform::kOk || got != n) return false;
+    before.Add(buf.data(), static_cast<size_t>(n));
+    at += n;
+  }
+  stamp->length = int64_t{removal_.final_count()} * file_.recordSize;
+  stamp->split = split;
+  stamp->before = before.Value();
+  stamp->from = from.Value();
+  return true;
+}
 
 void Finisher::Refuse(int64_t moved_at_most) {
   r_.kind = InterruptedPass::kRefused;
@@ -249,6 +328,7 @@ bool Finisher::ReadEntries(int64_t start) {
         in_flux_.clear();
       }
       logged_ = e.k0 + e.n;
+      stamps_.emplace_back(e.k0, e.stamp);
       in_flux_.push_back(e);
     }
     if (!whole) break;
@@ -446,6 +526,13 @@ void Finisher::Run() {
       Refuse(logged_);
       return;
     }
+    // The log is told before the journal goes: a crash between the two
+    // leaves the journal, and the next run tells the log.
+    if (h_.log_id != 0) {
+      FileStamp stamp;
+      const bool known = StampCut(&stamp);
+      CompleteLog(file_, h_.log_id, known ? &stamp : nullptr, &r_);
+    }
     bar_.reset();
     CurrentVfs().Close(journal_);
     journal_ = nullptr;
@@ -471,6 +558,13 @@ void Finisher::Run() {
   journal_ = nullptr;
   MovePass pass(file_, removal_, length, resume);
   pass.SetJournal(&journal);
+  pass.KeepJournal();
+  bool stamped = false;
+  if (h_.log_id != 0) {
+    CheckStream before;
+    stamped = StampUpTo(resume, &before);
+    if (stamped) pass.SetStamp(before);
+  }
   pass.SetProgress(bar_.get());
   RemovalOutcome outcome;
   {
@@ -484,6 +578,12 @@ void Finisher::Run() {
     r_.code = outcome.cause != 0 ? outcome.cause : file_.lastError;
     return;
   }
+  if (h_.log_id != 0) {
+    FileStamp stamp;
+    stamped = stamped && pass.Stamp(&stamp);
+    CompleteLog(file_, h_.log_id, stamped ? &stamp : nullptr, &r_);
+  }
+  journal.Remove();
   r_.kind = InterruptedPass::kCompleted;
 }
 
@@ -529,7 +629,16 @@ InterruptedPass FinishInterruptedPass(RecordFile& file) {
     r.kind = InterruptedPass::kBusy;
     return r;
   }
-  if (OpenJournal(&r, &journal) && journal != nullptr) Finisher(file, journal, &r).Run();
+  if (OpenJournal(&r, &journal) && journal != nullptr) {
+    uint8_t mark[4] = {};
+    int32_t got = 0;
+    if (CurrentVfs().Read(journal, 0, mark, 4, &got) == platform::kOk &&
+        IsUndoJournal(mark, static_cast<size_t>(got))) {
+      FinishInterruptedUndo(file, journal, &r);
+    } else {
+      Finisher(file, journal, &r).Run();
+    }
+  }
   file.UnlockAllIfLocked();
   return r;
 }

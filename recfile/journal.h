@@ -140,6 +140,11 @@ struct InterruptedPass {
   std::vector<RemovalRun> twice;
   // What the run that began the pass was asked.
   RemovalRequest request;
+  // The pass was one that puts a removal back (recfile/undo.h).
+  bool undo = false;
+  // kCompleted: the removal log could not be told (log_code).
+  bool log_unfinished = false;
+  int log_code = 0;
 };
 
 // When the open data file has a journal: takes the whole-file lock (the

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr size_t kHeaderFixed = 44;  // before the runs
-constexpr size_t kEntryFixed = 24;   // before the checks of the records
+constexpr size_t kHeaderFixed = 52;  // before the runs
+constexpr size_t kEntryFixed = 24 + CheckStream::kStateSize;  // before the checks of the records
 constexpr size_t kWholeSize = 24;
 
 size_t Paged(size_t n) { return (n + kJournalPage - 1) / kJournalPage * kJournalPage; }
@@ -29,6 +29,7 @@ std::vector<uint8_t> EncodeHeader(const JournalHeader& h) {
   w.U32(static_cast<uint32_t>(h.runs.size()));
   w.U32(h.request.form);
   w.U32(static_cast<uint32_t>(h.request.numbers.size()));
+  w.U64(h.log_id);
   for (const RemovalRun& r : h.runs) {
     w.I32(r.first);
     w.I32(static_cast<int32_t>(r.count));
@@ -59,6 +60,7 @@ JournalParse DecodeHeader(const uint8_t* bytes, size_t size, JournalHeader* h,
   const uint32_t runs = r.U32();
   h->request.form = r.U32();
   const uint32_t numbers = r.U32();
+  h->log_id = r.U64();
   // What the counts say must fit in the bytes there are.
   const uint64_t need = kHeaderFixed + 8ull * runs + 4ull * numbers + 8;
   if (need > size) return need > (uint64_t{1} << 40) ? JournalParse::kDamaged : JournalParse::kShort;
@@ -113,6 +115,11 @@ void EncodeEntry(const BlockEntry& e, std::vector<uint8_t>* out) {
   w.I64(e.k0);
   w.I32(e.to);
   w.U32(static_cast<uint32_t>(e.wholes.size()));
+  {
+    uint8_t state[CheckStream::kStateSize];
+    e.stamp.Save(state);
+    out->insert(out->end(), state, state + sizeof state);
+  }
   for (int32_t j = 0; j < e.n; ++j) w.U64(e.new_quick[static_cast<size_t>(j)]);
   for (int32_t j = 0; j < e.n; ++j) w.U64(e.old_quick[static_cast<size_t>(j)]);
   for (size_t word = 0; word < BitWords(e.n); ++word) {
@@ -142,6 +149,8 @@ bool DecodeEntry(const uint8_t* bytes, size_t size, BlockEntry* e, size_t* taken
   if (r.failed() || e->n < 1 || e->k0 < 0 || e->to < 0 || wholes > static_cast<uint32_t>(e->n) ||
       EntrySize(e->n, wholes) > size)
     return false;
+  if (!e->stamp.Load(bytes + 24)) return false;
+  r.SkipTo(24 + CheckStream::kStateSize);
   const auto n = static_cast<size_t>(e->n);
   e->new_quick.resize(n);
   e->old_quick.resize(n);

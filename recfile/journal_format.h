@@ -5,7 +5,8 @@
 //     "RDJ2", u32 version (2), u32 record size, u32 records of a block B,
 //     i64 length of the data file in bytes, i32 its records,
 //     u32 number of removed runs R, u32 what was asked (0 other, 1 a list,
-//     2 a range, 3 a tail), u32 numbers asked N,
+//     2 a range, 3 a tail), u32 numbers asked N, u64 the id of the
+//     removal's item in the removal log (0: none),
 //     R x (i32 first position, i32 records), ascending,
 //     N x i32 the numbers as they were asked,
 //     u64 check of everything before it; zeros to the end of its page.
@@ -18,7 +19,9 @@
 //     E x entry of a block:
 //       "RDE2", u32 records n, i64 survivors before the block (k0),
 //       i32 position written to (the first removed position + k0),
-//       u32 whole checks W,
+//       u32 whole checks W, 80 bytes: the check stream of the file's
+//       bytes from the first removed position up to the block, as the pass
+//       leaves them (recfile/checks.h; zeros where the pass keeps none),
 //       n x u64 quick check of the record that goes to each place,
 //       n x u64 quick check of what the place held before the pass (0 when
 //       the pass did not read it),
@@ -36,6 +39,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "recfile/checks.h"
 #include "recfile/removal.h"
 
 constexpr uint32_t kJournalVersion = 2;
@@ -47,7 +51,8 @@ constexpr size_t kJournalPage = 4096;
 // What the user asked for, as typed: a run that finds the journal tells
 // from it whether it was asked the same again.
 struct RemovalRequest {
-  enum Form : uint32_t { kOther = 0, kList = 1, kRange = 2, kTail = 3 };
+  // kUndo: a removal put back (an insertion's journal).
+  enum Form : uint32_t { kOther = 0, kList = 1, kRange = 2, kTail = 3, kUndo = 4 };
   uint32_t form = kOther;
   std::vector<int32_t> numbers;
   bool operator==(const RemovalRequest&) const = default;
@@ -60,6 +65,7 @@ struct JournalHeader {
   int32_t count = 0;
   std::vector<RemovalRun> runs;
   RemovalRequest request;
+  uint64_t log_id = 0;
 };
 
 // The header's bytes, padded to its pages.
@@ -104,6 +110,9 @@ struct BlockEntry {
     uint64_t new_check, old_check;
   };
   std::vector<Whole> wholes;
+  // The stream of the survivors' bytes before the block (a pass that
+  // stamps the file).
+  CheckStream stamp;
 };
 // Appends an entry (8-byte aligned).
 void EncodeEntry(const BlockEntry& e, std::vector<uint8_t>* out);

@@ -8,8 +8,10 @@
 #include "platform/platform.h"
 #include "recfile/checks.h"
 #include "recfile/journal.h"
+#include "recfile/page_buffer.h"
 #include "recfile/port.h"
 #include "recfile/recfile.h"
+#include "recfile/removal_log.h"
 
 namespace {
 
@@ -241,6 +243,12 @@ void MovePass::ReadBlock(Block& b) {
       from += n + gap;
     }
   }
+  // The survivors in their new order: the file from the first removed
+  // position on, as the pass leaves it.
+  if (read && stamping_) {
+    b.stamp = from_;
+    from_.Add(b.data, static_cast<size_t>(b.n) * size);
+  }
   const std::lock_guard<std::mutex> hold(mutex_);
   b.read = read;
   blocks_read_ = b.index + 1;
@@ -274,6 +282,73 @@ void MovePass::PlanAhead() {
       close_window();
   }
   if (stopped_reading() && planned_count_ > window_first_) close_window();
+  if (stamping_ && !before_queued_ && next_k_ >= removal_.survivors()) {
+    before_queued_ = true;
+    vfs.Beside(kMovesLane, [this] { StampBefore(); });
+  }
+}
+
+bool MovePass::Stamp(FileStamp* stamp) const {
+  stamp->length = int64_t{removal_.final_count()} * size_;
+  stamp->split = int64_t{removal_.first()} * size_;
+  stamp->before = before_.Value();
+  stamp->from = from_.Value();
+  return stamping_ && !stamp_failed_;
+}
+
+void MovePass::BeginLog() {
+  if (log_ == nullptr) return;
+  platform::CurrentVfs().Beside(kFlushLane, [this] {
+    int code = log_->Open(log_name_, file_.file);
+    if (code == platform::kOk) code = log_->WriteRemoval(entry_, file_.file);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    log_state_ = code == platform::kOk ? 1 : -1;
+    log_code_ = code;
+    changed_.notify_all();
+  });
+}
+
+void MovePass::StampBefore() {
+  const int64_t split = int64_t{removal_.first()} * size_;
+  PageBuffer buf(static_cast<size_t>(std::min<int64_t>(split, int64_t{1} << 20)));
+  if (!buf) stamp_failed_ = true;
+  for (int64_t at = 0; at < split && !stamp_failed_;) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(split - at, static_cast<int64_t>(buf.size())));
+    int32_t got = 0;
+    if (platform::CurrentVfs().Read(file_.file, at, buf.data(), n, &got) != platform::kOk || got != n) {
+      stamp_failed_ = true;
+      break;
+    }
+    before_.Add(buf.data(), static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+bool MovePass::BeginCut(RemovalOutcome* outcome) {
+  platform::Vfs& vfs = platform::CurrentVfs();
+  if (journal_ != nullptr) {
+    // The header and a window of no blocks: the next run finds the pass and
+    // tells from the file's length whether it was cut.
+    journal_->Begin(file_.file, 0);
+    std::vector<uint8_t> window(kJournalPage, 0);
+    StoreWindowRecord(window.data(), WindowRecord{1, 0, 0});
+    journal_->WriteWindowBeside(std::move(window), [](bool) {});
+  }
+  BeginLog();
+  if (stamping_) {
+    before_queued_ = true;
+    vfs.Beside(kMovesLane, [this] { StampBefore(); });
+  }
+  vfs.AwaitBeside();
+  const bool journal_failed = journal_ != nullptr && journal_->Failed();
+  if (journal_failed || (log_ != nullptr && log_state_ < 0)) {
+    if (journal_ != nullptr) journal_->Stopped(false);
+    outcome->refusal =
+        journal_failed ? RemovalOutcome::Refusal::kNoJournal : RemovalOutcome::Refusal::kNoLog;
+    outcome->cause = journal_failed ? journal_->FailureCode() : log_code_;
+    return false;
+  }
+  return true;
 }
 
 bool MovePass::OldCheck(int32_t place, const std::vector<const Block*>& blocks,
@@ -308,6 +383,7 @@ std::vector<uint8_t> MovePass::Entries(const std::vector<const Block*>& blocks) 
     e.k0 = b->k0;
     e.to = b->to;
     e.n = b->n;
+    e.stamp = b->stamp;
     const auto n = static_cast<size_t>(b->n);
     e.new_quick.resize(n);
     e.old_quick.assign(n, 0);
@@ -370,7 +446,8 @@ void MovePass::AwaitBlock(const Block& b) {
     const bool read = blocks_read_ > b.index;
     const bool told = journal_ == nullptr || blocks_told_ > b.index || journal_failed_ ||
                       (read && !b.read);
-    return read && told;
+    const bool logged = log_ == nullptr || log_state_ != 0;
+    return read && told && logged;
   });
 }
 
@@ -380,9 +457,10 @@ bool MovePass::WriteNext() {
   // Nothing after a block whose read failed is written, nor a block whose
   // window the journal could not take.
   if (!b.read || b.k0 >= failed_at_) return false;
-  if (journal_ != nullptr) {
+  if (journal_ != nullptr || log_ != nullptr) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    if (blocks_told_ <= b.index) return false;
+    if (journal_ != nullptr && blocks_told_ <= b.index) return false;
+    if (log_ != nullptr && log_state_ < 0) return false;
   }
   Progress* const bar = progress_ != nullptr ? progress_ : own_progress_.get();
   if (bar != nullptr) bar->Step(b.n);
@@ -403,7 +481,13 @@ bool MovePass::WriteNext() {
 
 void MovePass::Run(RemovalOutcome* outcome) {
   platform::Vfs& vfs = platform::CurrentVfs();
+  if (log_ != nullptr && done_ == 0) stamping_ = true;
   if (done_ >= removal_.survivors()) {
+    if (done_ == 0 && !BeginCut(outcome)) return;
+    if (stamping_ && !before_queued_) {
+      before_queued_ = true;
+      StampBefore();
+    }
     Finish(outcome);
     return;
   }
@@ -419,6 +503,7 @@ void MovePass::Run(RemovalOutcome* outcome) {
   // The journal is made (or, for a pass that goes on, the data file
   // flushed) beside, while the first blocks are read.
   if (journal_ != nullptr) journal_->Begin(file_.file, written_);
+  BeginLog();
   PlanAhead();
 
   EnginePort& port = CurrentPort();
@@ -448,6 +533,14 @@ void MovePass::Run(RemovalOutcome* outcome) {
   if (stopped && stopped_reading() && file_.lastError == platform::kOk) file_.NoteError(read_code_);
   own_progress_.reset();
   const bool changed = written_ > done_ || mixed_ >= 0;
+  if (log_ != nullptr && log_state_ < 0 && !changed &&
+      (journal_ == nullptr || !journal_->Failed())) {
+    // The log could not take the removal's item: nothing moved.
+    if (journal_ != nullptr) journal_->Stopped(false);
+    outcome->refusal = RemovalOutcome::Refusal::kNoLog;
+    outcome->cause = log_code_;
+    return;
+  }
   if (journal_ != nullptr && journal_->Failed()) {
     if (!changed) {
       // The journal could not be made, or its first window not written:
@@ -484,9 +577,29 @@ void MovePass::Finish(RemovalOutcome* outcome) {
   }
   outcome->gone = removal_.removed();
   outcome->complete = true;
+  // The log's "done", beside while the cut is flushed: a crash before the
+  // cut is on the disk leaves the journal, and the run that finds it
+  // writes it again.
+  std::atomic<int> logged{platform::kOk};
+  if (log_ != nullptr && log_->IsOpen()) {
+    FileStamp stamp;
+    const bool known = Stamp(&stamp);
+    platform::CurrentVfs().Beside(kJournalLane, [this, stamp, known, &logged] {
+      logged = known ? log_->WriteDone(entry_->id, stamp, false) : platform::kErrReadFault;
+      log_->Close();
+    });
+  }
+  const auto await_log = [&] {
+    platform::CurrentVfs().AwaitBeside();
+    if (logged != platform::kOk) {
+      outcome->log_unfinished = true;
+      outcome->log_cause = logged;
+    }
+  };
   // Until the cut has reached the disk, a crash may bring back the last
   // records: the survivors among them would then stand twice.
   if (cut && !file_.FlushChanges()) {
+    await_log();
     outcome->unsure = true;
     for (const RemovalRun& r : removal_.SurvivorRuns()) {
       const int64_t from = std::max<int64_t>(r.first, removal_.final_count());
@@ -499,9 +612,10 @@ void MovePass::Finish(RemovalOutcome* outcome) {
     }
     return;
   }
+  await_log();
   // The cut is on the disk: the journal goes, before the whole-file lock,
   // so that no other station finds it of a pass already whole.
-  if (journal_ != nullptr) journal_->Remove();
+  if (journal_ != nullptr && !keep_journal_) journal_->Remove();
 }
 
 // Places before the limit hold records of the new order, places from it on

@@ -30,11 +30,16 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "recfile/checks.h"
 #include "recfile/removal.h"
 
+struct FileStamp;
+struct LogEntry;
 class PassJournal;
+class RemovalLog;
 class Progress;
 class RecordFile;
 struct RemovalOutcome;
@@ -61,6 +66,28 @@ class MovePass {
   // being made (beside) must be whole before the first block is written:
   // the pass waits for it, and a journal that fails stops the pass there.
   void SetJournal(PassJournal* journal) { journal_ = journal; }
+  // The removal's item in its log (nullptr: none), to be opened at
+  // `name`: written beside as the pass begins, before any block is written
+  // (a log that cannot take it stops the pass there, with nothing
+  // changed). The pass stamps the file as it leaves it from what it reads,
+  // and the item's "done" follows the cut.
+  void SetLog(RemovalLog* log, LogEntry* entry, std::string name) {
+    log_ = log;
+    entry_ = entry;
+    log_name_ = std::move(name);
+  }
+  // A pass that goes on stamps the file too, its bytes from the first
+  // removed position up to the survivors already moved in `before`.
+  void SetStamp(const CheckStream& before) {
+    from_ = before;
+    stamping_ = true;
+  }
+  // After Run: the stamp of the file as the pass left it; false when the
+  // pass kept none (or a read of it failed).
+  bool Stamp(FileStamp* stamp) const;
+  // The journal stays when the pass is complete: the caller removes it
+  // (once it has told the log).
+  void KeepJournal() { keep_journal_ = true; }
   // Progress to step by the records moved instead of a window of its own.
   void SetProgress(Progress* progress) { progress_ = progress; }
 
@@ -86,6 +113,7 @@ class MovePass {
     std::vector<Piece> pieces;
     int code = 0;  // of a read that failed
     bool read = false;
+    CheckStream stamp;  // the survivors' bytes before the block
   };
   class Buffer;
   class Known;
@@ -114,6 +142,14 @@ class MovePass {
   bool WriteNext();
   // The flushes and the cut after the last move.
   void Finish(RemovalOutcome* outcome);
+  // The log's item written beside, in the flush lane.
+  void BeginLog();
+  // The check of the bytes before the first removed position (a job of the
+  // moves' lane, after the last block's read).
+  void StampBefore();
+  // A pass that only cuts: its journal's header and the log's item on the
+  // disk first; false when either could not be written.
+  bool BeginCut(RemovalOutcome* outcome);
   // What a pass stopped after `written_` survivors leaves.
   void Stopped(RemovalOutcome* outcome, bool changed);
   // How many blocks window w takes.
@@ -122,6 +158,16 @@ class MovePass {
   RecordFile& file_;
   const Removal& removal_;
   PassJournal* journal_ = nullptr;
+  RemovalLog* log_ = nullptr;
+  LogEntry* entry_ = nullptr;
+  std::string log_name_;
+  // The file as the pass leaves it: the checks of its bytes before the
+  // first removed position and from it on (only of a pass from the start).
+  CheckStream before_, from_;
+  bool before_queued_ = false;
+  bool stamping_ = false;
+  bool keep_journal_ = false;
+  std::atomic<bool> stamp_failed_{false};
   Progress* progress_ = nullptr;
   std::unique_ptr<Progress> own_progress_;
   std::unique_ptr<Buffer> buffer_;
@@ -151,6 +197,9 @@ class MovePass {
   int64_t blocks_read_ = 0;     // blocks whose read job has ended
   int64_t blocks_told_ = 0;     // blocks whose window's entries are on the disk
   bool journal_failed_ = false;
+  // The log's item: 0 on its way, 1 on the disk, -1 it failed (log_code_).
+  int log_state_ = 0;
+  int log_code_ = 0;
   // A read failed: the first survivor of its block; no block after it is
   // read or written. INT64_MAX: none failed.
   std::atomic<int64_t> failed_at_{std::numeric_limits<int64_t>::max()};

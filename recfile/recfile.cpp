@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "recfile/journal.h"
+#include "recfile/removal_log.h"
 #include "recfile/reports.h"
 
 using platform::CurrentVfs;
@@ -74,6 +75,7 @@ bool RecordFile::Open() {
   std::string real;
   if (isOpen && CurrentVfs().RealName(file, &real) != platform::kOk) real = hostName_;
   journalName_ = JournalNameOf(real);
+  logName_ = LogNameOf(real);
   return isOpen;
 }
 

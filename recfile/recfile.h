@@ -17,6 +17,7 @@
 namespace platform {
 class File;
 }
+struct UndoResult;
 
 // ---- Module settings, shared by every RecordFile ------------------------
 //
@@ -73,6 +74,7 @@ struct RemovalOutcome {
     kNoJournal,       // the pass's journal could not be made (cause)
     kSeveralNames,    // the file has more than one name (hard links): a
                       // journal beside one would not be found from another
+    kNoLog,           // the removal log could not take the removal (cause)
   };
 
   int64_t gone = 0;
@@ -99,6 +101,10 @@ struct RemovalOutcome {
   Refusal refusal = Refusal::kNone;
   // The host's code of what stopped or refused the pass (0: none known).
   int cause = 0;
+  // The removal was made, but the log could not be told so (log_cause):
+  // it cannot be undone.
+  bool log_unfinished = false;
+  int log_cause = 0;
 
   // What the file now holds differs from what the result words say:
   // records twice or mixed, or a cut that may not have reached the disk.
@@ -210,6 +216,8 @@ class RecordFile {
   // The name of the journal of its passes, beside the file the name led to
   // when it was opened (links resolved); the host's form.
   const std::string& JournalName() const { return journalName_; }
+  // The name of its removal log, beside the journal.
+  const std::string& LogName() const { return logName_; }
   // The byte position of the next read or write.
   int64_t Position() const { return position_; }
 
@@ -217,6 +225,7 @@ class RecordFile {
   // under the whole-file lock on the file at its name. complete: the file
   // now ends there or before; unsure: the flush after the cut failed.
   bool RemoveTail(RemovalOutcome* outcome);
+  bool RemoveTail(const RemovalRequest& request, RemovalOutcome* outcome);
 
   platform::File* file = nullptr;
   ShortStr fileName;
@@ -262,9 +271,12 @@ class RecordFile {
 
   // The pass reads, writes, flushes and cuts through the operations above.
   friend class MovePass;
+  // An undo takes the whole-file lock as a removal does.
+  friend UndoResult UndoLastRemoval(RecordFile& file, std::string command);
 
   std::string hostName_;  // the name as given, used to open the file
   std::string journalName_;
+  std::string logName_;
   // The whole-file lock was refused at least once before it was had (the
   // tries waited, or the question was asked).
   bool waitedForLock_ = false;

@@ -8,6 +8,7 @@
 #include "recfile/journal.h"
 #include "recfile/pass.h"
 #include "recfile/recfile.h"
+#include "recfile/removal_log.h"
 #include "recfile/reports.h"
 
 namespace {
@@ -54,15 +55,34 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
 
 void RecordFile::RunPass(const Removal& removal, const RemovalRequest& request,
                          RemovalOutcome* outcome) {
-  // A pass that only cuts cannot leave a record twice: no journal.
+  // Every removal keeps a journal (one that only cuts too: the run that
+  // finds it tells the log that it was made) and goes into the log.
   PassJournal journal;
-  const bool journaled = JournalPasses && removal.survivors() > 0;
-  if (journaled) {
+  RemovalLog log;
+  LogEntry entry;
+  if (JournalPasses || LogRemovals) {
     int64_t links = 1;
     if (platform::CurrentVfs().Links(file, &links) == platform::kOk && links > 1) {
       outcome->refusal = RemovalOutcome::Refusal::kSeveralNames;
       return;
     }
+  }
+  if (LogRemovals) {
+    entry.who = WhoNow(Engine.RemovalCommand);
+    // Its time, and never one this process gave before (a clock that is
+    // set back, a test's clock).
+    static uint64_t last_id = 0;
+    entry.id = std::max<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(entry.who.utc_us, 1)),
+                                  last_id + 1);
+    last_id = entry.id;
+    entry.request = request;
+    entry.record_size = recordSize;
+    entry.count = removal.count();
+    entry.length_before = countedLength_;
+    entry.runs = removal.runs();
+    entry.length_after = int64_t{removal.final_count()} * recordSize;
+  }
+  if (JournalPasses) {
     JournalHeader h;
     h.record_size = recordSize;
     h.block_records = std::max(MoveBufferSize / recordSize, 1);
@@ -70,6 +90,7 @@ void RecordFile::RunPass(const Removal& removal, const RemovalRequest& request,
     h.count = removal.count();
     h.runs = removal.runs();
     h.request = request;
+    h.log_id = entry.id;
     journal.Plan(journalName_, std::move(h));
   }
   // From the first move to the cut (and the journal's removal after it)
@@ -77,7 +98,8 @@ void RecordFile::RunPass(const Removal& removal, const RemovalRequest& request,
   // it, with the file whole.
   const platform::InterruptHold hold;
   MovePass pass(*this, removal, countedLength_, 0);
-  if (journaled) pass.SetJournal(&journal);
+  if (JournalPasses) pass.SetJournal(&journal);
+  if (LogRemovals) pass.SetLog(&log, &entry, logName_);
   pass.Run(outcome);
 }
 
@@ -114,10 +136,21 @@ bool RecordFile::RemoveRecords(const std::vector<RemovalRun>& runs,
 }
 
 bool RecordFile::RemoveTail(RemovalOutcome* outcome) {
+  return RemoveTail(RemovalRequest{}, outcome);
+}
+
+bool RecordFile::RemoveTail(const RemovalRequest& request, RemovalOutcome* outcome) {
   *outcome = RemovalOutcome{};
   const int64_t end = position_;  // a file opened again starts at 0
   if (!LockFileAtName(outcome)) return false;
-  {
+  const int32_t count = (JournalPasses || LogRemovals) ? RecordCount() : -1;
+  const int64_t first = end / std::max<int32_t>(recordSize, 1);
+  if (count >= 0 && end % recordSize == 0 && first < count) {
+    // Whole records go: a pass of its own, journaled and logged.
+    RunPass(Removal({RemovalRun{static_cast<int32_t>(first), count - first}}, count), request,
+            outcome);
+    position_ = end;
+  } else {
     const platform::InterruptHold hold;
     position_ = end;
     bool cut = false;

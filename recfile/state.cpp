@@ -19,3 +19,4 @@ int32_t& DirSearchError = Engine.DirSearchError;
 int32_t& MoveBufferSize = Engine.MoveBufferSize;
 int32_t& MoveWindowBlocks = Engine.MoveWindowBlocks;
 bool& JournalPasses = Engine.JournalPasses;
+bool& LogRemovals = Engine.LogRemovals;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frames/objects/shortstr.h"
 
@@ -55,6 +56,12 @@ struct EngineState {
   // Whether a pass that moves records keeps a journal (recfile/journal.h):
   // off only to measure what the journal costs.
   bool JournalPasses = true;
+  // Whether every removal is written to the file's removal log
+  // (recfile/removal_log.h) before it moves anything: off only to measure
+  // what the log costs.
+  bool LogRemovals = true;
+  // The command line the log tells of a removal (code page 852).
+  std::string RemovalCommand;
 
   // The port to the person at the console; nullptr: nobody watches.
   EnginePort* port = nullptr;
@@ -79,3 +86,4 @@ extern int32_t& DirSearchError;
 extern int32_t& MoveBufferSize;
 extern int32_t& MoveWindowBlocks;
 extern bool& JournalPasses;
+extern bool& LogRemovals;

@@ -320,6 +320,17 @@ class LinuxVfs : public Vfs {
     return kOk;
   }
 
+  // The mode bits of `like`, and its group where this user may give it;
+  // where not, its group's rights are not given to another group.
+  int SameAccessAs(File* like, File* f) override {
+    struct stat st;
+    if (::fstat(Fd(like), &st) != 0) return Noted(f, ErrnoCode(errno));
+    mode_t mode = st.st_mode & 0777;
+    if (::fchown(Fd(f), static_cast<uid_t>(-1), st.st_gid) != 0) mode &= ~static_cast<mode_t>(070);
+    if (::fchmod(Fd(f), mode) != 0) return Noted(f, ErrnoCode(errno));
+    return kOk;
+  }
+
   int Links(File* f, int64_t* links) override {
     *links = static_cast<LinuxFile*>(f)->links;
     if (*links > 0) return kOk;

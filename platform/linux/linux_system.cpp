@@ -1,6 +1,7 @@
 // The Linux environment and clock backends, the program's own file name and
 // the pages of memory.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -37,6 +38,26 @@ class LinuxEnvironment : public Environment {
     }
     return false;
   }
+
+  // The name of the effective user in the password database, else what
+  // the session says.
+  std::string UserName() override {
+    std::vector<char> buf(16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 &&
+        found != nullptr && found->pw_name != nullptr)
+      return found->pw_name;
+    std::string name;
+    if (Get("LOGNAME", &name) || Get("USER", &name)) return name;
+    return std::to_string(::geteuid());
+  }
+
+  std::string StationName() override {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+  }
 };
 
 class LinuxClock : public Clock {
@@ -55,6 +76,12 @@ class LinuxClock : public Clock {
     left.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+  }
+
+  int64_t UtcMicros() override {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
   }
 
   LocalTime Local() override {

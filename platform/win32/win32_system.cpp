@@ -34,6 +34,20 @@ class Win32Environment : public Environment {
     FreeEnvironmentStringsW(block);
     return found;
   }
+
+  // The session's user name (the call that asks the system for it lives
+  // in a library the program does not load).
+  std::string UserName() override {
+    std::string name;
+    return Get("USERNAME", &name) ? name : std::string();
+  }
+
+  std::string StationName() override {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size)) return {};
+    return Utf8FromWide(std::wstring_view(name, size));
+  }
 };
 
 class Win32Clock : public Clock {
@@ -53,6 +67,14 @@ class Win32Clock : public Clock {
 
   void Sleep(int ms) override {
     if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+  }
+
+  // FILETIME counts 100 ns from 1601-01-01 UTC.
+  int64_t UtcMicros() override {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t ticks = (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10) - int64_t{11644473600} * 1000000;
   }
 
   LocalTime Local() override {

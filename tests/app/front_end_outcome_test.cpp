@@ -44,7 +44,7 @@ TEST_F(FrontEndTest, AFailedFlushOrCloseAfterAChangeIsSaid) {
                 3, IdsWithout(10, {4})},
            Case{"the flush after cutting the last record", {"10"}, FaultVfs::kOpSync, 1,
                 {"Nr :10 TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." +
-                                    kRestore},
+                                    kResume},
                 3, IdsWithout(10, {9})},
            Case{"the close", {"-Z", "2", "3"}, FaultVfs::kOpClose, 1,
                 {"usuwanie zakresu od 2 do 3", "TRUE", "TRUE",
@@ -52,8 +52,7 @@ TEST_F(FrontEndTest, AFailedFlushOrCloseAfterAChangeIsSaid) {
                      kRestore},
                 3, IdsWithout(10, {1, 2})},
            Case{"the tail's flush", {"-T", "8"}, FaultVfs::kOpSync, 1,
-                {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. Powtorz "
-                         "usuwanie !"},
+                {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." + kResume},
                 3, IdsWithout(10, {7, 8, 9})},
            Case{"the flush, nothing removed", {"11", "12"}, FaultVfs::kOpSync, 1,
                 {"Nr :11 FALSE", "Nr :12 FALSE"}, 0, IdsWithout(10, {})},

@@ -182,6 +182,8 @@ using platform::testing::FaultVfs;
 // for those still there; one at a time the failed removal says FALSE (its
 // record may be gone all the same).
 TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
+  // The moves' n-th read or write; the log's own fail in removal_log_test.
+  LogRemovals = false;
   const std::string damage = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
   const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
   struct Case {
@@ -248,6 +250,7 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
 // fails, that number is FALSE, the rest are planned again and removed; the
 // journal of the pass that changed nothing is gone.
 TEST_F(FrontEndTest, AFailureThatChangedNothingGoesOn) {
+  LogRemovals = false;  // the moves' first read; the log's: removal_log_test
   recfile_test::WriteRecords(Path(), 10);
   vfs.FailOperation(1, FaultVfs::kOpRead, platform::kErrReadFault);
   const RunResult r = RunOnFile({"2", "4", "7"}, RemovalMode::kOnePass);

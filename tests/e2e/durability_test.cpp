@@ -93,7 +93,7 @@ TEST_F(DurabilityTest, AFailedFlushOrCloseAfterAChange) {
                 IdsWithout(20, {4})},
            Case{"the tail's flush", {"-T", "15"}, "fdatasync:error=EIO:when=1", 3,
                 {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. "
-                         "Powtorz usuwanie !"},
+                         "Dokonczy je nastepne uruchomienie programu z tym plikiem !"},
                 IdsWithout(20, {14, 15, 16, 17, 18, 19})},
            Case{"the flush, nothing removed", {"25"}, "fdatasync:error=EIO:when=1", 0,
                 {"Nr :25 FALSE"}, IdsWithout(20, {})},

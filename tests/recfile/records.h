@@ -46,6 +46,12 @@ inline void WriteRecords(const std::string& path, int count, int extra = 0) {
   out << std::string(static_cast<size_t>(extra), 'x');
 }
 
+// A file of exactly these bytes.
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(platform::testing::PathOf(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(platform::testing::PathOf(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -81,6 +81,7 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithAReportAndNothingElse) {
 // one request and written in one; the data file is flushed before the cut
 // and after it (and, beside the writes, as later windows begin).
 TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
+  LogRemovals = false;  // the moves' own requests; the log's: removal_log_test
   MoveWindowBlocks = 4;
   int others = -1;  // the data file's calls besides the moves and the
                     // flushes: the same for every removal
@@ -214,6 +215,7 @@ TEST_F(RemoveRecordTest, ABlockedFileIsLeftAloneWhenTheUserStopsWaiting) {
 // memory), no read larger than a block; a block whose read would be ends
 // early, on a page of the file, and the next one reads on from there.
 TEST_F(RemoveRecordTest, CloseRemovalsAreReadAcrossInReadsNoLargerThanABlock) {
+  LogRemovals = false;  // the moves' own reads; the log's: removal_log_test
   MoveBufferSize = 16 * kSize;
   std::vector<std::pair<int64_t, int32_t>> reads, writes;
   vfs.on_read = [&](int64_t offset, int32_t len, const void*) {
@@ -387,6 +389,8 @@ TEST_F(RemoveRecordsTest, RunsOutOfOrderOrBelowZeroChangeNothing) {
 // stops with FALSE, nothing is zeroed and nothing lost, the lock is let go,
 // and the outcome tells exactly which records are gone and which twice.
 TEST_F(RemoveRecordsTest, AFailedBlockStopsThePassWithNothingLost) {
+  // The moves' n-th read or write; the log's own fail in removal_log_test.
+  LogRemovals = false;
   using platform::testing::FaultVfs;
   const std::vector<RemovalRun> runs = {{1, 1}, {4, 2}, {8, 1}};
   const std::vector<int> removed = {1, 4, 5, 8};

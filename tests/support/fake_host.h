@@ -19,6 +19,8 @@ class FakeClock : public Clock {
   int64_t NowMs() override { return now_ms_; }
   void Sleep(int ms) override;
   LocalTime Local() override;
+  // 2024-01-01 12:00 UTC at NowMs() == 0.
+  int64_t UtcMicros() override { return int64_t{1704110400} * 1000000 + now_ms_ * 1000; }
   void Tone(int hz, int ms) override;
 
   // Moves the clock on without counting a pause.

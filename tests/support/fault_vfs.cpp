@@ -242,6 +242,11 @@ int FaultVfs::RealName(File* f, std::string* out) {
   return inner_.RealName(f, out);
 }
 
+int FaultVfs::SameAccessAs(File* like, File* f) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
+  return inner_.SameAccessAs(like, f);
+}
+
 int FaultVfs::Links(File* f, int64_t* links) {
   const std::lock_guard<std::recursive_mutex> hold(mutex_);
   return inner_.Links(f, links);

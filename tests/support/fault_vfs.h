@@ -29,6 +29,7 @@ class FaultVfs : public Vfs {
   int CreateNew(std::string_view name, File** out) override;
   int OpenRegular(std::string_view name, int access, File** out, EntryKind* kind) override;
   int RealName(File* f, std::string* out) override;
+  int SameAccessAs(File* like, File* f) override;
   int Links(File* f, int64_t* links) override;
   int Remove(std::string_view name) override;
   int Close(File* f) override;

@@ -1,0 +1,431 @@
+#include "recfile/removal_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp852.h"
+#include "platform/platform.h"
+#include "recfile/checks.h"
+#include "recfile/page_buffer.h"
+
+using platform::CurrentVfs;
+
+namespace {
+
+constexpr uint32_t kLogVersion = 1;
+// A head is small: texts of a few hundred bytes and the numbers asked. A
+// longer one is no item of this log.
+constexpr uint32_t kHeadAtMost = 16u << 20;
+constexpr size_t kTextAtMost = 1u << 16;
+// The removed bytes are read from the data file and written to the log in
+// pieces of this size.
+constexpr int32_t kPiece = 1 << 20;
+
+int64_t Round8(int64_t n) { return (n + 7) / 8 * 8; }
+
+// Writes all of the bytes at an offset: the host's code, or a full disk
+// for a short write.
+int WriteAll(platform::File* f, int64_t offset, const void* bytes, size_t size) {
+  int32_t done = 0;
+  const int code = CurrentVfs().Write(f, offset, bytes, static_cast<int32_t>(size), &done);
+  if (code != platform::kOk) return code;
+  return done == static_cast<int32_t>(size) ? platform::kOk : platform::kErrDiskFull;
+}
+
+int ReadAll(platform::File* f, int64_t offset, void* bytes, int32_t size) {
+  int32_t got = 0;
+  const int code = CurrentVfs().Read(f, offset, bytes, size, &got);
+  if (code != platform::kOk) return code;
+  return got == size ? platform::kOk : platform::kErrReadFault;
+}
+
+// The start of an item's head: kind, version, and the two sizes to be
+// patched in once they are known.
+void BeginItem(ByteWriter& w, std::string_view kind) {
+  w.Tag(kind);
+  w.U32(kLogVersion);
+  w.U64(0);  // S
+  w.U32(0);  // H
+  w.U32(0);
+}
+
+void PatchU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PatchU64(std::vector<uint8_t>& out, size_t at, uint64_t v) {
+  PatchU32(out, at, static_cast<uint32_t>(v));
+  PatchU32(out, at + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// Ends the head: zeros to a multiple of 8, the sizes, the check. `tail`:
+// the bytes that follow the head, its end included.
+void EndHead(std::vector<uint8_t>& out, int64_t tail) {
+  ByteWriter w(out);
+  w.PadFrom(0, 8);
+  const size_t head = out.size() + 8;
+  PatchU32(out, 16, static_cast<uint32_t>(head));
+  PatchU64(out, 8, static_cast<uint64_t>(static_cast<int64_t>(head) + tail));
+  w.CheckFrom(0);
+}
+
+void Texts(ByteWriter& w, const LogWho& who) {
+  w.Text(who.local_time);
+  w.Text(who.user);
+  w.Text(who.station);
+  w.Text(who.command);
+}
+
+bool ReadTexts(ByteReader& r, LogWho* who) {
+  who->local_time = r.Text(kTextAtMost);
+  who->user = r.Text(kTextAtMost);
+  who->station = r.Text(kTextAtMost);
+  who->command = r.Text(kTextAtMost);
+  return !r.failed();
+}
+
+// The log's bytes read in pieces, for the items one after another.
+class Reader {
+ public:
+  Reader(platform::File* f, int64_t length) : f_(f), length_(length) {}
+  // The n bytes at `at`, or nullptr past the end or for a failed read.
+  const uint8_t* At(int64_t at, size_t n) {
+    if (at < 0 || at + static_cast<int64_t>(n) > length_) return nullptr;
+    if (at >= buf_at_ && at + static_cast<int64_t>(n) <= buf_at_ + static_cast<int64_t>(buf_.size()))
+      return buf_.data() + (at - buf_at_);
+    const int64_t want = std::min<int64_t>(std::max<int64_t>(static_cast<int64_t>(n), kPiece), length_ - at);
+    buf_.resize(static_cast<size_t>(want));
+    buf_at_ = at;
+    code_ = ReadAll(f_, at, buf_.data(), static_cast<int32_t>(want));
+    if (code_ != platform::kOk) {
+      buf_.clear();
+      return nullptr;
+    }
+    return buf_.data();
+  }
+  int code() const { return code_; }
+
+ private:
+  platform::File* f_;
+  int64_t length_;
+  std::vector<uint8_t> buf_;
+  int64_t buf_at_ = 0;
+  int code_ = platform::kOk;
+};
+
+uint32_t U32At(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint64_t U64At(const uint8_t* p) { return U32At(p) | uint64_t{U32At(p + 4)} << 32; }
+
+bool ParseRemoval(ByteReader& r, LogEntry* e) {
+  e->id = r.U64();
+  e->who.utc_us = r.I64();
+  if (!ReadTexts(r, &e->who)) return false;
+  e->request.form = r.U32();
+  const uint32_t n = r.U32();
+  if (n > (1u << 24)) return false;
+  e->request.numbers.clear();
+  for (uint32_t i = 0; i < n && !r.failed(); ++i) e->request.numbers.push_back(r.I32());
+  e->record_size = r.I32();
+  e->count = r.I32();
+  e->length_before = r.I64();
+  e->length_after = r.I64();
+  const uint32_t runs = r.U32();
+  if (runs > (1u << 24)) return false;
+  e->runs.clear();
+  for (uint32_t i = 0; i < runs && !r.failed(); ++i) {
+    const int32_t first = r.I32();
+    e->runs.push_back({first, r.I32()});
+  }
+  e->bytes = r.I64();
+  return !r.failed() && e->record_size > 0 && e->count >= 0 && e->length_after >= 0 &&
+         e->length_before >= e->length_after && e->bytes >= 0 && RunsInOrder(e->runs) &&
+         e->bytes == RemovedBytes(e->runs, e->record_size, e->count, e->length_before) &&
+         e->length_after == e->length_before - e->bytes;
+}
+
+}  // namespace
+
+std::string LogNameOf(std::string_view data_name) { return std::string(data_name) + ".rdl"; }
+
+LogWho WhoNow(std::string command) {
+  LogWho who;
+  platform::Clock& clock = platform::CurrentClock();
+  who.utc_us = clock.UtcMicros();
+  const platform::LocalTime t = clock.Local();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  who.local_time = text;
+  who.user = platform::Utf8ToCp852(platform::CurrentEnvironment().UserName());
+  who.station = platform::Utf8ToCp852(platform::CurrentEnvironment().StationName());
+  who.command = std::move(command);
+  return who;
+}
+
+int64_t RemovedBytes(const std::vector<RemovalRun>& runs, int32_t record_size, int32_t count,
+                     int64_t length) {
+  int64_t records = 0;
+  for (const RemovalRun& r : runs) {
+    if (r.first >= count) break;
+    records += std::min<int64_t>(r.count, int64_t{count} - r.first);
+  }
+  if (records == 0) return 0;
+  const int64_t whole = int64_t{count} * record_size;
+  return records * record_size + std::max<int64_t>(length - whole, 0);
+}
+
+int ReadLog(std::string_view name, std::vector<LogEntry>* entries, bool* damaged,
+            int64_t* log_length) {
+  entries->clear();
+  *damaged = false;
+  platform::File* f = nullptr;
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  if (int code = CurrentVfs().OpenRegular(name, platform::kAccessRead, &f, &kind)) return code;
+  int64_t length = 0;
+  if (int code = CurrentVfs().Length(f, &length)) {
+    CurrentVfs().Close(f);
+    return code;
+  }
+  if (log_length != nullptr) *log_length = length;
+  Reader in(f, length);
+  const auto find = [&](uint64_t id) -> LogEntry* {
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it)
+      if (it->id == id) return &*it;
+    return nullptr;
+  };
+  for (int64_t at = 0; at + 32 <= length;) {
+    const uint8_t* p = in.At(at, 24);
+    if (p == nullptr) break;
+    const std::string kind(reinterpret_cast<const char*>(p), 4);
+    const uint64_t size = U64At(p + 8);
+    const uint32_t head = U32At(p + 16);
+    bool whole = (kind == "RDLR" || kind == "RDLD" || kind == "RDLU") && U32At(p + 4) == kLogVersion &&
+                 head >= 32 && head % 8 == 0 && head <= kHeadAtMost && size % 8 == 0 &&
+                 size >= uint64_t{head} + 8 && size <= static_cast<uint64_t>(length - at);
+    const uint8_t* h = whole ? in.At(at, head) : nullptr;
+    whole = h != nullptr && CheckOf(h, head - 8) == U64At(h + head - 8);
+    std::vector<uint8_t> copy;
+    if (whole) copy.assign(h, h + head);
+    const uint8_t* end = whole ? in.At(at + static_cast<int64_t>(size) - 8, 8) : nullptr;
+    whole = end != nullptr && U64At(end) == size;
+    if (whole) {
+      ByteReader r(copy.data(), copy.size() - 8);
+      r.SkipTo(24);
+      if (kind == "RDLR") {
+        LogEntry e;
+        e.at = at;
+        whole = ParseRemoval(r, &e);
+        e.bytes_at = at + head;
+        whole = whole && size == static_cast<uint64_t>(head + Round8(e.bytes) + 16);
+        const uint8_t* c = whole ? in.At(e.bytes_at + Round8(e.bytes), 8) : nullptr;
+        whole = c != nullptr;
+        if (whole) {
+          e.bytes_check = U64At(c);
+          entries->push_back(std::move(e));
+        }
+      } else if (kind == "RDLD") {
+        const uint64_t id = r.U64();
+        const int64_t when = r.I64();
+        FileStamp s;
+        s.length = r.I64();
+        s.split = r.I64();
+        s.before = r.U64();
+        s.from = r.U64();
+        const uint32_t later = r.U32();
+        if (LogEntry* e = r.failed() ? nullptr : find(id)) {
+          e->done = true;
+          e->done_utc_us = when;
+          e->stamp = s;
+          e->finished_later = later != 0;
+        }
+      } else {
+        const uint64_t id = r.U64();
+        LogWho who;
+        who.utc_us = r.I64();
+        if (ReadTexts(r, &who)) {
+          if (LogEntry* e = find(id)) {
+            e->undone = true;
+            e->undo = std::move(who);
+          }
+        }
+      }
+    }
+    if (!whole) {
+      if (in.code() != platform::kOk) break;
+      *damaged = true;
+      at += 8;
+      continue;
+    }
+    at += static_cast<int64_t>(size);
+  }
+  const int code = in.code();
+  CurrentVfs().Close(f);
+  return code;
+}
+
+int StampOf(platform::File* f, int64_t split, FileStamp* stamp) {
+  int64_t length = 0;
+  if (int code = CurrentVfs().Length(f, &length)) return code;
+  stamp->length = length;
+  stamp->split = split;
+  CheckStream before, from;
+  PageBuffer buf(static_cast<size_t>(kPiece));
+  if (!buf) return platform::kErrNotEnoughMemory;
+  for (int64_t at = 0; at < length;) {
+    const int64_t stop = at < split ? std::min(split, length) : length;
+    const auto n = static_cast<int32_t>(std::min<int64_t>(kPiece, stop - at));
+    if (int code = ReadAll(f, at, buf.data(), n)) return code;
+    (at < split ? before : from).Add(buf.data(), static_cast<size_t>(n));
+    at += n;
+  }
+  stamp->before = before.Value();
+  stamp->from = from.Value();
+  return platform::kOk;
+}
+
+RemovalLog::~RemovalLog() { Close(); }
+
+void RemovalLog::Close() {
+  if (file_ != nullptr) CurrentVfs().Close(file_);
+  file_ = nullptr;
+}
+
+int RemovalLog::Open(const std::string& name, platform::File* data) {
+  Close();
+  name_ = name;
+  platform::EntryKind kind = platform::EntryKind::kNone;
+  int code = CurrentVfs().OpenRegular(name, platform::kAccessReadWrite, &file_, &kind);
+  if (code == platform::kErrFileNotFound) {
+    code = CurrentVfs().CreateNew(name, &file_);
+    if (code == platform::kOk) code = CurrentVfs().SameAccessAs(data, file_);
+  }
+  if (code != platform::kOk) {
+    if (file_ != nullptr) CurrentVfs().Close(file_);
+    file_ = nullptr;
+    return code;
+  }
+  int64_t length = 0;
+  if ((code = CurrentVfs().Length(file_, &length)) != platform::kOk) {
+    Close();
+    return code;
+  }
+  end_ = Round8(length);
+  return platform::kOk;
+}
+
+int RemovalLog::Append(const std::vector<uint8_t>& bytes) {
+  if (file_ == nullptr) return platform::kErrInvalidHandle;
+  if (int code = WriteAll(file_, end_, bytes.data(), bytes.size())) return code;
+  if (int code = CurrentVfs().Sync(file_)) return code;
+  end_ += static_cast<int64_t>(bytes.size());
+  return platform::kOk;
+}
+
+int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data) {
+  if (file_ == nullptr) return platform::kErrInvalidHandle;
+  e->at = end_;
+  e->bytes = RemovedBytes(e->runs, e->record_size, e->count, e->length_before);
+  std::vector<uint8_t> out;
+  ByteWriter w(out);
+  BeginItem(w, "RDLR");
+  w.U64(e->id);
+  w.I64(e->who.utc_us);
+  Texts(w, e->who);
+  w.U32(e->request.form);
+  w.U32(static_cast<uint32_t>(e->request.numbers.size()));
+  for (int32_t n : e->request.numbers) w.I32(n);
+  w.I32(e->record_size);
+  w.I32(e->count);
+  w.I64(e->length_before);
+  w.I64(e->length_after);
+  w.U32(static_cast<uint32_t>(e->runs.size()));
+  for (const RemovalRun& r : e->runs) {
+    w.I32(r.first);
+    w.I32(static_cast<int32_t>(r.count));
+  }
+  w.I64(e->bytes);
+  EndHead(out, Round8(e->bytes) + 16);
+  e->bytes_at = end_ + static_cast<int64_t>(out.size());
+
+  // The removed bytes, read from the data file as they lie, go after the
+  // head: in one write with it where they fit.
+  CheckStream check;
+  int64_t at = end_;
+  const auto flush = [&]() -> int {
+    if (out.empty()) return platform::kOk;
+    const int code = WriteAll(file_, at, out.data(), out.size());
+    at += static_cast<int64_t>(out.size());
+    out.clear();
+    return code;
+  };
+  PageBuffer piece(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(e->bytes, 1), kPiece)));
+  if (!piece) return platform::kErrNotEnoughMemory;
+  const auto take = [&](int64_t from, int64_t bytes) -> int {
+    while (bytes > 0) {
+      if (out.size() >= static_cast<size_t>(kPiece))
+        if (int code = flush()) return code;
+      const auto n = static_cast<int32_t>(std::min<int64_t>(bytes, static_cast<int64_t>(piece.size())));
+      if (int code = ReadAll(data, from, piece.data(), n)) return code;
+      out.insert(out.end(), piece.data(), piece.data() + n);
+      check.Add(piece.data(), static_cast<size_t>(n));
+      from += n;
+      bytes -= n;
+    }
+    return platform::kOk;
+  };
+  const int64_t size = e->record_size;
+  for (const RemovalRun& r : e->runs) {
+    if (r.first >= e->count) break;
+    const int64_t n = std::min<int64_t>(r.count, int64_t{e->count} - r.first);
+    if (int code = take(r.first * size, n * size)) return code;
+  }
+  if (e->bytes > 0 && e->length_before > int64_t{e->count} * size)
+    if (int code = take(int64_t{e->count} * size, e->length_before - int64_t{e->count} * size))
+      return code;
+  e->bytes_check = check.Value();
+  out.resize(out.size() + static_cast<size_t>(Round8(e->bytes) - e->bytes), 0);
+  ByteWriter tail(out);
+  tail.U64(e->bytes_check);
+  tail.U64(static_cast<uint64_t>(at + static_cast<int64_t>(out.size()) + 8 - end_));
+  if (int code = flush()) return code;
+  if (int code = CurrentVfs().Sync(file_)) return code;
+  end_ = at;
+  return platform::kOk;
+}
+
+int RemovalLog::WriteDone(uint64_t id, const FileStamp& stamp, bool finished_later) {
+  std::vector<uint8_t> out;
+  ByteWriter w(out);
+  BeginItem(w, "RDLD");
+  w.U64(id);
+  w.I64(platform::CurrentClock().UtcMicros());
+  w.I64(stamp.length);
+  w.I64(stamp.split);
+  w.U64(stamp.before);
+  w.U64(stamp.from);
+  w.U32(finished_later ? 1 : 0);
+  w.U32(0);
+  EndHead(out, 8);
+  w.U64(out.size() + 8);
+  return Append(out);
+}
+
+int RemovalLog::WriteUndone(uint64_t id, const LogWho& who) {
+  std::vector<uint8_t> out;
+  ByteWriter w(out);
+  BeginItem(w, "RDLU");
+  w.U64(id);
+  w.I64(who.utc_us);
+  Texts(w, who);
+  EndHead(out, 8);
+  w.U64(out.size() + 8);
+  return Append(out);
+}
+
+int ReadRemovedBytes(platform::File* log, const LogEntry& e, int64_t offset, void* out,
+                     int32_t bytes) {
+  if (offset < 0 || offset + bytes > e.bytes) return platform::kErrReadFault;
+  return ReadAll(log, e.bytes_at + offset, out, bytes);
+}
