@@ -1,17 +1,19 @@
-// What the journal of a pass costs: the removal of record 1 of a file of
-// RECORDS records (1024 bytes each) with the journal and without it, in
-// turns on the same file in DIR (a local folder, or a share's mount), the
-// file grown back by one record after each. Prints the median and the best
-// of ROUNDS removals each, in time and in the processor time the process
-// took (std::clock: steadier on a machine others share), and the ratios of
-// the medians.
+// What the journal of a pass and the removal log cost: the removal of
+// record 1 of a file of RECORDS records (1024 bytes each) without either,
+// with the journal, and with the journal and the log (as the program
+// makes it), in turns on the same file in DIR (a local folder, or a
+// share's mount), the file grown back by one record after each. Prints the
+// median and the best of ROUNDS removals each, in time and in the
+// processor time the process took (std::clock: steadier on a machine
+// others share), and the ratios of the medians: the journal's against
+// neither, the log's against the journal alone.
 //
 //   journal_bench DIR [RECORDS [ROUNDS [ONLY]]]      (100000, 7)
 //   JOURNAL_BENCH_BLOCK_KIB=N  the move block (MoveBufferSize), in KiB
 //   JOURNAL_BENCH_WINDOW=N     blocks read before they are written
 //                              (MoveWindowBlocks)
 //
-// ONLY "with" or "without" makes the removals of that kind alone, for a
+// ONLY "without", "with" or "logged" makes the removals of that kind alone, for a
 // counter of instructions (perf stat -e instructions) run once for each.
 #include <algorithm>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "platform/platform.h"
 #include "recfile/journal.h"
 #include "recfile/recfile.h"
+#include "recfile/removal_log.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ std::string Record(int id) {
   return r;
 }
 
-enum Kind { kPlain, kJournal };
+enum Kind { kPlain, kJournal, kLogged, kKinds };
 
 struct Took {
   double wall = 0, cpu = 0;  // seconds
@@ -51,7 +54,8 @@ Took RemoveFirst(const std::string& path, Kind kind) {
     std::fprintf(stderr, "journal_bench: cannot open %s\n", path.c_str());
     std::exit(1);
   }
-  JournalPasses = kind == kJournal;
+  JournalPasses = kind != kPlain;
+  LogRemovals = kind == kLogged;
   RemovalOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();
@@ -87,16 +91,18 @@ int main(int argc, char** argv) {
   if (const char* blocks = std::getenv("JOURNAL_BENCH_WINDOW")) MoveWindowBlocks = std::atoi(blocks);
   platform::SetVfs(&platform::HostVfs());
   platform::SetClock(&platform::HostClock());
+  platform::SetEnvironment(&platform::HostEnvironment());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (int id = 0; id < records; ++id) out << Record(id);
   }
   // Wall and processor seconds of each kind.
-  std::vector<double> wall[2], cpu[2];
+  std::vector<double> wall[kKinds], cpu[kKinds];
+  const char* words[kKinds] = {"without", "with", "logged"};
   for (int round = 0; round < rounds; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto kind = static_cast<Kind>((round + turn) % 2);
-      if (!only.empty() && (kind == kJournal) != (only == "with")) continue;
+    for (int turn = 0; turn < kKinds; ++turn) {
+      const auto kind = static_cast<Kind>((round + turn) % kKinds);
+      if (!only.empty() && only != words[kind]) continue;
       const Took took = RemoveFirst(path, kind);
       wall[kind].push_back(took.wall);
       cpu[kind].push_back(took.cpu);
@@ -104,16 +110,20 @@ int main(int argc, char** argv) {
     }
   }
   std::remove(path.c_str());
+  std::remove(LogNameOf(path).c_str());
   if (!only.empty()) return 0;
   std::printf("removal of record 1 of %d, %d rounds each, move block %d KiB, %d a window\n",
               records, rounds, MoveBufferSize / 1024, MoveWindowBlocks);
-  const char* names[2] = {"without the journal", "with the journal"};
-  for (int k : {kPlain, kJournal})
+  const char* names[kKinds] = {"without the journal", "with the journal", "and the log"};
+  for (int k : {kPlain, kJournal, kLogged})
     std::printf("  %-21s median %.4f s (processor %.4f s), best %.4f s\n", names[k],
                 Median(wall[k]), Median(cpu[k]),
                 *std::min_element(wall[k].begin(), wall[k].end()));
   std::printf("  ratio with/without (medians): %.3f time, %.3f processor\n",
               Median(wall[kJournal]) / Median(wall[kPlain]),
               Median(cpu[kJournal]) / Median(cpu[kPlain]));
+  std::printf("  ratio log/journal alone (medians): %.3f time, %.3f processor\n",
+              Median(wall[kLogged]) / Median(wall[kJournal]),
+              Median(cpu[kLogged]) / Median(cpu[kJournal]));
   return 0;
 }
