@@ -10,6 +10,7 @@
 #include "app/ports.h"
 #include "app/reasons.h"
 #include "app/startup.h"
+#include "app/undoing.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -146,6 +147,7 @@ std::optional<int> BeginRun(const Plan& plan) {
   if (AnswersAtOnce(plan)) return AnswerAtOnce(plan);
   StartUp(plan.program.c_str());
   FrontEnd().Strict = plan.strict;
+  Engine.RemovalCommand = plan.command;
   WaitForLocks(plan.wait_minutes);
   AskAbout(plan.file, "");
   ConsoleWriteLn(kBanner);
@@ -156,11 +158,24 @@ std::optional<int> BeginRun(const Plan& plan) {
   }
   RecordFile& file = FrontEnd().DataFile;
   file.Init(plan.file, kRecordSize);
+  // A dry run reads the file as other stations may while they work.
+  if (plan.dry_run) file.openMode = static_cast<uint8_t>(ModeRead + ShareDenyNone);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
   ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
-  const InterruptedPass found = FinishInterruptedPass(file);
+  if (plan.dry_run && HasJournal(plan.file)) {
+    // The real run would finish that removal and do nothing else.
+    ConsoleWriteLn("Proba (--dry-run): plik ma przerwane usuwanie (dziennik " +
+                   ShownName(file.JournalName()) +
+                   "); uruchomienie bez --dry-run tylko je dokonczy i nic wiecej nie zrobi");
+    return EndRun(Removals::kFinishedOnly);
+  }
+  const InterruptedPass found =
+      plan.dry_run ? InterruptedPass{} : FinishInterruptedPass(file);
   if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
+  if (found.log_unfinished)
+    ConsoleWriteLn("Uwaga : rejestr usuniec " + ShownName(file.LogName()) +
+                   " nie zostal uzupelniony (" + CauseWords(found.log_code) + ")");
   if (found.kind == InterruptedPass::kCompleted) {
     // A run that finishes a removal does nothing else: the numbers it was
     // asked may name other records now.
@@ -209,9 +224,12 @@ std::string InterruptedPassLine(const InterruptedPass& found) {
     twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice, 0);
   switch (found.kind) {
     case InterruptedPass::kCompleted:
-      return "Dokonczono przerwane usuwanie rekordow nr " + removed;
+      return (found.undo ? "Dokonczono przerwane cofanie usuwania rekordow nr "
+                         : "Dokonczono przerwane usuwanie rekordow nr ") +
+             removed;
     case InterruptedPass::kAsBefore:
-      return "Przerwane usuwanie rekordow" + (removed.empty() ? "" : " nr " + removed) +
+      return (found.undo ? "Przerwane cofanie usuwania rekordow" : "Przerwane usuwanie rekordow") +
+             (removed.empty() ? "" : " nr " + removed) +
              " nie zmienilo pliku (albo plik odtworzono z kopii): usunieto dziennik " + journal +
              ", plik bez zmian";
     case InterruptedPass::kBusy:
@@ -235,6 +253,9 @@ std::string InterruptedPassLine(const InterruptedPass& found) {
 
 std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
                                int32_t records) {
+  if (found.undo && plan.form == Form::kUndo)
+    return "To cofniecie jest juz wykonane w calosci; nie powtarzaj go, bo cofneloby "
+           "wczesniejsze usuniecie !";
   // A tail past the end of the file, or no removal at all: finishing was
   // all that was asked.
   if (plan.form == Form::kTail && plan.error_line.empty() && plan.tail > records) return {};
@@ -260,6 +281,8 @@ int EndRun(Removals removals) {
       return platform::kExitDamaged;
     case Removals::kFinishedOnly:
       return platform::kExitFinishedOnly;
+    case Removals::kUndoRefused:
+      return platform::kExitUndoRefused;
     case Removals::kDone:
       break;
   }
@@ -276,12 +299,27 @@ int UsageForUnopened(const RecordFile& file, const Plan& plan) {
   return RefuseToOpen(file, plan.file);
 }
 
+namespace {
+
+// A dry run ends as the real run would, then says what the file would
+// keep.
+int EndDryRun(Removals removals) {
+  const int code = EndRun(removals);
+  ConsoleWriteLn(DryRunCountLine());
+  return code;
+}
+
+}  // namespace
+
 int RunFrontEnd(const Plan& plan) {
   if (LooksOnly(plan)) return RunLooking(plan);
   if (const std::optional<int> ended = BeginRun(plan)) return *ended;
   RecordFile& file = FrontEnd().DataFile;
   Removals removals = Removals::kDone;
-  if (plan.form == Form::kTail)
+  if (plan.dry_run && plan.form != Form::kUndo) return EndDryRun(DryRunAndSay(file, plan));
+  if (plan.form == Form::kUndo)
+    removals = UndoAndSay(file, plan);
+  else if (plan.form == Form::kTail)
     removals = CutTail(file, plan);
   else
     removals = RemoveAsPlanned(file, plan);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/undoing.h"
 #include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/journal.h"
@@ -319,7 +320,7 @@ std::string RemovalArguments(const std::vector<int64_t>& numbers) {
 }
 
 bool LooksOnly(const Plan& plan) {
-  return plan.form == Form::kScan || plan.form == Form::kShow;
+  return plan.form == Form::kScan || plan.form == Form::kShow || plan.form == Form::kLog;
 }
 
 int RunLooking(const Plan& plan) {
@@ -328,7 +329,9 @@ int RunLooking(const Plan& plan) {
   file.Init(plan.file, kRecordSize);
   file.openMode = static_cast<uint8_t>(ModeRead + ShareDenyNone);
   if (!file.Open()) return UsageForUnopened(file, plan);
-  const int code = plan.form == Form::kScan ? Scan(plan, file) : Show(plan, file);
+  const int code = plan.form == Form::kScan   ? Scan(plan, file)
+                   : plan.form == Form::kShow ? Show(plan, file)
+                                              : ListLog(file);
   file.Finish();
   return code;
 }

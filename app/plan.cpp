@@ -57,6 +57,14 @@ void ReadList(const Arguments& args, Plan* plan) {
 // other second argument.
 bool ReadLookingForm(const Arguments& args, Plan* plan) {
   const std::string_view form = args.Raw(2);
+  if (form == "--log" || form == "--rejestr") {
+    plan->form = Form::kLog;
+    return true;
+  }
+  if (form == "--undo" || form == "--cofnij") {
+    plan->form = Form::kUndo;
+    return true;
+  }
   if (form == "--scan" || form == "--szukaj") {
     plan->form = Form::kScan;
     return true;
@@ -97,6 +105,10 @@ std::vector<std::string> TakeOptions(const std::vector<std::string>& args,
       plan->strict = true;
       continue;
     }
+    if (arg == "--dry-run" || arg == "-n") {
+      plan->dry_run = true;
+      continue;
+    }
     std::string_view name;
     for (std::string_view wait : {"--czekaj", "--wait"})
       if (arg == wait || (arg.size() > wait.size() && arg.substr(0, wait.size()) == wait &&
@@ -126,10 +138,24 @@ std::vector<std::string> TakeOptions(const std::vector<std::string>& args,
   return rest;
 }
 
+// An argument as a shell takes it back: in double quotes when it holds a
+// character that would split or change it.
+std::string ShellWord(std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"'$&;|<>()*?[]{}!#~`\\%^") == std::string_view::npos)
+    return std::string(arg);
+  std::string quoted(1, '"');
+  quoted.append(arg);
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace
 
 Plan ParseArguments(const std::vector<std::string>& args_all) {
   Plan plan;
+  plan.command = "recdrop";
+  for (size_t i = 1; i < args_all.size(); ++i)
+    plan.command += " " + platform::HostToCp852(ShellWord(args_all[i]));
   const std::vector<std::string> args_in = TakeOptions(args_all, &plan);
   const Arguments args(args_in);
   plan.program = std::string(args.Raw(0));

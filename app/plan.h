@@ -22,6 +22,8 @@ enum class Form {
   kTail,      // FILE -T Nr
   kScan,      // FILE --scan (or --szukaj): the records that look damaged
   kShow,      // FILE --show Nr ... (or --pokaz): the records' bytes
+  kUndo,      // FILE --undo (or --cofnij): the last logged removal put back
+  kLog,       // FILE --log (or --rejestr): what the removal log holds
 };
 
 struct Plan {
@@ -55,6 +57,13 @@ struct Plan {
   // --strict: the run ends with kExitNotAllRemoved where it would end
   // with 0 but a number asked for was not removed.
   bool strict = false;
+  // --dry-run (or -n): the lines of the run as asked for the file as it
+  // is now, then the count of records it would have; nothing is locked or
+  // written.
+  bool dry_run = false;
+  // The command line as the removal log keeps it (code page 852):
+  // "recdrop" and the arguments, each quoted where the shell would split it.
+  std::string command;
   // An option that could not be taken (form kUsage) and why, code page
   // 852, for the refusal's line after the usage text. Empty: none.
   std::string bad_option, option_error;

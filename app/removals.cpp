@@ -119,6 +119,8 @@ void WriteWordLines(std::string_view word, int64_t n) {
 namespace {
 
 int64_t g_not_removed = 0;
+// What a dry run found the file would keep.
+int64_t g_dry_run_left = 0;
 
 // A removal's result word, ending its line.
 void SayResult(bool ok) {
@@ -202,4 +204,48 @@ Removals RemoveTailAndSay(RecordFile& file, const RemovalRequest& request) {
   if (!outcome.unsure) return Removals::kDone;
   ConsoleWriteLn(UnsureTailLine(outcome.resumable));
   return Removals::kDamaged;
+}
+
+Removals DryRunAndSay(RecordFile& file, const Plan& plan) {
+  const int32_t count = file.RecordCount();
+  int64_t left = count;
+  if (plan.form == Form::kTail) {
+    if (!plan.error_line.empty()) {
+      ConsoleWriteLn(plan.error_line);
+      CountNotRemoved(1);
+    } else {
+      SayResult(true);
+      left = std::min<int64_t>(count, plan.tail - 1);
+    }
+  } else {
+    const int64_t n = plan.RemovalCount();
+    int64_t gone = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      WriteLabel(plan, i);
+      const int32_t position = plan.Position(i, 0);
+      if (position < 0) {
+        // Refused as the real run refuses it: once, with its report.
+        RemovalOutcome outcome;
+        SayResult(i == 0 && file.RemoveRecord(position, &outcome));
+        continue;
+      }
+      // A list's positions stand as numbered before the run; every
+      // removal of a range takes the record then at NrOd's place.
+      const bool there = plan.form == Form::kRange ? position < count - gone : position < count;
+      SayResult(there);
+      gone += there;
+    }
+    left = count - gone;
+    if (!plan.error_line.empty()) {
+      ConsoleWriteLn(plan.error_line);
+      CountNotRemoved(1);
+    }
+  }
+  g_dry_run_left = left;
+  return Removals::kDone;
+}
+
+std::string DryRunCountLine() {
+  return "Proba (--dry-run): nic nie zmieniono; plik mialby rekordow: " +
+         std::to_string(g_dry_run_left);
 }

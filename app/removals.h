@@ -17,6 +17,7 @@ enum class Removals {
              // not have reached the disk: no more of them
   kFinishedOnly,  // an interrupted removal was finished, and nothing else
                   // was done
+  kUndoRefused,   // --undo put nothing back, and said why
 };
 
 // How many numbers asked for the removals of the run left where they
@@ -38,6 +39,12 @@ void ResetResults();
 // after it changed the file, or whose cut may not have reached the disk,
 // prints the damage line and ends the removals.
 Removals RemoveAsPlanned(RecordFile& file, const Plan& plan);
+
+// --dry-run: the lines the run as asked would print for the file as it is
+// now (its removals' words and the error lines), nothing locked or
+// written; and the line with the count of records the file would have.
+Removals DryRunAndSay(RecordFile& file, const Plan& plan);
+std::string DryRunCountLine();
 
 // The tail form's cut at the file's current position: its result word and
 // the lines after it.

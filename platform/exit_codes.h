@@ -32,6 +32,10 @@ enum ExitCode : int {
   // nothing else was done (the numbers asked this time may name other
   // records now): the lines say whether it was this removal.
   kExitFinishedOnly = 5,
+  // --undo did not put a removal back: the file has changed since it (or
+  // the log holds none left to put back, or cannot be read, or the lock was
+  // not had); nothing was changed, and the line says why.
+  kExitUndoRefused = 6,
   // --scan found records that look damaged (or bytes of a partial record
   // at the end): their lines and the command that removes them were
   // printed; nothing was changed.

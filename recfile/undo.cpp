@@ -373,6 +373,7 @@ UndoResult UndoLastRemoval(RecordFile& file, std::string command) {
   if (!file.LockFileAtName(&outcome)) {
     r.kind = outcome.refusal == RemovalOutcome::Refusal::kNone ? UndoResult::kBusy
                                                                : UndoResult::kRefused;
+    r.refusal = outcome.refusal;
     return r;
   }
   const auto unlock = [&](UndoResult::Kind kind, int code = 0) {
@@ -382,8 +383,10 @@ UndoResult UndoLastRemoval(RecordFile& file, std::string command) {
     return r;
   };
   int64_t links = 1;
-  if (CurrentVfs().Links(file.file, &links) == platform::kOk && links > 1)
+  if (CurrentVfs().Links(file.file, &links) == platform::kOk && links > 1) {
+    r.refusal = RemovalOutcome::Refusal::kSeveralNames;
     return unlock(UndoResult::kRefused);
+  }
   // The file exactly as the removal left it.
   FileStamp now;
   int64_t length = 0;
@@ -448,6 +451,7 @@ UndoResult UndoLastRemoval(RecordFile& file, std::string command) {
       return unlock(UndoResult::kStopped, code);
     }
     CurrentVfs().Close(journal);
+    r.resumable = true;
     return unlock(UndoResult::kStopped, code);
   }
   if (int logged = log.WriteUndone(last->id, WhoNow(std::move(command)))) {
@@ -486,7 +490,9 @@ void FinishInterruptedUndo(RecordFile& file, platform::File* journal, Interrupte
     r->code = code;
     return;
   }
-  if (h.record_size != file.recordSize || (length != h.length_now && length != h.length_after)) {
+  // The file grows as the first window is written: a crash may leave any
+  // length on the way.
+  if (h.record_size != file.recordSize || length < h.length_now || length > h.length_after) {
     CurrentVfs().Close(journal);
     r->kind = InterruptedPass::kRefused;
     return;

@@ -34,9 +34,9 @@
 #include <cstdint>
 #include <string>
 
+#include "recfile/recfile.h"
 #include "recfile/removal_log.h"
 
-class RecordFile;
 struct InterruptedPass;
 namespace platform {
 class File;
@@ -63,6 +63,10 @@ struct UndoResult {
   int code = 0;
   // kChanged: the length differs (else the contents do).
   bool length_differs = false;
+  // kStopped: the file changed, and the journal stays for the next run.
+  bool resumable = false;
+  // kRefused: why (the file's name, or its several names).
+  RemovalOutcome::Refusal refusal = RemovalOutcome::Refusal::kNone;
   // The removal put back (or the one that could not be).
   LogEntry entry;
   // Removals older than it that the log still holds as not put back.

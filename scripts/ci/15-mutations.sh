@@ -23,14 +23,17 @@ mutations=(
   "a_stopped_pass_drops_its_journal@@recfile/journal.cpp@@'if (kept_ && !changed && !taken_up_) {'@@'if (kept_) {'"
   "a_failed_journal_write_ignored@@recfile/journal.cpp@@'if (code != platform::kOk) Fail(code);\n    }\n    done('@@'(void)code;\n    }\n    done('"
   "old_places_taken_as_new@@recfile/finish.cpp@@'if (!old_known) return is_new ? Held::kNewish : Held::kOld;'@@'if (!old_known) return is_new ? Held::kNew : Held::kOld;'"
+  "moves_before_the_log_has_the_removal@@recfile/pass.cpp@@'const bool logged = log_ == nullptr || log_state_ != 0;'@@'const bool logged = true;'"
+  "an_undo_without_its_windows_bytes@@recfile/undo.cpp@@'if (from + n > lo) *staged = true;'@@'(void)lo;'"
+  "an_undo_of_a_changed_file@@recfile/undo.cpp@@'if (!(now == last->stamp)) return unlock(UndoResult::kChanged);'@@'(void)now;'"
 )
 wanted=("$@")
 
-# The recovery tests: the engine's durability, the power cuts, the fault
-# sweep and the kill tables of the real program.
-unit_filter='DurableTest.*:RemoveRecordsTest.*:RemoveRecordTest.AFailed*'
+# The recovery tests: the engine's durability, the log and the undo, the
+# power cuts, the fault sweep and the kill tables of the real program.
+unit_filter='DurableTest.*:RemoveRecordsTest.*:RemoveRecordTest.AFailed*:RemovalLogTest.*:UndoTest.*'
 app_filter='Passes/PowerCutTest.*:FrontEndTest.AFailure*:Runs/FaultSweepTest.*'
-e2e_filter='Passes/JournalKillTest.*:JournalTest.*'
+e2e_filter='Passes/JournalKillTest.*:JournalTest.*:UndoTest.*'
 
 cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=ON -DRD_BENCH=OFF >/dev/null

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recfile/journal.h"
+#include "recfile/removal_log.h"
 #include "tests/app/front_end_fixture.h"
 #include "tests/support/memory_vfs.h"
 #include "tests/support/power_cut_vfs.h"
@@ -85,11 +86,18 @@ class PowerCutTest : public FrontEndTest, public ::testing::WithParamInterface<P
     MemoryVfs after;
     for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
     platform::SetVfs(&after);
+    const auto there = disk.find(data);
+    const std::string was = there == disk.end() ? std::string() : there->second;
+    // Once anything has moved, the log holds the removal and its records.
+    if (was != Original()) {
+      std::vector<LogEntry> entries;
+      bool damaged = false;
+      ReadLog(LogNameOf(data), &entries, &damaged);
+      EXPECT_FALSE(entries.empty()) << "the file changed, and the log has no removal";
+    }
     const RunResult r = RunHere({"-T", "999999"});
     platform::SetVfs(&before_);
     const std::string left = after.FileBytes(data);
-    const auto there = disk.find(data);
-    const std::string was = there == disk.end() ? std::string() : there->second;
     if (r.out.find("Dokonczono przerwane usuwanie") != std::string::npos) {
       EXPECT_EQ(r.exit_code, 5);
       EXPECT_TRUE(left == expected) << "finished, but not as the whole pass";
@@ -191,6 +199,72 @@ TEST_P(PowerCutTest, OnADiskThatKeepsEachFilesOrderTheNextRunFinishesOrChangesNo
     EXPECT_TRUE(all) << "too many disks to look at";
   }
   EXPECT_GT(completed, 0);
+}
+
+// Putting the removal back (--undo) on the file the whole pass left: after
+// every one of its calls, of what waited in the cache any part, and after
+// every one of its steps, every disk that keeps each file's order. The next
+// run finishes the undo (the file as it was before the removal), or finds
+// it had changed nothing, or finds no journal and the file as the removal
+// left it or as the whole undo leaves it, or keeps a journal it cannot
+// read with the file unchanged; never anything else. An undo
+// whose windows were not journaled with their bytes loses records here.
+TEST_P(PowerCutTest, AnUndoIsFinishedOrChangesNothingAtEveryStep) {
+  ASSERT_NO_FATAL_FAILURE(RunWholePass());
+  const PowerCutVfs::Disk removed =
+      whole.DiskAfter(whole.Steps(), [](size_t, const auto&) { return true; });
+  PowerCutVfs undo{kSize};
+  for (const auto& [name, bytes] : removed) undo.SetFile(name, bytes);
+  platform::SetVfs(&undo);
+  ASSERT_EQ(RunHere({"--undo"}).exit_code, 0);
+  platform::SetVfs(&before_);
+  ASSERT_TRUE(undo.Cache().FileBytes(data) == Original());
+  int finished = 0;
+  const auto check = [&](const PowerCutVfs::Disk& disk) {
+    MemoryVfs after;
+    for (const auto& [name, bytes] : disk) after.SetFile(name, bytes);
+    platform::SetVfs(&after);
+    const RunResult r = RunHere({"-T", "999999"});
+    platform::SetVfs(&before_);
+    const std::string left = after.FileBytes(data);
+    const auto there = disk.find(data);
+    const std::string was = there == disk.end() ? std::string() : there->second;
+    if (r.out.find("Dokonczono przerwane cofanie usuwania") != std::string::npos) {
+      EXPECT_EQ(r.exit_code, 5) << r.out;
+      EXPECT_TRUE(left == Original()) << "finished, but not as before the removal";
+      ++finished;
+    } else if (r.out.find("BLAD : dziennik") != std::string::npos) {
+      // A journal whose header the cut tore is kept, unread, and nothing
+      // had been written to the file.
+      EXPECT_EQ(r.exit_code, 3) << r.out;
+      EXPECT_TRUE(left == was && was == expected) << "refused, but changed";
+      return !HasFailure();
+    } else if (disk.count(journal)) {
+      EXPECT_NE(r.out.find("nie zmienilo pliku"), std::string::npos) << r.out;
+      EXPECT_TRUE(left == expected) << "nothing changed, but not as the removal left it";
+    } else {
+      EXPECT_TRUE(was == expected || was == Original()) << "no journal, but the file changed";
+      EXPECT_TRUE(left == was);
+    }
+    EXPECT_FALSE(after.HasFile(journal));
+    return !HasFailure();
+  };
+  for (int n = 0; n <= undo.Calls() && !HasFailure(); ++n) {
+    const int steps = undo.StepsWithin(n);
+    std::mt19937 random(static_cast<unsigned>(n));
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
+      SCOPED_TRACE(testing::Message() << "power cut after " << n << " calls, round " << round);
+      check(undo.DiskAfter(steps, [&](size_t, const auto&) {
+        return round == 0 ? false : round == 1 ? true : random() % 2 == 0;
+      }));
+    }
+  }
+  for (int step = 0; step <= undo.Steps() && !HasFailure(); ++step) {
+    SCOPED_TRACE(testing::Message() << "power cut after step " << step << " of " << undo.Steps()
+                                    << (step > 0 ? " (" + undo.StepName(step - 1) + ")" : ""));
+    EXPECT_TRUE(undo.ForEachCrash(step, check)) << "too many disks to look at";
+  }
+  EXPECT_GT(finished, 0);
 }
 
 // clang-format off
