@@ -50,8 +50,6 @@ constexpr std::string_view kUsage[] = {
 };
 // clang-format on
 
-std::optional<FrontEndState> g_front_end;
-
 int ShowUsage() {
   for (std::string_view line : kUsage) ConsoleWriteLn(line);
   return platform::kExitUsage;
@@ -103,35 +101,24 @@ int AnswerAtOnce(const Plan& plan) {
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.
-Removals CutTail(RecordFile& file, const Plan& plan) {
+Removals CutTail(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    CountNotRemoved(1);
+    ++run.not_removed;
     return Removals::kDone;
   }
-  if (!file.SeekRecord(plan.tail - 1)) {
+  if (!run.file.SeekRecord(plan.tail - 1)) {
     ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
-    CountNotRemoved(1);
+    ++run.not_removed;
     return Removals::kDone;
   }
   AskAbout(plan.file, RecordsAsked(plan, 0));
   const platform::KeepInterruptsHeld keep;
-  return RemoveTailAndSay(file);
+  return RemoveTailAndSay(run);
 }
 
 }  // namespace
-
-FrontEndState& FrontEnd() {
-  if (!g_front_end) g_front_end.emplace();
-  return *g_front_end;
-}
-
-void ResetFrontEnd() {
-  if (g_front_end && g_front_end->DataFile.isOpen) g_front_end->DataFile.Close();
-  g_front_end.emplace();
-  ResetResults();
-  ResetPorts();
-}
 
 int RunRecdrop(int argc, char** argv) {
   // The arguments as the host's own command line gives them (UTF-8).
@@ -142,10 +129,10 @@ int RunRecdrop(int argc, char** argv) {
   return RunFrontEnd(plan);
 }
 
-std::optional<int> BeginRun(const Plan& plan) {
+std::optional<int> BeginRun(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   if (AnswersAtOnce(plan)) return AnswerAtOnce(plan);
   StartUp(plan.program.c_str());
-  FrontEnd().Strict = plan.strict;
   WaitForLocks(plan.wait_minutes);
   AskAbout(plan.file, "");
   ConsoleWriteLn(kBanner);
@@ -154,7 +141,7 @@ std::optional<int> BeginRun(const Plan& plan) {
     if (!plan.option_error.empty()) ReportRefusal(plan.bad_option, plan.option_error);
     return code;
   }
-  RecordFile& file = FrontEnd().DataFile;
+  RecordFile& file = run.file;
   file.Init(plan.file, kRecordSize);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
@@ -166,10 +153,10 @@ std::optional<int> BeginRun(const Plan& plan) {
     // asked may name other records now.
     const std::string after = AfterFinishingLine(found, plan, file.RecordCount());
     if (!after.empty()) ConsoleWriteLn(after);
-    return EndRun(Removals::kFinishedOnly);
+    return EndRun(run, Removals::kFinishedOnly);
   }
   if (found.kind != InterruptedPass::kNone && found.kind != InterruptedPass::kAsBefore)
-    return EndRun(Removals::kDamaged);
+    return EndRun(run, Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
     ConsoleWriteLn("usuwanie zakresu od " + Number(plan.from) + " do " + Number(plan.to));
@@ -245,8 +232,8 @@ std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
          "rekordy. Sprawdz plik i wywolaj program ponownie !";
 }
 
-int EndRun(Removals removals) {
-  RecordFile& file = FrontEnd().DataFile;
+int EndRun(FrontEndRun& run, Removals removals) {
+  RecordFile& file = run.file;
   // A close that fails after a change (a share's client tells of a write
   // it could not make there) leaves in doubt what the file holds.
   if (!file.Finish() && !file.isOpen && file.changed &&
@@ -263,8 +250,8 @@ int EndRun(Removals removals) {
     case Removals::kDone:
       break;
   }
-  return FrontEnd().Strict && NotRemoved() > 0 ? platform::kExitNotAllRemoved
-                                               : platform::kExitDone;
+  return run.plan.strict && run.not_removed > 0 ? platform::kExitNotAllRemoved
+                                                : platform::kExitDone;
 }
 
 void GreetForLooking(const Plan& plan) {
@@ -272,18 +259,12 @@ void GreetForLooking(const Plan& plan) {
   ConsoleWriteLn(kBanner);
 }
 
-int UsageForUnopened(const RecordFile& file, const Plan& plan) {
-  return RefuseToOpen(file, plan.file);
-}
+int UsageForUnopened(const FrontEndRun& run) { return RefuseToOpen(run.file, run.plan.file); }
 
 int RunFrontEnd(const Plan& plan) {
-  if (LooksOnly(plan)) return RunLooking(plan);
-  if (const std::optional<int> ended = BeginRun(plan)) return *ended;
-  RecordFile& file = FrontEnd().DataFile;
-  Removals removals = Removals::kDone;
-  if (plan.form == Form::kTail)
-    removals = CutTail(file, plan);
-  else
-    removals = RemoveAsPlanned(file, plan);
-  return EndRun(removals);
+  FrontEndRun run(plan);
+  if (LooksOnly(plan)) return RunLooking(run);
+  if (const std::optional<int> ended = BeginRun(run)) return *ended;
+  const Removals removals = plan.form == Form::kTail ? CutTail(run) : RemoveAsPlanned(run);
+  return EndRun(run, removals);
 }

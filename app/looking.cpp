@@ -322,12 +322,12 @@ bool LooksOnly(const Plan& plan) {
   return plan.form == Form::kScan || plan.form == Form::kShow;
 }
 
-int RunLooking(const Plan& plan) {
+int RunLooking(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   GreetForLooking(plan);
-  RecordFile& file = FrontEnd().DataFile;
-  file.Init(plan.file, kRecordSize);
-  file.openMode = static_cast<uint8_t>(ModeRead + ShareDenyNone);
-  if (!file.Open()) return UsageForUnopened(file, plan);
+  RecordFile& file = run.file;
+  file.Init(plan.file, kRecordSize, static_cast<uint8_t>(ModeRead + ShareDenyNone));
+  if (!file.Open()) return UsageForUnopened(run);
   const int code = plan.form == Form::kScan ? Scan(plan, file) : Show(plan, file);
   file.Finish();
   return code;

@@ -118,11 +118,9 @@ void WriteWordLines(std::string_view word, int64_t n) {
 
 namespace {
 
-int64_t g_not_removed = 0;
-
 // A removal's result word, ending its line.
-void SayResult(bool ok) {
-  if (!ok) CountNotRemoved(1);
+void SayResult(FrontEndRun& run, bool ok) {
+  if (!ok) ++run.not_removed;
   ConsoleWriteLn(ResultWord(ok));
 }
 
@@ -133,11 +131,9 @@ void WriteLabel(const Plan& plan, int64_t i) {
 
 }  // namespace
 
-int64_t NotRemoved() { return g_not_removed; }
-void CountNotRemoved(int64_t n) { g_not_removed += n; }
-void ResetResults() { g_not_removed = 0; }
-
-Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
+Removals RemoveAsPlanned(FrontEndRun& run) {
+  RecordFile& file = run.file;
+  const Plan& plan = run.plan;
   const int64_t count = plan.RemovalCount();
   int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
@@ -151,7 +147,7 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     if (position < 0) {
       // A range from 0 or below: every repetition is refused, and the
       // refusal is shown once, with the first.
-      SayResult(next == 0 && file.RemoveRecord(position, &outcome));
+      SayResult(run, next == 0 && file.RemoveRecord(position, &outcome));
       ++next;
       continue;
     }
@@ -160,13 +156,13 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       // What refused this pass refuses every later one.
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        SayResult(false);
+        SayResult(run, false);
       }
       ReportLine(PassRefusalReason(outcome, file.JournalName()));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
-      SayResult(false);
+      SayResult(run, false);
       ++next;
       continue;
     }
@@ -174,11 +170,11 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       // A range: its words alone, as many as it has repetitions.
       WriteWordLines(ResultWord(true), outcome.gone);
       WriteWordLines(ResultWord(false), count - next - outcome.gone);
-      CountNotRemoved(count - next - outcome.gone);
+      run.not_removed += count - next - outcome.gone;
     } else {
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        SayResult(i - next < outcome.gone);
+        SayResult(run, i - next < outcome.gone);
       }
     }
     if (outcome.Damaged()) {
@@ -189,14 +185,15 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
   }
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    CountNotRemoved(1);
+    ++run.not_removed;
   }
   return Removals::kDone;
 }
 
-Removals RemoveTailAndSay(RecordFile& file) {
+Removals RemoveTailAndSay(FrontEndRun& run) {
+  RecordFile& file = run.file;
   RemovalOutcome outcome;
-  SayResult(file.RemoveTail(&outcome));
+  SayResult(run, file.RemoveTail(&outcome));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
     ReportLine(PassRefusalReason(outcome, file.JournalName()));
   if (!outcome.unsure) return Removals::kDone;

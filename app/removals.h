@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/plan.h"
+#include "app/run.h"
 #include "recfile/recfile.h"
 
 // How the removals of a plan ended.
@@ -19,15 +20,7 @@ enum class Removals {
                   // was done
 };
 
-// How many numbers asked for the removals of the run left where they
-// were: a FALSE each (also each of a range), and what an error line left
-// out counts once. Nothing else of the run is counted; ResetResults
-// starts again at 0.
-int64_t NotRemoved();
-void CountNotRemoved(int64_t n);
-void ResetResults();
-
-// Makes the removals of a list or a range on the open file, printing each
+// Makes the removals of a list or a range on the run's open file, printing each
 // one's line (its label and result word), then a list's error line. The
 // removals still to make are planned as one pass; when that pass changed
 // nothing (the lock was declined, the first move failed), its first
@@ -36,12 +29,13 @@ void ResetResults();
 // makes every removal left FALSE, with the line that says why. A negative
 // position is refused by RemoveRecord with its report. A pass that stops
 // after it changed the file, or whose cut may not have reached the disk,
-// prints the damage line and ends the removals.
-Removals RemoveAsPlanned(RecordFile& file, const Plan& plan);
+// prints the damage line and ends the removals. What was not removed is
+// counted in the run.
+Removals RemoveAsPlanned(FrontEndRun& run);
 
 // The tail form's cut at the file's current position: its result word and
 // the lines after it.
-Removals RemoveTailAndSay(RecordFile& file);
+Removals RemoveTailAndSay(FrontEndRun& run);
 
 // The words and lines the removals print, code page 852.
 std::string_view ResultWord(bool ok);

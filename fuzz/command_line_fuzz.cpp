@@ -73,7 +73,6 @@ Outcome Run(const std::string& file, std::vector<std::string> args,
   o.out = host.console.plain;
   o.reports = host.console.reports;
   o.file = vfs.FileBytes(kData);
-  ResetFrontEnd();  // a file the usage text left open, on its file system
   platform::SetVfs(prev);
   return o;
 }

@@ -44,11 +44,15 @@ int RecordFile::OpenCode() const {
 }
 
 void RecordFile::Init(std::string_view name, uint16_t size) {
+  Init(name, size, static_cast<uint8_t>(ModeReadWrite + ShareDenyNone));
+}
+
+void RecordFile::Init(std::string_view name, uint16_t size, uint8_t mode) {
   fileName.Assign(platform::HostToCp852(name), kMaxFileName);
   hostName_.assign(name);
   isOpen = false;
   locked = HeldLock{};
-  openMode = static_cast<uint8_t>(ModeReadWrite + ShareDenyNone);
+  openMode = mode;
   recordSize = size == 0 ? 1 : size;
   position_ = 0;
   changed = false;

@@ -132,6 +132,9 @@ class RecordFile {
   // fileName keeps it as it is shown, a code page 852 text cut to its first
   // 79 characters.
   void Init(std::string_view name, uint16_t size);
+  // The same, to be opened under `mode` (access + share) in place of
+  // ModeReadWrite + ShareDenyNone: for a run that only reads the file.
+  void Init(std::string_view name, uint16_t size, uint8_t mode);
   bool Open();
   bool Close();
   bool Finish();

@@ -26,7 +26,9 @@ enum class RemovalMode {
 // them). A
 // range from 0 or below shows its refusal once: its later repetitions are
 // FALSE without asking the engine.
-inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
+inline Removals RemoveOneAtATime(FrontEndRun& run) {
+  RecordFile& file = run.file;
+  const Plan& plan = run.plan;
   int32_t removed = 0;
   for (int64_t i = 0; i < plan.RemovalCount(); ++i) {
     const std::string label = plan.Label(i);
@@ -37,7 +39,7 @@ inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
     const int32_t position = plan.Position(i, removed);
     const bool ok = (position >= 0 || i == 0) && file.RemoveRecord(position, &outcome);
     ConsoleWriteLn(ResultWord(ok));
-    if (!ok) CountNotRemoved(1);
+    if (!ok) ++run.not_removed;
     if (outcome.Damaged()) {
       ConsoleWriteLn(DamageLine(outcome, removed));
       return Removals::kDamaged;
@@ -46,21 +48,22 @@ inline Removals RemoveOneAtATime(RecordFile& file, const Plan& plan) {
   }
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    CountNotRemoved(1);
+    ++run.not_removed;
   }
   return Removals::kDone;
 }
 
-// A whole run of the front end on a fresh state, on the backends and the
-// port installed, its list or range made the given way. Returns the exit
-// code.
+// A whole run of the front end with the ports as at start, on the
+// backends and the port installed, its list or range made the given way.
+// Returns the exit code.
 inline int RunFrontEndWith(RemovalMode mode, const std::vector<std::string>& args) {
-  ResetFrontEnd();
+  ResetPorts();
   const Plan plan = ParseArguments(args);
   const bool removals = plan.form == Form::kList || plan.form == Form::kRange;
   if (mode == RemovalMode::kOnePass || !removals) return RunFrontEnd(plan);
-  if (const std::optional<int> ended = BeginRun(plan)) return *ended;
-  return EndRun(RemoveOneAtATime(FrontEnd().DataFile, plan));
+  FrontEndRun run(plan);
+  if (const std::optional<int> ended = BeginRun(run)) return *ended;
+  return EndRun(run, RemoveOneAtATime(run));
 }
 
 }  // namespace front_end_test
