@@ -189,11 +189,11 @@ std::string UnreadableWords(const InterruptedPass& found) {
 }  // namespace
 
 std::string InterruptedPassLine(const InterruptedPass& found) {
-  const std::string removed = RecordNumbers(found.removed, 0);
+  const std::string removed = RecordNumbers(found.removed);
   const std::string journal = ShownName(found.journal);
   std::string twice;
   if (!found.twice.empty())
-    twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice, 0);
+    twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice);
   switch (found.kind) {
     case InterruptedPass::kCompleted:
       return "Dokonczono przerwane usuwanie rekordow nr " + removed;

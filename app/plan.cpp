@@ -177,21 +177,18 @@ int64_t Plan::RemovalCount() const {
   return form == Form::kList ? static_cast<int64_t>(numbers.size()) : 0;
 }
 
-int32_t Plan::Position(int64_t i, int32_t removed) const {
-  // Every removal of a range takes the record that now stands at NrOd's
+int32_t Plan::Position(int64_t i) const {
+  // Every removal of a range takes the record that then stands at NrOd's
   // place. The place before the smallest number lies below the 32-bit
   // range; it is refused like every other negative position.
   if (form == Form::kRange) return from > INT32_MIN ? from - 1 : INT32_MIN;
-  // Every record removed before a listed one stood in front of it.
-  return numbers[static_cast<size_t>(i)] - 1 - removed;
+  return numbers[static_cast<size_t>(i)] - 1;
 }
 
-std::vector<RemovalRun> Plan::RunsFrom(int64_t i, int32_t removed) const {
-  if (form == Form::kRange)
-    return {RemovalRun{Position(i, removed), RemovalCount() - i}};
+std::vector<RemovalRun> Plan::RunsFrom(int64_t i) const {
+  if (form == Form::kRange) return {RemovalRun{Position(i), RemovalCount() - i}};
   std::vector<RemovalRun> runs;
-  for (int64_t j = i; j < RemovalCount(); ++j)
-    runs.push_back(RemovalRun{Position(j, removed), 1});
+  for (int64_t j = i; j < RemovalCount(); ++j) runs.push_back(RemovalRun{Position(j), 1});
   return runs;
 }
 

@@ -10,15 +10,14 @@
 
 std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
 
-// A record that stands at position p now had number p + 1 + the records
-// removed before.
-std::string RecordNumbers(const std::vector<RemovalRun>& runs, int32_t removed) {
+// The record at position p has number p + 1.
+std::string RecordNumbers(const std::vector<RemovalRun>& runs) {
   std::string numbers;
   for (size_t i = 0; i < runs.size();) {
     // Runs that touch are written as one.
-    const int64_t first = int64_t{runs[i].first} + 1 + removed;
+    const int64_t first = int64_t{runs[i].first} + 1;
     int64_t last = first + runs[i].count - 1;
-    while (i + 1 < runs.size() && runs[i + 1].first + 1 + int64_t{removed} == last + 1) {
+    while (i + 1 < runs.size() && int64_t{runs[i + 1].first} == last) {
       ++i;
       last += runs[i].count;
     }
@@ -62,20 +61,20 @@ constexpr std::string_view kResume =
 
 }  // namespace
 
-std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
+std::string DamageLine(const RemovalOutcome& outcome) {
   std::string line;
   if (outcome.unsure) {
     line = "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony";
     if (!outcome.twice.empty())
-      line += " i miec podwojone rekordy nr " + RecordNumbers(outcome.twice, removed);
+      line += " i miec podwojone rekordy nr " + RecordNumbers(outcome.twice);
     line += '.';
   } else {
     line = outcome.twice.empty()
                ? std::string("BLAD : usuwanie przerwane.")
                : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
-                     RecordNumbers(outcome.twice, removed) + ".";
+                     RecordNumbers(outcome.twice) + ".";
     if (outcome.mixed >= 0)
-      line += " Rekord nr " + RecordNumbers({RemovalRun{outcome.mixed, 1}}, removed) +
+      line += " Rekord nr " + RecordNumbers({RemovalRun{outcome.mixed, 1}}) +
               " jest czesciowo nadpisany.";
   }
   return line.append(outcome.resumable ? kResume : kRestore);
@@ -135,7 +134,6 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
   RecordFile& file = run.file;
   const Plan& plan = run.plan;
   const int64_t count = plan.RemovalCount();
-  int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);
     AskAbout(plan.file, RecordsAsked(plan, next));
@@ -143,7 +141,7 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
     // that came meanwhile ends the run with the file in its final state,
     // and the words that follow can be stopped at any line.
     RemovalOutcome outcome;
-    const int32_t position = plan.Position(next, removed);
+    const int32_t position = plan.Position(next);
     if (position < 0) {
       // A range from 0 or below: every repetition is refused, and the
       // refusal is shown once, with the first.
@@ -151,7 +149,7 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
       ++next;
       continue;
     }
-    file.RemoveRecords(plan.RunsFrom(next, removed), RequestOf(plan), &outcome);
+    file.RemoveRecords(plan.RunsFrom(next), RequestOf(plan), &outcome);
     if (outcome.refusal != RemovalOutcome::Refusal::kNone) {
       // What refused this pass refuses every later one.
       for (int64_t i = next; i < count; ++i) {
@@ -178,7 +176,7 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
       }
     }
     if (outcome.Damaged()) {
-      ConsoleWriteLn(DamageLine(outcome, removed));
+      ConsoleWriteLn(DamageLine(outcome));
       return Removals::kDamaged;
     }
     break;

@@ -41,17 +41,16 @@ Removals RemoveTailAndSay(FrontEndRun& run);
 std::string_view ResultWord(bool ok);
 // The line after a removal whose outcome is damaged: the records now there
 // twice (or there twice if the cut did not reach the disk) and one mixed,
-// at their positions in the file as it stood before that removal, named by
-// their numbers before the run, when `removed` records had gone before.
-std::string DamageLine(const RemovalOutcome& outcome, int32_t removed);
+// named by their numbers in the file as it stood before the removal.
+std::string DamageLine(const RemovalOutcome& outcome);
 // The line after a tail cut that may not have reached the disk.
 std::string_view UnsureTailLine();
 // The line when the file could not be closed after it was changed: what
 // was written may not all be on the disk.
 std::string_view CloseFailedLine();
 // Record numbers of runs of positions, written "first-last": "5, 9-12"
-// for positions 4, 8, 9, 10, 11 when nothing was removed before.
-std::string RecordNumbers(const std::vector<RemovalRun>& positions, int32_t removed);
+// for positions 4, 8, 9, 10, 11.
+std::string RecordNumbers(const std::vector<RemovalRun>& positions);
 // What the plan asks for, as the journal keeps it.
 RemovalRequest RequestOf(const Plan& plan);
 // A word on n lines of its own, at the speed the output takes them; stops
