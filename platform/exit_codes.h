@@ -40,8 +40,6 @@ enum ExitCode : int {
   // removed (its FALSE, or an error line that ended the list or stood
   // for the tail's cut).
   kExitNotAllRemoved = 8,
-  // An operation kind unknown to the network retry loop.
-  kExitUnknownRetryKind = 255,
 };
 
 }  // namespace platform

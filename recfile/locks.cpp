@@ -79,7 +79,7 @@ bool RecordFile::UnlockAllIfLocked() {
   return ok;
 }
 
-bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
+bool RecordFile::RetryWithWait(NetOp kind, WaitStyle style, int32_t position) {
   EnginePort& port = CurrentPort();
   int tries = 1;  // tries of the current series
   std::unique_ptr<Progress> queue;
@@ -98,8 +98,6 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
       case NetUnlockAll:
         ok = UnlockAll();
         break;
-      default:
-        platform::Exit(platform::kExitUnknownRetryKind);
     }
     // Open waits on its own; it is tried once here.
     if (ok || kind == NetOpen) break;

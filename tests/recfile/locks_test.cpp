@@ -207,13 +207,6 @@ TEST_F(LocksTest, NetOpenIsTriedOnceWhateverTheStyle) {
   EXPECT_TRUE(file.RetryWithWait(NetOpen, WaitAsk, 0));
 }
 
-TEST_F(LocksTest, UnknownOperationKindsEndTheProgram) {
-  for (int kind : {2, 5, -1})
-    EXPECT_EXIT(file.RetryWithWait(kind, WaitNone, 0),
-                testing::ExitedWithCode(255), "")
-        << kind;
-}
-
 TEST_F(LocksTest, WithoutNetworkModeNothingIsLocked) {
   NetworkMode = false;
   ASSERT_TRUE(other->LockWholeFile());
