@@ -166,33 +166,24 @@ int OpenFlags(int access) {
   }
 }
 
-// The thread of the jobs is started with every signal blocked, and keeps
-// them so: a signal for the process reaches the main thread, which holds
-// the ending ones over a removal and then lets them through.
-struct ThreadStart {
-  void (*run)(void*);
-  void* arg;
-};
-
-void* ThreadMain(void* start) {
-  const ThreadStart s = *static_cast<ThreadStart*>(start);
-  delete static_cast<ThreadStart*>(start);
-  s.run(s.arg);
+void* ServeJobs(void* queue) {
+  static_cast<JobQueue*>(queue)->Serve();
   return nullptr;
 }
 
-bool SpawnHoldingSignals(void (*run)(void*), void* arg) {
+// The thread of the jobs is started with every signal blocked, and keeps
+// them so: a signal for the process reaches the main thread, which holds
+// the ending ones over a removal and then lets them through.
+bool SpawnHoldingSignals(JobQueue* queue) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  auto* start = new ThreadStart{run, arg};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, &ThreadMain, start) == 0;
+  const bool started = pthread_create(&thread, &attr, &ServeJobs, queue) == 0;
   pthread_attr_destroy(&attr);
-  if (!started) delete start;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return started;
 }

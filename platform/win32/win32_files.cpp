@@ -25,25 +25,14 @@ static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
 
 namespace {
 
-struct ThreadStart {
-  void (*run)(void*);
-  void* arg;
-};
-
-DWORD WINAPI ThreadMain(LPVOID start) {
-  const ThreadStart s = *static_cast<ThreadStart*>(start);
-  delete static_cast<ThreadStart*>(start);
-  s.run(s.arg);
+DWORD WINAPI ServeJobs(LPVOID queue) {
+  static_cast<JobQueue*>(queue)->Serve();
   return 0;
 }
 
-bool Spawn(void (*run)(void*), void* arg) {
-  auto* start = new ThreadStart{run, arg};
-  const HANDLE thread = CreateThread(nullptr, 0, &ThreadMain, start, 0, nullptr);
-  if (thread == nullptr) {
-    delete start;
-    return false;
-  }
+bool Spawn(JobQueue* queue) {
+  const HANDLE thread = CreateThread(nullptr, 0, &ServeJobs, queue, 0, nullptr);
+  if (thread == nullptr) return false;
   CloseHandle(thread);
   return true;
 }
