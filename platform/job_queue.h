@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -57,6 +58,20 @@ class BesideLanes {
  private:
   Spawn spawn_;
   JobQueue lanes_[kBesideLanes];
+};
+
+// A host's file system, whose jobs beside the caller go to the lanes that
+// `lanes` gives (the host's, made on their first use).
+class VfsWithLanes : public Vfs {
+ public:
+  explicit VfsWithLanes(BesideLanes& (*lanes)()) : lanes_(lanes) {}
+  void Beside(int lane, std::function<void()> job) override {
+    lanes_().Post(lane, std::move(job));
+  }
+  void AwaitBeside() override { lanes_().Await(); }
+
+ private:
+  BesideLanes& (*lanes_)();
 };
 
 }  // namespace platform

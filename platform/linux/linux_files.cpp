@@ -206,8 +206,10 @@ BesideLanes& Lanes() {
   return *g_lanes;
 }
 
-class LinuxVfs : public Vfs {
+class LinuxVfs : public VfsWithLanes {
  public:
+  LinuxVfs() : VfsWithLanes(&Lanes) {}
+
   // Linux has no share modes: other processes may always open the file, and
   // the byte-range locks are the only coordination. The share value is
   // accepted and ignored.
@@ -429,12 +431,6 @@ class LinuxVfs : public Vfs {
       *kind = EntryKind::kOther;
     return kOk;
   }
-
-  void Beside(int lane, std::function<void()> job) override {
-    Lanes().Post(lane, std::move(job));
-  }
-
-  void AwaitBeside() override { Lanes().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();
