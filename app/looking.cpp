@@ -25,24 +25,6 @@ std::string Numbered(int64_t n) {
   return Number(n) + " (" + HexNumber(static_cast<int32_t>(n)) + ")";
 }
 
-// A line with the file's name inside it: the cells show the name in code
-// page 852, a console that takes its lines as a stream gets its bytes as
-// they were typed.
-void WriteLnWithName(std::string_view before, std::string_view host, std::string_view after) {
-  std::string line(before);
-  line += platform::HostToCp852(host);
-  line += after;
-  line += "\r\n";
-  WriteRegionText(line);
-  platform::Console& con = platform::CurrentConsole();
-  if (!con.TakesLines()) return;
-  std::string s = platform::Cp852ToUtf8(before);
-  s += host;
-  s += platform::Cp852ToUtf8(after);
-  s.push_back('\n');
-  con.WritePlain(s);
-}
-
 // The file's name as it goes into a command for the shell: in double
 // quotes when it holds a character that would split or change it.
 std::string Quoted(std::string_view name) {
@@ -173,7 +155,7 @@ std::string NumbersText(const std::vector<int64_t>& numbers) {
 }
 
 int Scan(const Plan& plan, RecordFile& file) {
-  WriteLnWithName("Szukanie uszkodzonych rekordow w pliku ", plan.file, "");
+  ConsoleWriteLnAsGiven("Szukanie uszkodzonych rekordow w pliku ", plan.file);
   WarnOfJournal(plan);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
@@ -187,7 +169,7 @@ int Scan(const Plan& plan, RecordFile& file) {
   }
   const std::string name = Quoted(plan.file);
   if (partial > 0) {
-    WriteLnWithName("Za ostatnim rekordem (nr " + Number(count) +
+    ConsoleWriteLnAsGiven("Za ostatnim rekordem (nr " + Number(count) +
                         ") jest niepelny rekord (bajtow: " + Number(partial) +
                         "), ktory nie jest liczony jako rekord; usunie go: recdrop ",
                     name, " -T " + Number(int64_t{count} + 1));
@@ -198,9 +180,9 @@ int Scan(const Plan& plan, RecordFile& file) {
                              : "") +
                  ".");
   if (!found.empty()) {
-    WriteLnWithName("Obejrzyj je przed usunieciem: recdrop ", name, " --show" + NumbersText(numbers));
-    WriteLnWithName("Usuniesz je poleceniem: recdrop ", name, RemovalArguments(numbers));
-    WriteLnWithName("Gdyby usunieto dobry rekord, przywroci go: recdrop ", name, " --undo");
+    ConsoleWriteLnAsGiven("Obejrzyj je przed usunieciem: recdrop ", name, " --show" + NumbersText(numbers));
+    ConsoleWriteLnAsGiven("Usuniesz je poleceniem: recdrop ", name, RemovalArguments(numbers));
+    ConsoleWriteLnAsGiven("Gdyby usunieto dobry rekord, przywroci go: recdrop ", name, " --undo");
   }
   return found.empty() && partial == 0 ? platform::kExitDone : platform::kExitDamagedFound;
 }
@@ -251,7 +233,7 @@ void ShowOne(RecordFile& file, int32_t nr, int32_t count, int64_t partial, int w
 }
 
 int Show(const Plan& plan, RecordFile& file) {
-  WriteLnWithName("Rekordy pliku ", plan.file, "");
+  ConsoleWriteLnAsGiven("Rekordy pliku ", plan.file);
   WarnOfJournal(plan);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
