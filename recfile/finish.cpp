@@ -22,6 +22,7 @@
 #include "recfile/pass.h"
 #include "recfile/port.h"
 #include "recfile/recfile.h"
+#include "recfile/words.h"
 
 using platform::CurrentVfs;
 
@@ -383,7 +384,7 @@ void Finisher::Run() {
   const int64_t steps = (logged_ - durable_) + std::min<int64_t>(durable_, h_.block_records) +
                         (survivors - durable_);
   if (port.Watched() && steps > 0)
-    bar_ = port.OpenProgress(ShortStr(), ShortStr("Dokonczanie usuwania..."),
+    bar_ = port.OpenProgress(ShortStr(), ShortStr(words::kFinishingMessage),
                              static_cast<int32_t>(std::min<int64_t>(steps, INT32_MAX)));
 
   // The places the last windows wrote: new ones, then old ones.

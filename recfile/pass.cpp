@@ -10,6 +10,7 @@
 #include "recfile/journal.h"
 #include "recfile/port.h"
 #include "recfile/recfile.h"
+#include "recfile/words.h"
 
 namespace {
 
@@ -427,7 +428,7 @@ void MovePass::Run(RemovalOutcome* outcome) {
   EnginePort& port = CurrentPort();
   const int64_t moves = removal_.survivors() - done_;
   if (progress_ == nullptr && moves > kQuietMoves && port.Watched())
-    own_progress_ = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
+    own_progress_ = port.OpenProgress(ShortStr(), ShortStr(words::kMovingMessage),
                                       static_cast<int32_t>(std::min<int64_t>(moves - 1, INT32_MAX)));
   bool stopped = false;
   int64_t flushed_window = 0;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "recfile/journal.h"
 #include "recfile/reports.h"
+#include "recfile/words.h"
 
 using platform::CurrentVfs;
 
@@ -185,8 +186,7 @@ bool RecordFile::WriteRecords(const void* buffer, int32_t count) {
   return TransferRecords(nullptr, buffer, count);
 }
 
-// "\x03Utworzyć nowy ?"
-ShortStr RecordFile::CreatePrompt() { return ShortStr("\x03Utworzy\x86 nowy ?"); }
+ShortStr RecordFile::CreatePrompt() { return ShortStr(words::kCreatePrompt); }
 
 bool RecordFile::ReadRecordAt(int32_t position, void* buffer) {
   if (!SeekRecord(position)) {

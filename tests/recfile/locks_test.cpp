@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "recfile/words.h"
 #include "tests/recfile/engine_fixture.h"
 #include "tests/support/memory_vfs.h"
 
 namespace recfile_test {
 namespace {
 
-// "\x03 NET Info", "\x03DOSTĘP BLOKOWANY SIECIOWO", "Czy czekamy ?"
-const std::string kQuestion =
-    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
+const std::string kQuestion(words::kBlockedQuestion);
 using Kind = RecordingPort::Kind;
 
 class LocksTest : public EngineTest {
@@ -170,7 +169,7 @@ TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
     }
     ASSERT_EQ(port.windows.size(), 1u);
     EXPECT_EQ(port.windows[0].title, "");
-    EXPECT_EQ(port.windows[0].message, "Sieciowa KOLEJKA ");
+    EXPECT_EQ(port.windows[0].message, words::kQueueMessage);
     EXPECT_EQ(port.windows[0].total, 29);
     EXPECT_FALSE(port.windows[0].open);
     struct Case {
