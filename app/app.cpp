@@ -10,6 +10,7 @@
 #include "app/ports.h"
 #include "app/reasons.h"
 #include "app/startup.h"
+#include "app/words.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -18,40 +19,8 @@ namespace {
 
 constexpr uint16_t kRecordSize = 1024;
 
-constexpr std::string_view kBanner =
-    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
-
-// Continues the sentence of the banner; one entry per line.
-// clang-format off
-constexpr std::string_view kUsage[] = {
-    "kt\xA2rych nie mozna skreslic z poziomu programu tj.program przy pr\xA2" "bie",  // których, próbie
-    "odczytania tych rekor\xA2w wysypuje sie, np. po padzie Twardziela czy FD.",  // rekorów
-    "Nalezy takie rekody znalesc i zapisac na kartce ich numery.",
-    "Wywolanie:",
-    " recdrop[.exe] rrrrW417.mm  Nr1 Nr2 Nr3 ...",
-    " recdrop[.exe] rrrrW417.mm  -T Nr",
-    " recdrop[.exe] rrrrW417.mm  -Z NrOd NrDo",
-    " rrrrW417.mm - nazwa pliku z danymi KPR od wersji QL417",
-    "               np 2019W417.3 dla marca 2019",
-    " Nr1   - numery rekordow do usuniecia w porzadku narastajacym !",
-    "         np. 3 7 9 96 103",
-    " lub ",
-    " -T Nr - usuwa wszystkie zapisy od N wlacznie",
-    "         np. -T 13 usunie rekord 13 i wszytkie za nim",
-    " -Z   - usuwa wszystkie zapisy od NrOD do NrDo wlacznie",
-    "UWAGA !",
-    "Program usuwa dane BEZPOWROTNIE, WYMAZUJAC JE Z DYSKU !",
-    "Zalecia sie przed uruchomieniem tego programu zapisac/zarchiwizowac",
-    "dane w tym pliku np.poleceniem copy rrrrW417.mm InnaNazwa",
-    "w przytoczonym przykladzie     copy 2019W417.3  2019W417.X3",
-    "W\xA2wczas, po nieudanej operacji usuwania czy zniszczenia pliku",  // Wówczas
-    "mozna go odtworzyc poleceniem odwrotnym tj.",
-    "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 2019W417.3",
-};
-// clang-format on
-
 int ShowUsage() {
-  for (std::string_view line : kUsage) ConsoleWriteLn(line);
+  for (std::string_view line : words::kUsage) ConsoleWriteLn(line);
   return platform::kExitUsage;
 }
 
@@ -60,9 +29,8 @@ int ShowUsage() {
 int ShowUsageFor(const Plan& plan) {
   const int code = ShowUsage();
   if (!plan.file.empty() && HasJournal(plan.file)) {
-    const std::string line = "Usuwanie rekordow z pliku " + platform::HostToCp852(plan.file) +
-                             " przerwano; dokonczy je nastepne uruchomienie programu z tym "
-                             "plikiem (samo dokonczenie: -T 99999999).\n";
+    const std::string line = std::string(words::kJournalWaits) +
+                             platform::HostToCp852(plan.file) + std::string(words::kJournalWaitsEnd);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
   }
@@ -91,10 +59,10 @@ bool AnswersAtOnce(const Plan& plan) {
 int AnswerAtOnce(const Plan& plan) {
   std::string text;
   if (plan.form == Form::kVersion) {
-    text = "recdrop " RD_VERSION "\n";
+    text.append(words::kProgram).append(" " RD_VERSION "\n");
   } else {
-    text.append(kBanner).append("\n");
-    for (std::string_view line : kUsage) text.append(line).append("\n");
+    text.append(words::kBanner).append("\n");
+    for (std::string_view line : words::kUsage) text.append(line).append("\n");
     for (std::string_view line : MoreHelpLines()) text.append(line).append("\n");
   }
   return platform::WriteLinesAtOnce(text);
@@ -109,7 +77,7 @@ Removals CutTail(FrontEndRun& run) {
     return Removals::kDone;
   }
   if (!run.file.SeekRecord(plan.tail - 1)) {
-    ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
+    ConsoleWriteLn(std::string(words::kSeekFailed) + Number(plan.tail));
     ++run.not_removed;
     return Removals::kDone;
   }
@@ -135,7 +103,7 @@ std::optional<int> BeginRun(FrontEndRun& run) {
   StartUp(plan.program.c_str());
   WaitForLocks(plan.wait_minutes);
   AskAbout(plan.file, "");
-  ConsoleWriteLn(kBanner);
+  ConsoleWriteLn(words::kBanner);
   if (plan.form == Form::kUsage) {
     const int code = ShowUsageFor(plan);
     if (!plan.option_error.empty()) ReportRefusal(plan.bad_option, plan.option_error);
@@ -145,7 +113,7 @@ std::optional<int> BeginRun(FrontEndRun& run) {
   file.Init(plan.file, kRecordSize);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
-  ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
+  ConsoleWriteLnAsGiven(words::kFileLine, plan.file);
   const InterruptedPass found = FinishInterruptedPass(file);
   if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
   if (found.kind == InterruptedPass::kCompleted) {
@@ -159,7 +127,8 @@ std::optional<int> BeginRun(FrontEndRun& run) {
     return EndRun(run, Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
-    ConsoleWriteLn("usuwanie zakresu od " + Number(plan.from) + " do " + Number(plan.to));
+    ConsoleWriteLn(std::string(words::kRangeLine) + Number(plan.from) +
+                   std::string(words::kRangeLineTo) + Number(plan.to));
   return std::nullopt;
 }
 
@@ -169,21 +138,21 @@ namespace {
 std::string UnreadableWords(const InterruptedPass& found) {
   switch (found.why) {
     case InterruptedPass::kNotAFile:
-      return "to nie jest zwykly plik";
+      return std::string(words::kJournalNotAFile);
     case InterruptedPass::kCannotOpen:
-      return "nie mozna go otworzyc: " + CauseWords(found.code);
+      return std::string(words::kJournalNotOpened) + CauseWords(found.code);
     case InterruptedPass::kCannotRead:
       return CauseWords(found.code);
     case InterruptedPass::kTooLarge:
-      return "jest za duzy jak na ten plik";
+      return std::string(words::kJournalTooLarge);
     case InterruptedPass::kEmpty:
-      return "jest pusty lub niepelny";
+      return std::string(words::kJournalEmpty);
     case InterruptedPass::kOtherVersion:
-      return "jest z innej wersji programu";
+      return std::string(words::kJournalOtherVersion);
     case InterruptedPass::kDamaged:
       break;
   }
-  return "jest uszkodzony";
+  return std::string(words::kJournalDamaged);
 }
 
 }  // namespace
@@ -192,31 +161,33 @@ std::string InterruptedPassLine(const InterruptedPass& found) {
   const std::string removed = RecordNumbers(found.removed);
   const std::string journal = ShownName(found.journal);
   std::string twice;
-  if (!found.twice.empty())
-    twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice);
+  if (!found.twice.empty()) twice = std::string(words::kFinishTwice) + RecordNumbers(found.twice);
+  std::string line;
   switch (found.kind) {
     case InterruptedPass::kCompleted:
-      return "Dokonczono przerwane usuwanie rekordow nr " + removed;
+      return std::string(words::kFinished) + removed;
     case InterruptedPass::kAsBefore:
-      return "Przerwane usuwanie rekordow" + (removed.empty() ? "" : " nr " + removed) +
-             " nie zmienilo pliku (albo plik odtworzono z kopii): usunieto dziennik " + journal +
-             ", plik bez zmian";
+      line = words::kAsBefore;
+      if (!removed.empty()) line.append(words::kAsBeforeNumbers).append(removed);
+      return line.append(words::kAsBeforeJournal).append(journal).append(words::kAsBeforeEnd);
     case InterruptedPass::kBusy:
-      return "BLAD : plik jest zablokowany przez inne stanowisko, moze trwa tam usuwanie "
-             "rekordow; nic nie zmieniono. Sprobuj ponownie, gdy sie skonczy !";
+      return std::string(words::kFinishBusy);
     case InterruptedPass::kStopped:
-      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
-             ", blad odczytu lub zapisu pliku" +
-             (found.code != 0 ? " (" + CauseWords(found.code) + ")" : std::string()) + twice +
-             ". Dokonczy je nastepne uruchomienie programu !";
+      line.append(words::kFinishStopped).append(removed).append(words::kFinishStoppedWhy);
+      if (found.code != 0) line.append(CauseInLine(found.code));
+      return line.append(twice).append(words::kFinishStoppedEnd);
     case InterruptedPass::kUnreadable:
-      return "BLAD : dziennika " + journal + " nie mozna odczytac (" + UnreadableWords(found) +
-             "), plik nie zostal zmieniony, ale moze miec podwojone rekordy. Sprawdz plik "
-             "(lub odtworz go z kopii) i usun dziennik !";
+      return line.append(words::kUnreadable)
+          .append(journal)
+          .append(words::kUnreadableWhy)
+          .append(UnreadableWords(found))
+          .append(words::kUnreadableEnd);
     default:
-      return "BLAD : dziennik " + journal +
-             " nie zgadza sie z plikiem, plik nie zostal zmieniony" + twice +
-             ". Odtworz plik z kopii i usun dziennik !";
+      return line.append(words::kRefused)
+          .append(journal)
+          .append(words::kRefusedWhy)
+          .append(twice)
+          .append(words::kRefusedEnd);
   }
 }
 
@@ -226,10 +197,8 @@ std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
   // all that was asked.
   if (plan.form == Form::kTail && plan.error_line.empty() && plan.tail > records) return {};
   if (RequestOf(plan) == found.request && found.request.form != RemovalRequest::kOther)
-    return "To usuwanie jest juz wykonane w calosci; nie powtarzaj go, bo numery wskazuja "
-           "teraz inne rekordy !";
-  return "Nie wykonano usuwania z tego wywolania: po dokonczeniu numery moga wskazywac inne "
-         "rekordy. Sprawdz plik i wywolaj program ponownie !";
+    return std::string(words::kSameRemoval);
+  return std::string(words::kOtherRemoval);
 }
 
 int EndRun(FrontEndRun& run, Removals removals) {
@@ -241,7 +210,7 @@ int EndRun(FrontEndRun& run, Removals removals) {
     ConsoleWriteLn(CloseFailedLine());
     removals = Removals::kDamaged;
   }
-  ConsoleWriteLn("Koniec usuwania");
+  ConsoleWriteLn(words::kLastLine);
   switch (removals) {
     case Removals::kDamaged:
       return platform::kExitDamaged;
@@ -256,7 +225,7 @@ int EndRun(FrontEndRun& run, Removals removals) {
 
 void GreetForLooking(const Plan& plan) {
   StartUp(plan.program.c_str());
-  ConsoleWriteLn(kBanner);
+  ConsoleWriteLn(words::kBanner);
 }
 
 int UsageForUnopened(const FrontEndRun& run) { return RefuseToOpen(run.file, run.plan.file); }

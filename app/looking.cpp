@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/words.h"
 #include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/journal.h"
@@ -40,10 +41,7 @@ std::string Quoted(std::string_view name) {
 // stand twice; what is shown or found is of the file as it is.
 void WarnOfJournal(const Plan& plan) {
   if (!HasJournal(plan.file)) return;
-  ConsoleWriteLn(
-      "UWAGA : usuwanie rekordow z tego pliku przerwano, moga w nim byc podwojone rekordy; "
-      "dokonczy je nastepne uruchomienie programu z tym plikiem (samo dokonczenie: "
-      "-T 99999999).");
+  ConsoleWriteLn(words::kJournalBeside);
 }
 
 // Reads `bytes` at `offset` whole; false on a failed request or a file
@@ -142,7 +140,8 @@ std::vector<scan::Finding> ScanRecords(platform::File* file, int32_t count, bool
 }
 
 std::string FindingLine(const scan::Finding& f) {
-  return "Nr " + Numbered(f.number) + ": " + ReasonWords(f) + ", ocena " + Number(f.odd);
+  return std::string(words::kFinding) + Numbered(f.number) + std::string(words::kFindingReason) +
+         ReasonWords(f) + std::string(words::kFindingScore) + Number(f.odd);
 }
 
 std::string NumbersText(const std::vector<int64_t>& numbers) {
@@ -155,7 +154,7 @@ std::string NumbersText(const std::vector<int64_t>& numbers) {
 }
 
 int Scan(const Plan& plan, RecordFile& file) {
-  ConsoleWriteLnAsGiven("Szukanie uszkodzonych rekordow w pliku ", plan.file);
+  ConsoleWriteLnAsGiven(words::kScanLine, plan.file);
   WarnOfJournal(plan);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
@@ -169,20 +168,19 @@ int Scan(const Plan& plan, RecordFile& file) {
   }
   const std::string name = Quoted(plan.file);
   if (partial > 0) {
-    ConsoleWriteLnAsGiven("Za ostatnim rekordem (nr " + Number(count) +
-                        ") jest niepelny rekord (bajtow: " + Number(partial) +
-                        "), ktory nie jest liczony jako rekord; usunie go: recdrop ",
-                    name, " -T " + Number(int64_t{count} + 1));
+    ConsoleWriteLnAsGiven(std::string(words::kPartial) + Number(count) +
+                              std::string(words::kPartialBytes) + Number(partial) +
+                              std::string(words::kPartialRemove),
+                          name, " -T " + Number(int64_t{count} + 1));
   }
-  ConsoleWriteLn("Przejrzano rekordow: " + Number(count) +
-                 ", wygladajacych na uszkodzone: " + Number(static_cast<int64_t>(found.size())) +
-                 (overflowed ? " (tylko najbardziej podejrzane: wiecej wyglada inaczej niz reszta)"
-                             : "") +
-                 ".");
+  ConsoleWriteLn(std::string(words::kScanned) + Number(count) + std::string(words::kScannedFound) +
+                 Number(static_cast<int64_t>(found.size())) +
+                 std::string(overflowed ? words::kScannedOverflow : "") +
+                 std::string(words::kScannedEnd));
   if (!found.empty()) {
-    ConsoleWriteLnAsGiven("Obejrzyj je przed usunieciem: recdrop ", name, " --show" + NumbersText(numbers));
-    ConsoleWriteLnAsGiven("Usuniesz je poleceniem: recdrop ", name, RemovalArguments(numbers));
-    ConsoleWriteLnAsGiven("Gdyby usunieto dobry rekord, przywroci go: recdrop ", name, " --undo");
+    ConsoleWriteLnAsGiven(words::kLookFirst, name, " --show" + NumbersText(numbers));
+    ConsoleWriteLnAsGiven(words::kRemoveThem, name, RemovalArguments(numbers));
+    ConsoleWriteLnAsGiven(words::kUndoThem, name, " --undo");
   }
   return found.empty() && partial == 0 ? platform::kExitDone : platform::kExitDamagedFound;
 }
@@ -202,38 +200,40 @@ void Dump(const uint8_t* bytes, int count, int width) {
 }
 
 std::string RecordsLeft(int32_t count, int64_t partial) {
-  std::string text = "plik ma rekordow: " + Number(count);
-  if (partial > 0) text += " i niepelny rekord (bajtow: " + Number(partial) + ")";
+  std::string text = std::string(words::kRecordsInFile) + Number(count);
+  if (partial > 0)
+    text.append(words::kRecordsInFilePartial).append(Number(partial)).append(words::kRecordsInFileEnd);
   return text;
 }
 
 void ShowOne(RecordFile& file, int32_t nr, int32_t count, int64_t partial, int width) {
-  const std::string head = "Rekord nr " + Numbered(nr);
+  const std::string head = std::string(words::kShownRecord) + Numbered(nr);
   const bool whole = nr >= 1 && nr <= count;
   const bool part = partial > 0 && int64_t{nr} == int64_t{count} + 1;
   if (!whole && !part) {
-    ConsoleWriteLn(head + ": nie ma go w pliku, " + RecordsLeft(count, partial) + ".");
+    ConsoleWriteLn(head + std::string(words::kShownNotThere) + RecordsLeft(count, partial) + ".");
     return;
   }
   const int64_t offset = (int64_t{nr} - 1) * kRecordSize;
   const int bytes = whole ? kRecordSize : static_cast<int>(partial);
   std::array<uint8_t, kRecordSize> record{};
   if (!ReadAt(file.file, offset, record.data(), bytes)) {
-    ConsoleWriteLn(head + ": blad odczytu pliku.");
+    ConsoleWriteLn(head + std::string(words::kShownUnreadable));
     return;
   }
   const std::string where =
-      "bajty pliku " + Number(offset) + "-" + Number(offset + bytes - 1);
+      std::string(words::kShownBytes) + Number(offset) + "-" + Number(offset + bytes - 1);
   if (whole)
     ConsoleWriteLn(head + ", " + where + ":");
   else
-    ConsoleWriteLn(head + ": niepelny, tylko " + Number(bytes) + " z " + Number(kRecordSize) +
-                   " bajtow na koncu pliku (nie jest liczony jako rekord), " + where + ":");
+    ConsoleWriteLn(head + std::string(words::kShownPartial) + Number(bytes) +
+                   std::string(words::kShownPartialOf) + Number(kRecordSize) +
+                   std::string(words::kShownPartialEnd) + where + ":");
   Dump(record.data(), bytes, width);
 }
 
 int Show(const Plan& plan, RecordFile& file) {
-  ConsoleWriteLnAsGiven("Rekordy pliku ", plan.file);
+  ConsoleWriteLnAsGiven(words::kShowLine, plan.file);
   WarnOfJournal(plan);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
@@ -259,16 +259,16 @@ std::string HexNumber(int32_t n) {
 std::string ReasonWords(const scan::Finding& f) {
   switch (f.reason) {
     case scan::Reason::kRepeated:
-      return std::string("caly rekord to jeden powtorzony bajt $") + kHexDigits[f.byte >> 4] +
+      return std::string(words::kRepeatedByte) + kHexDigits[f.byte >> 4] +
              kHexDigits[f.byte & 15];
     case scan::Reason::kTextForBinary:
-      return "tekst w miejscach, w ktorych inne rekordy maja dane binarne lub zera";
+      return std::string(words::kTextForBinary);
     case scan::Reason::kBinaryForText:
-      return "dane binarne w miejscach, w ktorych inne rekordy maja tekst";
+      return std::string(words::kBinaryForText);
     case scan::Reason::kUnreadable:
-      return "nie da sie go odczytac (blad odczytu pliku)";
+      return std::string(words::kUnreadableRecord);
     default:
-      return "bajty niepodobne do tych, ktore inne rekordy maja w tych miejscach";
+      return std::string(words::kUnlikeBytes);
   }
 }
 
@@ -316,13 +316,7 @@ int RunLooking(FrontEndRun& run) {
 }
 
 const std::vector<std::string_view>& MoreHelpLines() {
-  static const std::vector<std::string_view> lines = {
-      "Szukanie uszkodzonych rekordow i ogladanie ich (plik nie jest zmieniany):",
-      " recdrop[.exe] rrrrW417.mm  --scan            (lub --szukaj)",
-      " recdrop[.exe] rrrrW417.mm  --show Nr1 Nr2 ... (lub --pokaz)",
-      " --scan - wypisuje rekordy, ktore wygladaja na uszkodzone, i polecenie,",
-      "          ktore je usunie",
-      " --show - pokazuje bajty rekordow (szesnastkowo i jako tekst)",
-  };
+  static const std::vector<std::string_view> lines(std::begin(words::kMoreHelp),
+                                                   std::end(words::kMoreHelp));
   return lines;
 }

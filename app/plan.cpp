@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/number.h"
+#include "app/words.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,11 +41,11 @@ void ReadList(const Arguments& args, Plan* plan) {
     if (text.empty()) return;
     int32_t nr = 0;
     if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
-      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      plan->error_line = std::string(words::kBadNumber) + text.substr(0, kListArgMax);
       return;
     }
     if (nr <= last) {
-      plan->error_line = "BLAD : Numery musza byc narastajaco !";
+      plan->error_line = words::kNotAscending;
       return;
     }
     plan->numbers.push_back(nr);
@@ -67,12 +68,12 @@ bool ReadLookingForm(const Arguments& args, Plan* plan) {
     const std::string text = args.Text(index);
     int32_t nr = 0;
     if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
-      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      plan->error_line = std::string(words::kBadNumber) + text.substr(0, kListArgMax);
       return true;
     }
     plan->numbers.push_back(nr);
   }
-  if (plan->numbers.empty()) plan->error_line = "BLAD : podaj numery rekordow do pokazania";
+  if (plan->numbers.empty()) plan->error_line = words::kNoNumbersToShow;
   return true;
 }
 
@@ -116,8 +117,9 @@ std::vector<std::string> TakeOptions(const std::vector<std::string>& args,
         minutes > kMaxWaitMinutes) {
       if (plan->option_error.empty()) {
         plan->bad_option = std::string(name);
-        plan->option_error = "liczba minut od 0 do " + std::to_string(kMaxWaitMinutes) +
-                             ", a nie \"" + platform::HostToCp852(value) + "\"";
+        plan->option_error = std::string(words::kBadMinutes) + std::to_string(kMaxWaitMinutes) +
+                             std::string(words::kBadMinutesValue) + platform::HostToCp852(value) +
+                             std::string(words::kBadMinutesEnd);
       }
       continue;
     }
@@ -164,7 +166,7 @@ Plan ParseArguments(const std::vector<std::string>& args_all) {
   } else if (IsSwitch(form, 'T', 't')) {
     plan.form = Form::kTail;
     if (!ReadNumber(args.Text(3), &plan.tail) || plan.tail < 1)
-      plan.error_line = "Niepoprawny numer rekordu";
+      plan.error_line = words::kBadTailNumber;
   } else {
     plan.form = Form::kList;
     ReadList(args, &plan);
@@ -194,5 +196,5 @@ std::vector<RemovalRun> Plan::RunsFrom(int64_t i) const {
 
 std::string Plan::Label(int64_t i) const {
   if (form != Form::kList) return {};
-  return "Nr :" + std::to_string(numbers[static_cast<size_t>(i)]) + " ";
+  return std::string(words::kListLabel) + std::to_string(numbers[static_cast<size_t>(i)]) + " ";
 }

@@ -68,8 +68,9 @@ struct Plan {
   // Removals i and after, as the runs of positions that one pass over the
   // file as it stood before the run takes out.
   std::vector<RemovalRun> RunsFrom(int64_t i) const;
-  // What the line of removal i holds before its result word: "Nr :", the
-  // number and a blank in a list, nothing in a range.
+  // What the line of removal i holds before its result word: the list's
+  // label (words::kListLabel), the number and a blank in a list, nothing
+  // in a range.
   std::string Label(int64_t i) const;
 };
 

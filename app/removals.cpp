@@ -4,11 +4,12 @@
 
 #include "app/ports.h"
 #include "app/reasons.h"
+#include "app/words.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
 #include "screen/screen.h"
 
-std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
+std::string_view ResultWord(bool ok) { return ok ? words::kTrue : words::kFalse; }
 
 // The record at position p has number p + 1.
 std::string RecordNumbers(const std::vector<RemovalRun>& runs) {
@@ -21,7 +22,7 @@ std::string RecordNumbers(const std::vector<RemovalRun>& runs) {
       ++i;
       last += runs[i].count;
     }
-    if (!numbers.empty()) numbers += ", ";
+    if (!numbers.empty()) numbers += words::kNumbersApart;
     numbers += std::to_string(first);
     if (last != first) {
       numbers += '-';
@@ -53,42 +54,27 @@ RemovalRequest RequestOf(const Plan& plan) {
   return r;
 }
 
-namespace {
-
-constexpr std::string_view kRestore = " Odtworz plik z kopii !";
-constexpr std::string_view kResume =
-    " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
-
-}  // namespace
-
 std::string DamageLine(const RemovalOutcome& outcome) {
   std::string line;
   if (outcome.unsure) {
-    line = "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony";
-    if (!outcome.twice.empty())
-      line += " i miec podwojone rekordy nr " + RecordNumbers(outcome.twice);
+    line = words::kUnsure;
+    if (!outcome.twice.empty()) line.append(words::kUnsureTwice).append(RecordNumbers(outcome.twice));
     line += '.';
   } else {
     line = outcome.twice.empty()
-               ? std::string("BLAD : usuwanie przerwane.")
-               : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
-                     RecordNumbers(outcome.twice) + ".";
+               ? std::string(words::kStopped)
+               : std::string(words::kStoppedTwice) + RecordNumbers(outcome.twice) + ".";
     if (outcome.mixed >= 0)
-      line += " Rekord nr " + RecordNumbers({RemovalRun{outcome.mixed, 1}}) +
-              " jest czesciowo nadpisany.";
+      line.append(words::kMixed)
+          .append(RecordNumbers({RemovalRun{outcome.mixed, 1}}))
+          .append(words::kMixedEnd);
   }
-  return line.append(outcome.resumable ? kResume : kRestore);
+  return line.append(outcome.resumable ? words::kResume : words::kRestore);
 }
 
-std::string_view UnsureTailLine() {
-  return "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. Powtorz "
-         "usuwanie !";
-}
+std::string_view UnsureTailLine() { return words::kUnsureTail; }
 
-std::string_view CloseFailedLine() {
-  return "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na "
-         "dysku. Odtworz plik z kopii !";
-}
+std::string_view CloseFailedLine() { return words::kCloseFailed; }
 
 void WriteWordLines(std::string_view word, int64_t n) {
   platform::Console& con = platform::CurrentConsole();

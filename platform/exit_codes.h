@@ -5,7 +5,7 @@
 namespace platform {
 
 enum ExitCode : int {
-  // The run ended normally after "Koniec usuwania", whatever the single
+  // The run ended normally after its closing line, whatever the single
   // results were (the error lines of a list or a tail included).
   kExitDone = 0,
   // The usage text was shown: the second argument missing, "?" in the
