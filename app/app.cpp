@@ -207,7 +207,7 @@ int EndRun(FrontEndRun& run, Removals removals) {
   // it could not make there) leaves in doubt what the file holds.
   if (!file.Finish() && !file.isOpen && file.changed &&
       removals != Removals::kDamaged) {
-    ConsoleWriteLn(CloseFailedLine());
+    ConsoleWriteLn(CloseFailedLine(file.lastError));
     removals = Removals::kDamaged;
   }
   ConsoleWriteLn(words::kLastLine);

@@ -58,15 +58,21 @@ std::string CauseInLine(int code) {
   return std::string(words::kCauseOpen) + CauseWords(code) + std::string(words::kCauseClose);
 }
 
+namespace {
+
+std::string OptionalCause(int code) { return code != platform::kOk ? CauseInLine(code) : ""; }
+
+}  // namespace
+
 std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal) {
   using Refusal = RemovalOutcome::Refusal;
   switch (outcome.refusal) {
     case Refusal::kNameGone:
       return std::string(words::kNameGone);
     case Refusal::kNameUnchecked:
-      return std::string(words::kNameUnchecked);
+      return std::string(words::kNameUnchecked) + OptionalCause(outcome.cause);
     case Refusal::kNotReopened:
-      return std::string(words::kNotReopened);
+      return std::string(words::kNotReopened) + OptionalCause(outcome.cause);
     case Refusal::kTooManyRecords:
       return std::string(words::kTooManyRecords);
     case Refusal::kNoJournal:

@@ -54,7 +54,21 @@ RemovalRequest RequestOf(const Plan& plan) {
   return r;
 }
 
-std::string DamageLine(const RemovalOutcome& outcome) {
+namespace {
+
+// A failure line with its cause at the end, when one is known.
+std::string WithCause(std::string line, int cause) {
+  if (cause != platform::kOk) line += CauseInLine(cause);
+  return line;
+}
+
+}  // namespace
+
+int CauseOf(const RemovalOutcome& outcome, const RecordFile& file) {
+  return outcome.cause != platform::kOk ? outcome.cause : file.lastError;
+}
+
+std::string DamageLine(const RemovalOutcome& outcome, int cause) {
   std::string line;
   if (outcome.unsure) {
     line = words::kUnsure;
@@ -69,12 +83,14 @@ std::string DamageLine(const RemovalOutcome& outcome) {
           .append(RecordNumbers({RemovalRun{outcome.mixed, 1}}))
           .append(words::kMixedEnd);
   }
-  return line.append(outcome.resumable ? words::kResume : words::kRestore);
+  return WithCause(line.append(outcome.resumable ? words::kResume : words::kRestore), cause);
 }
 
-std::string_view UnsureTailLine() { return words::kUnsureTail; }
+std::string UnsureTailLine(int cause) { return WithCause(std::string(words::kUnsureTail), cause); }
 
-std::string_view CloseFailedLine() { return words::kCloseFailed; }
+std::string CloseFailedLine(int cause) {
+  return WithCause(std::string(words::kCloseFailed), cause);
+}
 
 void WriteWordLines(std::string_view word, int64_t n) {
   platform::Console& con = platform::CurrentConsole();
@@ -162,7 +178,7 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
       }
     }
     if (outcome.Damaged()) {
-      ConsoleWriteLn(DamageLine(outcome));
+      ConsoleWriteLn(DamageLine(outcome, CauseOf(outcome, file)));
       return Removals::kDamaged;
     }
     break;
@@ -181,6 +197,6 @@ Removals RemoveTailAndSay(FrontEndRun& run) {
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
     ReportLine(PassRefusalReason(outcome, file.JournalName()));
   if (!outcome.unsure) return Removals::kDone;
-  ConsoleWriteLn(UnsureTailLine());
+  ConsoleWriteLn(UnsureTailLine(CauseOf(outcome, file)));
   return Removals::kDamaged;
 }

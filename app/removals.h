@@ -41,13 +41,19 @@ Removals RemoveTailAndSay(FrontEndRun& run);
 std::string_view ResultWord(bool ok);
 // The line after a removal whose outcome is damaged: the records now there
 // twice (or there twice if the cut did not reach the disk) and one mixed,
-// named by their numbers in the file as it stood before the removal.
-std::string DamageLine(const RemovalOutcome& outcome);
-// The line after a tail cut that may not have reached the disk.
-std::string_view UnsureTailLine();
-// The line when the file could not be closed after it was changed: what
-// was written may not all be on the disk.
-std::string_view CloseFailedLine();
+// named by their numbers in the file as it stood before the removal, what
+// to do, and the cause, the host's code of the call that failed (none
+// when it is 0).
+std::string DamageLine(const RemovalOutcome& outcome, int cause);
+// What stopped a removal: the outcome's cause (the journal's), else the
+// file's last error.
+int CauseOf(const RemovalOutcome& outcome, const RecordFile& file);
+// The line after a tail cut that may not have reached the disk, with its
+// cause.
+std::string UnsureTailLine(int cause);
+// The line when the file could not be closed after it was changed (what
+// was written may not all be on the disk), with its cause.
+std::string CloseFailedLine(int cause);
 // Record numbers of runs of positions, written "first-last": "5, 9-12"
 // for positions 4, 8, 9, 10, 11.
 std::string RecordNumbers(const std::vector<RemovalRun>& positions);

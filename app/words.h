@@ -180,6 +180,10 @@ constexpr CodeWords kCauses[] = {
     {platform::kErrReadFault, "blad odczytu"},
     {platform::kErrSharingViolation, "plik zajety przez inny program"},
     {platform::kErrLockViolation, "plik zajety przez inny program"},
+    {platform::kErrUserMappedFile, "plik zajety przez inny program"},
+    {platform::kErrFileNotFound, "nie ma takiego pliku"},
+    {platform::kErrTooManyOpenFiles, "za duzo otwartych plikow"},
+    {platform::kErrFileTooLarge, "plik za duzy"},
 };
 constexpr std::string_view kCauseOther = "blad";
 constexpr std::string_view kCauseCode = ", kod ";

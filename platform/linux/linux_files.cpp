@@ -333,10 +333,12 @@ class LinuxVfs : public VfsWithLanes {
 
   // The descriptor is gone after close() whatever it reports (an EINTR
   // included), so the File is always released.
+  // An I/O error at the close tells of a write that the system could not
+  // make after all (a share's client sends what it kept back then).
   int Close(File* f) override {
     if (f == nullptr) return kErrInvalidHandle;
     const int code =
-        ::close(Fd(f)) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
+        ::close(Fd(f)) == 0 || errno == EINTR ? kOk : ErrnoCode(errno, Transfer::kWrite);
     delete f;
     return code;
   }

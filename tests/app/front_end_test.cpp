@@ -183,7 +183,9 @@ using platform::testing::FaultVfs;
 // record may be gone all the same).
 TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
   const std::string damage = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
-  const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+  // What to do, then the cause: the fault injected.
+  const std::string kResume =
+      " Dokonczy je nastepne uruchomienie programu z tym plikiem ! (blad zapisu, kod 29)";
   struct Case {
     const char* what;
     RemovalMode mode;

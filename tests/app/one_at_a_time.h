@@ -57,7 +57,7 @@ inline Removals RemoveOneAtATime(FrontEndRun& run) {
     ConsoleWriteLn(ResultWord(ok));
     if (!ok) ++run.not_removed;
     if (outcome.Damaged()) {
-      ConsoleWriteLn(DamageLine(AsBeforeTheRun(outcome, removed)));
+      ConsoleWriteLn(DamageLine(AsBeforeTheRun(outcome, removed), CauseOf(outcome, file)));
       return Removals::kDamaged;
     }
     if (ok) ++removed;
