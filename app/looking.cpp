@@ -39,8 +39,8 @@ std::string Quoted(std::string_view name) {
 
 // The journal of an interrupted removal lies beside the file: records may
 // stand twice; what is shown or found is of the file as it is.
-void WarnOfJournal(const Plan& plan) {
-  if (!HasJournal(plan.file)) return;
+void WarnOfJournal(const RecordFile& file) {
+  if (!JournalIsThere(file.JournalName())) return;
   ConsoleWriteLn(words::kJournalBeside);
 }
 
@@ -155,7 +155,7 @@ std::string NumbersText(const std::vector<int64_t>& numbers) {
 
 int Scan(const Plan& plan, RecordFile& file) {
   ConsoleWriteLnAsGiven(words::kScanLine, plan.file);
-  WarnOfJournal(plan);
+  WarnOfJournal(file);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
   bool overflowed = false;
@@ -234,7 +234,7 @@ void ShowOne(RecordFile& file, int32_t nr, int32_t count, int64_t partial, int w
 
 int Show(const Plan& plan, RecordFile& file) {
   ConsoleWriteLnAsGiven(words::kShowLine, plan.file);
-  WarnOfJournal(plan);
+  WarnOfJournal(file);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
   // 32 bytes a line where the screen is wide enough for them.
