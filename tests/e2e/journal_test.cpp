@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "recfile/journal_format.h"
 #include "tests/recfile/records.h"
 #include "tests/support/linux/process.h"
@@ -39,20 +40,17 @@ const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
 const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 constexpr int kTimeoutMs = 120000;
 constexpr int kSize = recfile_test::kSize;
-const std::string kCompleted = "Dokonczono przerwane usuwanie rekordow nr ";
-const std::string kAsBefore = " nie zmienilo pliku (albo plik odtworzono z kopii)";
-const std::string kRepeated =
-    "To usuwanie jest juz wykonane w calosci; nie powtarzaj go, bo numery wskazuja teraz "
-    "inne rekordy !";
-const std::string kNotDone =
-    "Nie wykonano usuwania z tego wywolania: po dokonczeniu numery moga wskazywac inne "
-    "rekordy. Sprawdz plik i wywolaj program ponownie !";
-const std::string kOpened =
-    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n"
-    "Usuwanie danych z pliku 2019W417.3\n";
-const std::string kRefused = " nie zgadza sie z plikiem, plik nie zostal zmieniony";
-const std::string kUnreadable = "BLAD : dziennika 2019W417.3.rdj nie mozna odczytac (";
-const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+// The lines of the finishing run, from the front end's words.
+const std::string kCompleted(words::kFinished);
+const std::string kAsBefore(words::kAsBeforeJournal.substr(0, words::kAsBeforeJournal.find(':')));
+const std::string kRepeated(words::kSameRemoval);
+const std::string kNotDone(words::kOtherRemoval);
+const std::string kOpened = std::string(words::kBanner) + "\n" + std::string(words::kFileLine) +
+                            "2019W417.3\n";
+const std::string kRefused(words::kRefusedWhy);
+const std::string kUnreadable =
+    std::string(words::kUnreadable) + "2019W417.3.rdj" + std::string(words::kUnreadableWhy);
+const std::string kResume(words::kResume);
 
 bool StraceWorks() {
   static const bool works =
