@@ -11,6 +11,7 @@
 #include "app/reasons.h"
 #include "app/startup.h"
 #include "app/undoing.h"
+#include "app/words.h"
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
@@ -19,42 +20,8 @@ namespace {
 
 constexpr uint16_t kRecordSize = 1024;
 
-constexpr std::string_view kBanner =
-    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417";
-
-// Continues the sentence of the banner; one entry per line.
-// clang-format off
-constexpr std::string_view kUsage[] = {
-    "kt\xA2rych nie mozna skreslic z poziomu programu tj.program przy pr\xA2" "bie",  // których, próbie
-    "odczytania tych rekor\xA2w wysypuje sie, np. po padzie Twardziela czy FD.",  // rekorów
-    "Nalezy takie rekody znalesc i zapisac na kartce ich numery.",
-    "Wywolanie:",
-    " recdrop[.exe] rrrrW417.mm  Nr1 Nr2 Nr3 ...",
-    " recdrop[.exe] rrrrW417.mm  -T Nr",
-    " recdrop[.exe] rrrrW417.mm  -Z NrOd NrDo",
-    " rrrrW417.mm - nazwa pliku z danymi KPR od wersji QL417",
-    "               np 2019W417.3 dla marca 2019",
-    " Nr1   - numery rekordow do usuniecia w porzadku narastajacym !",
-    "         np. 3 7 9 96 103",
-    " lub ",
-    " -T Nr - usuwa wszystkie zapisy od N wlacznie",
-    "         np. -T 13 usunie rekord 13 i wszytkie za nim",
-    " -Z   - usuwa wszystkie zapisy od NrOD do NrDo wlacznie",
-    "UWAGA !",
-    "Program usuwa dane BEZPOWROTNIE, WYMAZUJAC JE Z DYSKU !",
-    "Zalecia sie przed uruchomieniem tego programu zapisac/zarchiwizowac",
-    "dane w tym pliku np.poleceniem copy rrrrW417.mm InnaNazwa",
-    "w przytoczonym przykladzie     copy 2019W417.3  2019W417.X3",
-    "W\xA2wczas, po nieudanej operacji usuwania czy zniszczenia pliku",  // Wówczas
-    "mozna go odtworzyc poleceniem odwrotnym tj.",
-    "copy InnaNazwa rrrrW417.mm dla naszego przykladu copy 2019W417.X3 2019W417.3",
-};
-// clang-format on
-
-std::optional<FrontEndState> g_front_end;
-
 int ShowUsage() {
-  for (std::string_view line : kUsage) ConsoleWriteLn(line);
+  for (std::string_view line : words::kUsage) ConsoleWriteLn(line);
   return platform::kExitUsage;
 }
 
@@ -63,9 +30,8 @@ int ShowUsage() {
 int ShowUsageFor(const Plan& plan) {
   const int code = ShowUsage();
   if (!plan.file.empty() && HasJournal(plan.file)) {
-    const std::string line = "Usuwanie rekordow z pliku " + platform::HostToCp852(plan.file) +
-                             " przerwano; dokonczy je nastepne uruchomienie programu z tym "
-                             "plikiem (samo dokonczenie: -T 99999999).\n";
+    const std::string line = std::string(words::kJournalWaits) +
+                             platform::HostToCp852(plan.file) + std::string(words::kJournalWaitsEnd);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
   }
@@ -94,45 +60,34 @@ bool AnswersAtOnce(const Plan& plan) {
 int AnswerAtOnce(const Plan& plan) {
   std::string text;
   if (plan.form == Form::kVersion) {
-    text = "recdrop " RD_VERSION "\n";
+    text.append(words::kProgram).append(" " RD_VERSION "\n");
   } else {
-    text.append(kBanner).append("\n");
-    for (std::string_view line : kUsage) text.append(line).append("\n");
+    text.append(words::kBanner).append("\n");
+    for (std::string_view line : words::kUsage) text.append(line).append("\n");
     for (std::string_view line : MoreHelpLines()) text.append(line).append("\n");
   }
   return platform::WriteLinesAtOnce(text);
 }
 
 // Cuts the file before record Nr, under the whole-file lock a removal takes.
-Removals CutTail(RecordFile& file, const Plan& plan) {
+Removals CutTail(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    CountNotRemoved(1);
+    ++run.not_removed;
     return Removals::kDone;
   }
-  if (!file.SeekRecord(plan.tail - 1)) {
-    ConsoleWriteLn("Blad ustawienia rekordu " + Number(plan.tail));
-    CountNotRemoved(1);
+  if (!run.file.SeekRecord(plan.tail - 1)) {
+    ConsoleWriteLn(std::string(words::kSeekFailed) + Number(plan.tail));
+    ++run.not_removed;
     return Removals::kDone;
   }
   AskAbout(plan.file, RecordsAsked(plan, 0));
   const platform::KeepInterruptsHeld keep;
-  return RemoveTailAndSay(file, RequestOf(plan));
+  return RemoveTailAndSay(run);
 }
 
 }  // namespace
-
-FrontEndState& FrontEnd() {
-  if (!g_front_end) g_front_end.emplace();
-  return *g_front_end;
-}
-
-void ResetFrontEnd() {
-  if (g_front_end && g_front_end->DataFile.isOpen) g_front_end->DataFile.Close();
-  g_front_end.emplace();
-  ResetResults();
-  ResetPorts();
-}
 
 int RunRecdrop(int argc, char** argv) {
   // The arguments as the host's own command line gives them (UTF-8).
@@ -143,51 +98,50 @@ int RunRecdrop(int argc, char** argv) {
   return RunFrontEnd(plan);
 }
 
-std::optional<int> BeginRun(const Plan& plan) {
+std::optional<int> BeginRun(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   if (AnswersAtOnce(plan)) return AnswerAtOnce(plan);
   StartUp(plan.program.c_str());
-  FrontEnd().Strict = plan.strict;
   Engine.RemovalCommand = plan.command;
   WaitForLocks(plan.wait_minutes);
   AskAbout(plan.file, "");
-  ConsoleWriteLn(kBanner);
+  ConsoleWriteLn(words::kBanner);
   if (plan.form == Form::kUsage) {
     const int code = ShowUsageFor(plan);
     if (!plan.option_error.empty()) ReportRefusal(plan.bad_option, plan.option_error);
     return code;
   }
-  RecordFile& file = FrontEnd().DataFile;
+  RecordFile& file = run.file;
   file.Init(plan.file, kRecordSize);
   // A dry run reads the file as other stations may while they work.
   if (plan.dry_run) file.openMode = static_cast<uint8_t>(ModeRead + ShareDenyNone);
   if (!file.Open()) return RefuseToOpen(file, plan.file);
   // The name exactly as it was typed, where the lines go out as a stream.
-  ConsoleWriteLnAsGiven("Usuwanie danych z pliku ", plan.file);
+  ConsoleWriteLnAsGiven(words::kFileLine, plan.file);
   if (plan.dry_run && HasJournal(plan.file)) {
     // The real run would finish that removal and do nothing else.
-    ConsoleWriteLn("Proba (--dry-run): plik ma przerwane usuwanie (dziennik " +
-                   ShownName(file.JournalName()) +
-                   "); uruchomienie bez --dry-run tylko je dokonczy i nic wiecej nie zrobi");
-    return EndRun(Removals::kFinishedOnly);
+    ConsoleWriteLn(std::string(words::kDryRunJournal) + ShownName(file.JournalName()) +
+                   std::string(words::kDryRunJournalEnd));
+    return EndRun(run, Removals::kFinishedOnly);
   }
-  const InterruptedPass found =
-      plan.dry_run ? InterruptedPass{} : FinishInterruptedPass(file);
+  const InterruptedPass found = plan.dry_run ? InterruptedPass{} : FinishInterruptedPass(file);
   if (found.kind != InterruptedPass::kNone) ConsoleWriteLn(InterruptedPassLine(found));
   if (found.log_unfinished)
-    ConsoleWriteLn("Uwaga : rejestr usuniec " + ShownName(file.LogName()) +
-                   " nie zostal uzupelniony (" + CauseWords(found.log_code) + ")");
+    ConsoleWriteLn(std::string(words::kLogUnfinished) + ShownName(file.LogName()) +
+                   std::string(words::kLogUnfinishedWhy) + CauseInLine(found.log_code));
   if (found.kind == InterruptedPass::kCompleted) {
     // A run that finishes a removal does nothing else: the numbers it was
     // asked may name other records now.
     const std::string after = AfterFinishingLine(found, plan, file.RecordCount());
     if (!after.empty()) ConsoleWriteLn(after);
-    return EndRun(Removals::kFinishedOnly);
+    return EndRun(run, Removals::kFinishedOnly);
   }
   if (found.kind != InterruptedPass::kNone && found.kind != InterruptedPass::kAsBefore)
-    return EndRun(Removals::kDamaged);
+    return EndRun(run, Removals::kDamaged);
   if (plan.form == Form::kBadRange) return ShowUsage();
   if (plan.form == Form::kRange)
-    ConsoleWriteLn("usuwanie zakresu od " + Number(plan.from) + " do " + Number(plan.to));
+    ConsoleWriteLn(std::string(words::kRangeLine) + Number(plan.from) +
+                   std::string(words::kRangeLineTo) + Number(plan.to));
   return std::nullopt;
 }
 
@@ -197,85 +151,80 @@ namespace {
 std::string UnreadableWords(const InterruptedPass& found) {
   switch (found.why) {
     case InterruptedPass::kNotAFile:
-      return "to nie jest zwykly plik";
+      return std::string(words::kJournalNotAFile);
     case InterruptedPass::kCannotOpen:
-      return "nie mozna go otworzyc: " + CauseWords(found.code);
+      return std::string(words::kJournalNotOpened) + CauseWords(found.code);
     case InterruptedPass::kCannotRead:
       return CauseWords(found.code);
     case InterruptedPass::kTooLarge:
-      return "jest za duzy jak na ten plik";
+      return std::string(words::kJournalTooLarge);
     case InterruptedPass::kEmpty:
-      return "jest pusty lub niepelny";
+      return std::string(words::kJournalEmpty);
     case InterruptedPass::kOtherVersion:
-      return "jest z innej wersji programu";
+      return std::string(words::kJournalOtherVersion);
     case InterruptedPass::kDamaged:
       break;
   }
-  return "jest uszkodzony";
+  return std::string(words::kJournalDamaged);
 }
 
 }  // namespace
 
 std::string InterruptedPassLine(const InterruptedPass& found) {
-  const std::string removed = RecordNumbers(found.removed, 0);
+  const std::string removed = RecordNumbers(found.removed);
   const std::string journal = ShownName(found.journal);
   std::string twice;
-  if (!found.twice.empty())
-    twice = "; moga byc podwojone rekordy nr " + RecordNumbers(found.twice, 0);
+  if (!found.twice.empty()) twice = std::string(words::kFinishTwice) + RecordNumbers(found.twice);
+  std::string line;
   switch (found.kind) {
     case InterruptedPass::kCompleted:
-      return (found.undo ? "Dokonczono przerwane cofanie usuwania rekordow nr "
-                         : "Dokonczono przerwane usuwanie rekordow nr ") +
-             removed;
+      return std::string(found.undo ? words::kFinishedUndo : words::kFinished) + removed;
     case InterruptedPass::kAsBefore:
-      return (found.undo ? "Przerwane cofanie usuwania rekordow" : "Przerwane usuwanie rekordow") +
-             (removed.empty() ? "" : " nr " + removed) +
-             " nie zmienilo pliku (albo plik odtworzono z kopii): usunieto dziennik " + journal +
-             ", plik bez zmian";
+      line = found.undo ? words::kAsBeforeUndo : words::kAsBefore;
+      if (!removed.empty()) line.append(words::kAsBeforeNumbers).append(removed);
+      return line.append(words::kAsBeforeJournal).append(journal).append(words::kAsBeforeEnd);
     case InterruptedPass::kBusy:
-      return "BLAD : plik jest zablokowany przez inne stanowisko, moze trwa tam usuwanie "
-             "rekordow; nic nie zmieniono. Sprobuj ponownie, gdy sie skonczy !";
+      return std::string(words::kFinishBusy);
     case InterruptedPass::kStopped:
-      return "BLAD : nie dokonczono przerwanego usuwania rekordow nr " + removed +
-             ", blad odczytu lub zapisu pliku" +
-             (found.code != 0 ? " (" + CauseWords(found.code) + ")" : std::string()) + twice +
-             ". Dokonczy je nastepne uruchomienie programu !";
+      line.append(words::kFinishStopped).append(removed).append(words::kFinishStoppedWhy);
+      if (found.code != 0) line.append(CauseInLine(found.code));
+      return line.append(twice).append(words::kFinishStoppedEnd);
     case InterruptedPass::kUnreadable:
-      return "BLAD : dziennika " + journal + " nie mozna odczytac (" + UnreadableWords(found) +
-             "), plik nie zostal zmieniony, ale moze miec podwojone rekordy. Sprawdz plik "
-             "(lub odtworz go z kopii) i usun dziennik !";
+      return line.append(words::kUnreadable)
+          .append(journal)
+          .append(words::kUnreadableWhy)
+          .append(UnreadableWords(found))
+          .append(words::kUnreadableEnd);
     default:
-      return "BLAD : dziennik " + journal +
-             " nie zgadza sie z plikiem, plik nie zostal zmieniony" + twice +
-             ". Odtworz plik z kopii i usun dziennik !";
+      return line.append(words::kRefused)
+          .append(journal)
+          .append(words::kRefusedWhy)
+          .append(twice)
+          .append(words::kRefusedEnd);
   }
 }
 
 std::string AfterFinishingLine(const InterruptedPass& found, const Plan& plan,
                                int32_t records) {
-  if (found.undo && plan.form == Form::kUndo)
-    return "To cofniecie jest juz wykonane w calosci; nie powtarzaj go, bo cofneloby "
-           "wczesniejsze usuniecie !";
+  if (found.undo && plan.form == Form::kUndo) return std::string(words::kSameUndo);
   // A tail past the end of the file, or no removal at all: finishing was
   // all that was asked.
   if (plan.form == Form::kTail && plan.error_line.empty() && plan.tail > records) return {};
   if (RequestOf(plan) == found.request && found.request.form != RemovalRequest::kOther)
-    return "To usuwanie jest juz wykonane w calosci; nie powtarzaj go, bo numery wskazuja "
-           "teraz inne rekordy !";
-  return "Nie wykonano usuwania z tego wywolania: po dokonczeniu numery moga wskazywac inne "
-         "rekordy. Sprawdz plik i wywolaj program ponownie !";
+    return std::string(words::kSameRemoval);
+  return std::string(words::kOtherRemoval);
 }
 
-int EndRun(Removals removals) {
-  RecordFile& file = FrontEnd().DataFile;
+int EndRun(FrontEndRun& run, Removals removals) {
+  RecordFile& file = run.file;
   // A close that fails after a change (a share's client tells of a write
   // it could not make there) leaves in doubt what the file holds.
   if (!file.Finish() && !file.isOpen && file.changed &&
       removals != Removals::kDamaged) {
-    ConsoleWriteLn(CloseFailedLine());
+    ConsoleWriteLn(CloseFailedLine(file.lastError));
     removals = Removals::kDamaged;
   }
-  ConsoleWriteLn("Koniec usuwania");
+  ConsoleWriteLn(words::kLastLine);
   switch (removals) {
     case Removals::kDamaged:
       return platform::kExitDamaged;
@@ -286,42 +235,30 @@ int EndRun(Removals removals) {
     case Removals::kDone:
       break;
   }
-  return FrontEnd().Strict && NotRemoved() > 0 ? platform::kExitNotAllRemoved
-                                               : platform::kExitDone;
+  return run.plan.strict && run.not_removed > 0 ? platform::kExitNotAllRemoved
+                                                : platform::kExitDone;
 }
 
 void GreetForLooking(const Plan& plan) {
   StartUp(plan.program.c_str());
-  ConsoleWriteLn(kBanner);
+  ConsoleWriteLn(words::kBanner);
 }
 
-int UsageForUnopened(const RecordFile& file, const Plan& plan) {
-  return RefuseToOpen(file, plan.file);
-}
-
-namespace {
-
-// A dry run ends as the real run would, then says what the file would
-// keep.
-int EndDryRun(Removals removals) {
-  const int code = EndRun(removals);
-  ConsoleWriteLn(DryRunCountLine());
-  return code;
-}
-
-}  // namespace
+int UsageForUnopened(const FrontEndRun& run) { return RefuseToOpen(run.file, run.plan.file); }
 
 int RunFrontEnd(const Plan& plan) {
-  if (LooksOnly(plan)) return RunLooking(plan);
-  if (const std::optional<int> ended = BeginRun(plan)) return *ended;
-  RecordFile& file = FrontEnd().DataFile;
-  Removals removals = Removals::kDone;
-  if (plan.dry_run && plan.form != Form::kUndo) return EndDryRun(DryRunAndSay(file, plan));
-  if (plan.form == Form::kUndo)
-    removals = UndoAndSay(file, plan);
-  else if (plan.form == Form::kTail)
-    removals = CutTail(file, plan);
-  else
-    removals = RemoveAsPlanned(file, plan);
-  return EndRun(removals);
+  FrontEndRun run(plan);
+  if (LooksOnly(plan)) return RunLooking(run);
+  if (const std::optional<int> ended = BeginRun(run)) return *ended;
+  if (plan.dry_run && plan.form != Form::kUndo) {
+    int64_t left = 0;
+    const Removals removals = DryRunAndSay(run, &left);
+    const int code = EndRun(run, removals);
+    ConsoleWriteLn(DryRunCountLine(left));
+    return code;
+  }
+  const Removals removals = plan.form == Form::kUndo   ? UndoAndSay(run)
+                            : plan.form == Form::kTail ? CutTail(run)
+                                                       : RemoveAsPlanned(run);
+  return EndRun(run, removals);
 }

@@ -7,6 +7,7 @@
 
 #include "app/plan.h"
 #include "app/removals.h"
+#include "app/run.h"
 #include "recfile/journal.h"
 #include "recfile/recfile.h"
 
@@ -16,34 +17,24 @@
 // installed and the front end runs.
 int RunRecdrop(int argc, char** argv);
 
-// The front end's state: the one data file of the run.
-struct FrontEndState {
-  RecordFile DataFile;
-  // --strict: a number not removed ends the run with kExitNotAllRemoved.
-  bool Strict = false;
-};
-FrontEndState& FrontEnd();
-// A fresh state, for another run in the same process (a test's): a file
-// that a run before left open (the usage text after the open) is closed.
-void ResetFrontEnd();
-
 // The run of a plan on the backends and the engine's port already
-// installed: BeginRun, then a tail's cut or the removals of a list or a
-// range (RemoveAsPlanned), then EndRun. Returns the exit code.
+// installed: the run is made (run.h), then BeginRun, a tail's cut or the
+// removals of a list or a range (RemoveAsPlanned), and EndRun. Returns the
+// exit code.
 int RunFrontEnd(const Plan& plan);
 
 // The steps of the run around its form. BeginRun: the start-up steps, the
 // banner, the checks, the open, the file's line and a range's line; the
 // exit code when the run ends there (the usage text, or the answer to
 // --help or --version). EndRun: Finish, the closing line, the exit code.
-std::optional<int> BeginRun(const Plan& plan);
-int EndRun(Removals removals);
+std::optional<int> BeginRun(FrontEndRun& run);
+int EndRun(FrontEndRun& run, Removals removals);
 
 // The beginning of a run that only looks at the file (app/looking.h):
 // the start-up steps and the banner; and when the file cannot be opened,
 // the line why and the usage text, with the usage text's exit code.
 void GreetForLooking(const Plan& plan);
-int UsageForUnopened(const RecordFile& file, const Plan& plan);
+int UsageForUnopened(const FrontEndRun& run);
 
 // The line about a journal found beside the data file (not kNone), code
 // page 852: the interrupted removal completed, or not, with the records

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/undoing.h"
+#include "app/words.h"
 #include "platform/cp852.h"
 #include "platform/platform.h"
 #include "recfile/journal.h"
@@ -26,24 +27,6 @@ std::string Numbered(int64_t n) {
   return Number(n) + " (" + HexNumber(static_cast<int32_t>(n)) + ")";
 }
 
-// A line with the file's name inside it: the cells show the name in code
-// page 852, a console that takes its lines as a stream gets its bytes as
-// they were typed.
-void WriteLnWithName(std::string_view before, std::string_view host, std::string_view after) {
-  std::string line(before);
-  line += platform::HostToCp852(host);
-  line += after;
-  line += "\r\n";
-  WriteRegionText(line);
-  platform::Console& con = platform::CurrentConsole();
-  if (!con.TakesLines()) return;
-  std::string s = platform::Cp852ToUtf8(before);
-  s += host;
-  s += platform::Cp852ToUtf8(after);
-  s.push_back('\n');
-  con.WritePlain(s);
-}
-
 // The file's name as it goes into a command for the shell: in double
 // quotes when it holds a character that would split or change it.
 std::string Quoted(std::string_view name) {
@@ -57,12 +40,9 @@ std::string Quoted(std::string_view name) {
 
 // The journal of an interrupted removal lies beside the file: records may
 // stand twice; what is shown or found is of the file as it is.
-void WarnOfJournal(const Plan& plan) {
-  if (!HasJournal(plan.file)) return;
-  ConsoleWriteLn(
-      "UWAGA : usuwanie rekordow z tego pliku przerwano, moga w nim byc podwojone rekordy; "
-      "dokonczy je nastepne uruchomienie programu z tym plikiem (samo dokonczenie: "
-      "-T 99999999).");
+void WarnOfJournal(const RecordFile& file) {
+  if (!JournalIsThere(file.JournalName())) return;
+  ConsoleWriteLn(words::kJournalBeside);
 }
 
 // Reads `bytes` at `offset` whole; false on a failed request or a file
@@ -161,7 +141,8 @@ std::vector<scan::Finding> ScanRecords(platform::File* file, int32_t count, bool
 }
 
 std::string FindingLine(const scan::Finding& f) {
-  return "Nr " + Numbered(f.number) + ": " + ReasonWords(f) + ", ocena " + Number(f.odd);
+  return std::string(words::kFinding) + Numbered(f.number) + std::string(words::kFindingReason) +
+         ReasonWords(f) + std::string(words::kFindingScore) + Number(f.odd);
 }
 
 std::string NumbersText(const std::vector<int64_t>& numbers) {
@@ -174,8 +155,8 @@ std::string NumbersText(const std::vector<int64_t>& numbers) {
 }
 
 int Scan(const Plan& plan, RecordFile& file) {
-  WriteLnWithName("Szukanie uszkodzonych rekordow w pliku ", plan.file, "");
-  WarnOfJournal(plan);
+  ConsoleWriteLnAsGiven(words::kScanLine, plan.file);
+  WarnOfJournal(file);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
   bool overflowed = false;
@@ -188,20 +169,19 @@ int Scan(const Plan& plan, RecordFile& file) {
   }
   const std::string name = Quoted(plan.file);
   if (partial > 0) {
-    WriteLnWithName("Za ostatnim rekordem (nr " + Number(count) +
-                        ") jest niepelny rekord (bajtow: " + Number(partial) +
-                        "), ktory nie jest liczony jako rekord; usunie go: recdrop ",
-                    name, " -T " + Number(int64_t{count} + 1));
+    ConsoleWriteLnAsGiven(std::string(words::kPartial) + Number(count) +
+                              std::string(words::kPartialBytes) + Number(partial) +
+                              std::string(words::kPartialRemove),
+                          name, " -T " + Number(int64_t{count} + 1));
   }
-  ConsoleWriteLn("Przejrzano rekordow: " + Number(count) +
-                 ", wygladajacych na uszkodzone: " + Number(static_cast<int64_t>(found.size())) +
-                 (overflowed ? " (tylko najbardziej podejrzane: wiecej wyglada inaczej niz reszta)"
-                             : "") +
-                 ".");
+  ConsoleWriteLn(std::string(words::kScanned) + Number(count) + std::string(words::kScannedFound) +
+                 Number(static_cast<int64_t>(found.size())) +
+                 std::string(overflowed ? words::kScannedOverflow : "") +
+                 std::string(words::kScannedEnd));
   if (!found.empty()) {
-    WriteLnWithName("Obejrzyj je przed usunieciem: recdrop ", name, " --show" + NumbersText(numbers));
-    WriteLnWithName("Usuniesz je poleceniem: recdrop ", name, RemovalArguments(numbers));
-    WriteLnWithName("Gdyby usunieto dobry rekord, przywroci go: recdrop ", name, " --undo");
+    ConsoleWriteLnAsGiven(words::kLookFirst, name, " --show" + NumbersText(numbers));
+    ConsoleWriteLnAsGiven(words::kRemoveThem, name, RemovalArguments(numbers));
+    ConsoleWriteLnAsGiven(words::kUndoThem, name, " --undo");
   }
   return found.empty() && partial == 0 ? platform::kExitDone : platform::kExitDamagedFound;
 }
@@ -221,39 +201,41 @@ void Dump(const uint8_t* bytes, int count, int width) {
 }
 
 std::string RecordsLeft(int32_t count, int64_t partial) {
-  std::string text = "plik ma rekordow: " + Number(count);
-  if (partial > 0) text += " i niepelny rekord (bajtow: " + Number(partial) + ")";
+  std::string text = std::string(words::kRecordsInFile) + Number(count);
+  if (partial > 0)
+    text.append(words::kRecordsInFilePartial).append(Number(partial)).append(words::kRecordsInFileEnd);
   return text;
 }
 
 void ShowOne(RecordFile& file, int32_t nr, int32_t count, int64_t partial, int width) {
-  const std::string head = "Rekord nr " + Numbered(nr);
+  const std::string head = std::string(words::kShownRecord) + Numbered(nr);
   const bool whole = nr >= 1 && nr <= count;
   const bool part = partial > 0 && int64_t{nr} == int64_t{count} + 1;
   if (!whole && !part) {
-    ConsoleWriteLn(head + ": nie ma go w pliku, " + RecordsLeft(count, partial) + ".");
+    ConsoleWriteLn(head + std::string(words::kShownNotThere) + RecordsLeft(count, partial) + ".");
     return;
   }
   const int64_t offset = (int64_t{nr} - 1) * kRecordSize;
   const int bytes = whole ? kRecordSize : static_cast<int>(partial);
   std::array<uint8_t, kRecordSize> record{};
   if (!ReadAt(file.file, offset, record.data(), bytes)) {
-    ConsoleWriteLn(head + ": blad odczytu pliku.");
+    ConsoleWriteLn(head + std::string(words::kShownUnreadable));
     return;
   }
   const std::string where =
-      "bajty pliku " + Number(offset) + "-" + Number(offset + bytes - 1);
+      std::string(words::kShownBytes) + Number(offset) + "-" + Number(offset + bytes - 1);
   if (whole)
     ConsoleWriteLn(head + ", " + where + ":");
   else
-    ConsoleWriteLn(head + ": niepelny, tylko " + Number(bytes) + " z " + Number(kRecordSize) +
-                   " bajtow na koncu pliku (nie jest liczony jako rekord), " + where + ":");
+    ConsoleWriteLn(head + std::string(words::kShownPartial) + Number(bytes) +
+                   std::string(words::kShownPartialOf) + Number(kRecordSize) +
+                   std::string(words::kShownPartialEnd) + where + ":");
   Dump(record.data(), bytes, width);
 }
 
 int Show(const Plan& plan, RecordFile& file) {
-  WriteLnWithName("Rekordy pliku ", plan.file, "");
-  WarnOfJournal(plan);
+  ConsoleWriteLnAsGiven(words::kShowLine, plan.file);
+  WarnOfJournal(file);
   const int32_t count = file.RecordCount();
   const int64_t partial = file.CountedLength() - int64_t{count} * kRecordSize;
   // 32 bytes a line where the screen is wide enough for them.
@@ -278,16 +260,16 @@ std::string HexNumber(int32_t n) {
 std::string ReasonWords(const scan::Finding& f) {
   switch (f.reason) {
     case scan::Reason::kRepeated:
-      return std::string("caly rekord to jeden powtorzony bajt $") + kHexDigits[f.byte >> 4] +
+      return std::string(words::kRepeatedByte) + kHexDigits[f.byte >> 4] +
              kHexDigits[f.byte & 15];
     case scan::Reason::kTextForBinary:
-      return "tekst w miejscach, w ktorych inne rekordy maja dane binarne lub zera";
+      return std::string(words::kTextForBinary);
     case scan::Reason::kBinaryForText:
-      return "dane binarne w miejscach, w ktorych inne rekordy maja tekst";
+      return std::string(words::kBinaryForText);
     case scan::Reason::kUnreadable:
-      return "nie da sie go odczytac (blad odczytu pliku)";
+      return std::string(words::kUnreadableRecord);
     default:
-      return "bajty niepodobne do tych, ktore inne rekordy maja w tych miejscach";
+      return std::string(words::kUnlikeBytes);
   }
 }
 
@@ -323,12 +305,12 @@ bool LooksOnly(const Plan& plan) {
   return plan.form == Form::kScan || plan.form == Form::kShow || plan.form == Form::kLog;
 }
 
-int RunLooking(const Plan& plan) {
+int RunLooking(FrontEndRun& run) {
+  const Plan& plan = run.plan;
   GreetForLooking(plan);
-  RecordFile& file = FrontEnd().DataFile;
-  file.Init(plan.file, kRecordSize);
-  file.openMode = static_cast<uint8_t>(ModeRead + ShareDenyNone);
-  if (!file.Open()) return UsageForUnopened(file, plan);
+  RecordFile& file = run.file;
+  file.Init(plan.file, kRecordSize, static_cast<uint8_t>(ModeRead + ShareDenyNone));
+  if (!file.Open()) return UsageForUnopened(run);
   const int code = plan.form == Form::kScan   ? Scan(plan, file)
                    : plan.form == Form::kShow ? Show(plan, file)
                                               : ListLog(file);
@@ -337,13 +319,7 @@ int RunLooking(const Plan& plan) {
 }
 
 const std::vector<std::string_view>& MoreHelpLines() {
-  static const std::vector<std::string_view> lines = {
-      "Szukanie uszkodzonych rekordow i ogladanie ich (plik nie jest zmieniany):",
-      " recdrop[.exe] rrrrW417.mm  --scan            (lub --szukaj)",
-      " recdrop[.exe] rrrrW417.mm  --show Nr1 Nr2 ... (lub --pokaz)",
-      " --scan - wypisuje rekordy, ktore wygladaja na uszkodzone, i polecenie,",
-      "          ktore je usunie",
-      " --show - pokazuje bajty rekordow (szesnastkowo i jako tekst)",
-  };
+  static const std::vector<std::string_view> lines(std::begin(words::kMoreHelp),
+                                                   std::end(words::kMoreHelp));
   return lines;
 }

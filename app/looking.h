@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/plan.h"
+#include "app/run.h"
 #include "recfile/scan/columns.h"
 
 // Whether the plan is one of them.
@@ -20,7 +21,7 @@ bool LooksOnly(const Plan& plan);
 // installed; returns the exit code: kExitDone, or for --scan
 // kExitDamagedFound when something looks damaged; the usage text's when
 // the file cannot be opened.
-int RunLooking(const Plan& plan);
+int RunLooking(FrontEndRun& run);
 
 // The lines --help shows after the usage text, code page 852.
 const std::vector<std::string_view>& MoreHelpLines();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/number.h"
+#include "app/words.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,11 +41,11 @@ void ReadList(const Arguments& args, Plan* plan) {
     if (text.empty()) return;
     int32_t nr = 0;
     if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
-      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      plan->error_line = std::string(words::kBadNumber) + text.substr(0, kListArgMax);
       return;
     }
     if (nr <= last) {
-      plan->error_line = "BLAD : Numery musza byc narastajaco !";
+      plan->error_line = words::kNotAscending;
       return;
     }
     plan->numbers.push_back(nr);
@@ -75,12 +76,12 @@ bool ReadLookingForm(const Arguments& args, Plan* plan) {
     const std::string text = args.Text(index);
     int32_t nr = 0;
     if (text.size() > kListArgMax || !ReadNumber(text, &nr)) {
-      plan->error_line = "BLAD : niepoprawny numer " + text.substr(0, kListArgMax);
+      plan->error_line = std::string(words::kBadNumber) + text.substr(0, kListArgMax);
       return true;
     }
     plan->numbers.push_back(nr);
   }
-  if (plan->numbers.empty()) plan->error_line = "BLAD : podaj numery rekordow do pokazania";
+  if (plan->numbers.empty()) plan->error_line = words::kNoNumbersToShow;
   return true;
 }
 
@@ -128,8 +129,9 @@ std::vector<std::string> TakeOptions(const std::vector<std::string>& args,
         minutes > kMaxWaitMinutes) {
       if (plan->option_error.empty()) {
         plan->bad_option = std::string(name);
-        plan->option_error = "liczba minut od 0 do " + std::to_string(kMaxWaitMinutes) +
-                             ", a nie \"" + platform::HostToCp852(value) + "\"";
+        plan->option_error = std::string(words::kBadMinutes) + std::to_string(kMaxWaitMinutes) +
+                             std::string(words::kBadMinutesValue) + platform::HostToCp852(value) +
+                             std::string(words::kBadMinutesEnd);
       }
       continue;
     }
@@ -190,7 +192,7 @@ Plan ParseArguments(const std::vector<std::string>& args_all) {
   } else if (IsSwitch(form, 'T', 't')) {
     plan.form = Form::kTail;
     if (!ReadNumber(args.Text(3), &plan.tail) || plan.tail < 1)
-      plan.error_line = "Niepoprawny numer rekordu";
+      plan.error_line = words::kBadTailNumber;
   } else {
     plan.form = Form::kList;
     ReadList(args, &plan);
@@ -203,25 +205,22 @@ int64_t Plan::RemovalCount() const {
   return form == Form::kList ? static_cast<int64_t>(numbers.size()) : 0;
 }
 
-int32_t Plan::Position(int64_t i, int32_t removed) const {
-  // Every removal of a range takes the record that now stands at NrOd's
+int32_t Plan::Position(int64_t i) const {
+  // Every removal of a range takes the record that then stands at NrOd's
   // place. The place before the smallest number lies below the 32-bit
   // range; it is refused like every other negative position.
   if (form == Form::kRange) return from > INT32_MIN ? from - 1 : INT32_MIN;
-  // Every record removed before a listed one stood in front of it.
-  return numbers[static_cast<size_t>(i)] - 1 - removed;
+  return numbers[static_cast<size_t>(i)] - 1;
 }
 
-std::vector<RemovalRun> Plan::RunsFrom(int64_t i, int32_t removed) const {
-  if (form == Form::kRange)
-    return {RemovalRun{Position(i, removed), RemovalCount() - i}};
+std::vector<RemovalRun> Plan::RunsFrom(int64_t i) const {
+  if (form == Form::kRange) return {RemovalRun{Position(i), RemovalCount() - i}};
   std::vector<RemovalRun> runs;
-  for (int64_t j = i; j < RemovalCount(); ++j)
-    runs.push_back(RemovalRun{Position(j, removed), 1});
+  for (int64_t j = i; j < RemovalCount(); ++j) runs.push_back(RemovalRun{Position(j), 1});
   return runs;
 }
 
 std::string Plan::Label(int64_t i) const {
   if (form != Form::kList) return {};
-  return "Nr :" + std::to_string(numbers[static_cast<size_t>(i)]) + " ";
+  return std::string(words::kListLabel) + std::to_string(numbers[static_cast<size_t>(i)]) + " ";
 }

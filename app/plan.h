@@ -70,15 +70,16 @@ struct Plan {
 
   // The removals of a list or a range, one result word each.
   int64_t RemovalCount() const;
-  // The position of removal i in the file as it stands once `removed` of
-  // the removals before it are gone (the others failed and left the file
-  // as it was).
-  int32_t Position(int64_t i, int32_t removed) const;
+  // The position of removal i in the file as it stood before the run: a
+  // pass takes out removals i and after while every removal before them
+  // left the file as it was.
+  int32_t Position(int64_t i) const;
   // Removals i and after, as the runs of positions that one pass over the
-  // file as it stands then takes out.
-  std::vector<RemovalRun> RunsFrom(int64_t i, int32_t removed) const;
-  // What the line of removal i holds before its result word: "Nr :", the
-  // number and a blank in a list, nothing in a range.
+  // file as it stood before the run takes out.
+  std::vector<RemovalRun> RunsFrom(int64_t i) const;
+  // What the line of removal i holds before its result word: the list's
+  // label (words::kListLabel), the number and a blank in a list, nothing
+  // in a range.
   std::string Label(int64_t i) const;
 };
 

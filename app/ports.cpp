@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/words.h"
 #include "dialogs/msgbox.h"
 #include "dialogs/waitwin.h"
+#include "dialogs/words.h"
 #include "platform/cp852.h"
 #include "platform/pc_keys.h"
 #include "platform/platform.h"
@@ -22,13 +24,6 @@ constexpr uint16_t kErrorFlags = BoxError | BoxButtonOK;
 // The widest titles: on the standard box's frame and on the wait window's.
 constexpr int kBoxTitleWidth = 38;
 constexpr int kWaitTitleWidth = 37;
-
-// The question as text: after its last line the keys that answer it (the
-// default one, Enter's, in capitals), then the answer as the buttons name
-// it.
-constexpr std::string_view kAnswerKeys = " [T/n] ";
-constexpr std::string_view kAnsweredYes = "Tak\n";
-constexpr std::string_view kAnsweredNo = "Nie\n";
 
 // How often progress as a line is written again.
 constexpr int64_t kLineProgressMs = 500;
@@ -114,14 +109,15 @@ bool WaitsOn() {
   return false;
 }
 
-// "2019W417.3, nr 5: plik zajety, czekam na dostep najwyzej 5 min", code
-// page 852, with how to stop waiting where Esc can be typed.
+// The subject, then words::kWaitingLine with the minutes, code page 852,
+// with how to stop waiting where Esc can be typed.
 std::string WaitingLine(bool esc) {
   std::string line = SubjectTitle(255);
   if (!line.empty()) line = line.substr(1, line.size() - 2) + ": ";
-  line += "plik zajety, czekam na dostep najwyzej " +
-          std::to_string(g_patience.Minutes()) + " min";
-  if (esc) line += " (Esc: nie czekaj)";
+  line.append(words::kWaitingLine)
+      .append(std::to_string(g_patience.Minutes()))
+      .append(words::kWaitingMinutes);
+  if (esc) line += words::kWaitingEsc;
   return line;
 }
 
@@ -231,12 +227,14 @@ void AskAbout(std::string_view file, std::string_view records) {
 std::string RecordsAsked(const Plan& plan, int64_t i) {
   switch (plan.form) {
     case Form::kList:
-      return "nr " + std::to_string(plan.numbers[static_cast<size_t>(i)]);
+      return std::string(words::kRecordsAsked) + std::to_string(plan.numbers[static_cast<size_t>(i)]);
     case Form::kRange:
-      if (plan.from == plan.to) return "nr " + std::to_string(plan.from);
-      return "nr " + std::to_string(plan.from) + "-" + std::to_string(plan.to);
+      if (plan.from == plan.to) return std::string(words::kRecordsAsked) + std::to_string(plan.from);
+      return std::string(words::kRecordsAsked) + std::to_string(plan.from) + "-" +
+             std::to_string(plan.to);
     case Form::kTail:
-      return "nr " + std::to_string(plan.tail) + " i dalsze";
+      return std::string(words::kRecordsAsked) + std::to_string(plan.tail) +
+             std::string(words::kRecordsAskedOn);
     default:
       return {};
   }
@@ -245,10 +243,11 @@ std::string RecordsAsked(const Plan& plan, int64_t i) {
 std::string SubjectTitle(int width) {
   if (g_subject.file.empty()) return {};
   std::string name = platform::HostToCp852(g_subject.file);
-  const std::string records = g_subject.records.empty() ? "" : ", " + g_subject.records;
+  const std::string records =
+      g_subject.records.empty() ? "" : std::string(words::kSubjectApart) + g_subject.records;
   const int room = width - 2 - static_cast<int>(records.size());
   if (static_cast<int>(name.size()) > room) {
-    constexpr std::string_view kCut = "...";
+    constexpr std::string_view kCut = words::kNameCut;
     const size_t keep = static_cast<size_t>(std::max(room - static_cast<int>(kCut.size()), 1));
     std::string end = name.substr(name.size() - std::min(keep, name.size()));
     // From a folder's start where the end holds one.
@@ -274,13 +273,14 @@ bool TextPort::AskToWait(const ShortStr& question) {
   // without buttons: no note about the answer), the last line open for it.
   std::string prompt = UnshownBoxReport(WithTitle(question, kBoxTitleWidth), BoxInformation);
   if (!prompt.empty() && prompt.back() == '\n') prompt.pop_back();
-  prompt += kAnswerKeys;
+  prompt += words::kAnswerKeys;
   platform::KeyEntry key{};
   bool open = con.AskAsText(prompt, &key);
   // A key that answers nothing: the next one, the question as it stands.
   while (open && AnswerOf(key) == Answer::kNone) open = con.AskAsText("", &key);
   const bool yes = open && AnswerOf(key) == Answer::kYes;
-  con.WriteAside(yes ? kAnsweredYes : kAnsweredNo);
+  // The answer as the buttons name it.
+  con.WriteAside(std::string(yes ? words::kButtonYes : words::kButtonNo) + "\n");
   return yes;
 }
 
@@ -304,13 +304,13 @@ bool DialogPort::AskToWait(const ShortStr& question) {
     // The time of the wait in the bar, what is left of it under the bar.
     if (!g_waiting)
       g_waiting = NewWaitWindow(ShortStr(SubjectTitle(kWaitTitleWidth)),
-                                ShortStr("Plik zajety, czekam na dostep"),
+                                ShortStr(words::kWaitingMessage),
                                 static_cast<int32_t>(g_patience.TotalMs() / 1000));
     if (g_waiting) {
       const int64_t elapsed = g_patience.ElapsedMs();
       g_waiting->Show(static_cast<int32_t>(elapsed / 1000),
                       ShortStr(TimeLeftText(g_patience.TotalMs() - elapsed) +
-                               ", Esc: nie czekaj"));
+                               std::string(words::kWaitingLeftEsc)));
     }
     return true;
   }

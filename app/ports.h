@@ -31,7 +31,9 @@ void ResetPorts();
 // while no removal is under way).
 void AskAbout(std::string_view file, std::string_view records);
 // The records of removal i of a plan and of those after it in its pass:
-// "nr 5" of a list, "nr 3-5" of a range, "nr 13 i dalsze" of a tail.
+// the number of a list's removal, the bounds of a range ("nr 3-5", one
+// number for a range of one) and the first number of a tail, after
+// words::kRecordsAsked.
 std::string RecordsAsked(const Plan& plan, int64_t i);
 // The title that names them, code page 852, at most width characters
 // with the blanks around it: " 2019W417.3, nr 5 ". A name too long for

@@ -1,38 +1,39 @@
 #include "app/reasons.h"
 
+#include <iterator>
+
+#include "app/words.h"
 #include "platform/cp852.h"
 #include "recfile/port.h"
 #include "screen/console_text.h"
 
+namespace {
+
+// The words of a code in a table; empty when it is not there.
+std::string_view WordsOf(const words::CodeWords* first, const words::CodeWords* last,
+                         int code) {
+  for (const words::CodeWords* w = first; w != last; ++w)
+    if (w->code == code) return w->words;
+  return {};
+}
+
+}  // namespace
+
 std::string OpenRefusalReason(int code, platform::EntryKind kind) {
-  switch (code) {
-    case platform::kErrFileNotFound:
-      return "nie ma takiego pliku";
-    case platform::kErrPathNotFound:
-      return "nie ma takiej sciezki";
-    case platform::kErrAccessDenied:
-      if (kind == platform::EntryKind::kDirectory)
-        return "to jest katalog, nie plik";
-      return "brak dostepu do pliku";
-    case platform::kErrSharingViolation:
-      return "plik jest zajety przez inny program";
-    case platform::kErrLockViolation:
-      return "plik jest zablokowany przez inny program";
-    case platform::kErrWriteProtect:
-      return "plik jest na nosniku tylko do odczytu";
-    case platform::kErrNameTooLong:
-      return "za dluga nazwa pliku";
-    case platform::kErrTooManyOpenFiles:
-      return "za duzo otwartych plikow";
-    default:
-      return "nie mozna otworzyc pliku (kod " + std::to_string(code) + ")";
-  }
+  if (code == platform::kErrAccessDenied && kind == platform::EntryKind::kDirectory)
+    return std::string(words::kOpenRefusedFolder);
+  const std::string_view reason =
+      WordsOf(std::begin(words::kOpenRefusals), std::end(words::kOpenRefusals), code);
+  if (!reason.empty()) return std::string(reason);
+  return std::string(words::kOpenRefusedOther) + std::to_string(code) +
+         std::string(words::kOpenRefusedOtherEnd);
 }
 
 void ReportRefusal(std::string_view name, std::string_view reason) {
-  std::string line = "recdrop: ";
+  std::string line(words::kProgram);
+  line += words::kRefusalSeparator;
   line += name;
-  line += ": ";
+  line += words::kRefusalSeparator;
   line += platform::Cp852ToUtf8(reason);
   line += '\n';
   platform::CurrentConsole().WriteErrorLine(line);
@@ -48,67 +49,41 @@ std::string ShownName(std::string_view full) {
 }
 
 std::string CauseWords(int code) {
-  std::string words;
-  switch (code) {
-    case platform::kErrDiskFull:
-      words = "brak miejsca na dysku";
-      break;
-    case platform::kErrAccessDenied:
-      words = "brak uprawnien";
-      break;
-    case platform::kErrNameTooLong:
-      words = "za dluga nazwa";
-      break;
-    case platform::kErrFileExists:
-      words = "cos juz jest pod ta nazwa";
-      break;
-    case platform::kErrWriteProtect:
-      words = "nosnik tylko do odczytu";
-      break;
-    case platform::kErrPathNotFound:
-      words = "nie ma takiej sciezki";
-      break;
-    case platform::kErrWriteFault:
-      words = "blad zapisu";
-      break;
-    case platform::kErrReadFault:
-      words = "blad odczytu";
-      break;
-    case platform::kErrSharingViolation:
-    case platform::kErrLockViolation:
-      words = "plik zajety przez inny program";
-      break;
-    default:
-      words = "blad";
-      break;
-  }
-  return words + ", kod " + std::to_string(code);
+  std::string_view cause = WordsOf(std::begin(words::kCauses), std::end(words::kCauses), code);
+  if (cause.empty()) cause = words::kCauseOther;
+  return std::string(cause) + std::string(words::kCauseCode) + std::to_string(code);
 }
+
+std::string CauseInLine(int code) {
+  return std::string(words::kCauseOpen) + CauseWords(code) + std::string(words::kCauseClose);
+}
+
+namespace {
+
+std::string OptionalCause(int code) { return code != platform::kOk ? CauseInLine(code) : ""; }
+
+}  // namespace
 
 std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal,
                               std::string_view log) {
   using Refusal = RemovalOutcome::Refusal;
   switch (outcome.refusal) {
     case Refusal::kNameGone:
-      return "BLAD : plik usunieto lub przeniesiono w czasie oczekiwania, nic "
-             "nie zmieniono";
+      return std::string(words::kNameGone);
     case Refusal::kNameUnchecked:
-      return "BLAD : nie mozna sprawdzic, czy plik jest nadal pod ta nazwa, "
-             "nic nie zmieniono";
+      return std::string(words::kNameUnchecked) + OptionalCause(outcome.cause);
     case Refusal::kNotReopened:
-      return "BLAD : plik podmieniono w czasie oczekiwania i nie mozna "
-             "otworzyc nowego, nic nie zmieniono";
+      return std::string(words::kNotReopened) + OptionalCause(outcome.cause);
     case Refusal::kTooManyRecords:
-      return "BLAD : plik ma ponad 2147483647 rekordow, nic nie zmieniono";
+      return std::string(words::kTooManyRecords);
     case Refusal::kNoJournal:
-      return "BLAD : nie mozna zalozyc dziennika usuwania " + ShownName(journal) +
-             " (" + CauseWords(outcome.cause) + "), nic nie zmieniono";
+      return std::string(words::kNoJournal) + ShownName(journal) + std::string(words::kCauseOpen) +
+             CauseWords(outcome.cause) + std::string(words::kNoJournalEnd);
     case Refusal::kNoLog:
-      return "BLAD : nie mozna zapisac usuwanych rekordow w rejestrze usuniec " + ShownName(log) +
-             " (" + CauseWords(outcome.cause) + "), nic nie zmieniono";
+      return std::string(words::kNoLog) + ShownName(log) + std::string(words::kCauseOpen) +
+             CauseWords(outcome.cause) + std::string(words::kNoJournalEnd);
     case Refusal::kSeveralNames:
-      return "BLAD : plik ma kilka nazw (dowiazan), a dziennik usuwania przy jednej nie "
-             "bylby widoczny przy innych, nic nie zmieniono. Pozostaw plikowi jedna nazwe !";
+      return std::string(words::kSeveralNames);
     case Refusal::kNone:
       break;
   }

@@ -12,7 +12,7 @@
 // The reason for the error code an open left; `kind` is what a directory
 // search finds under the name (a directory refuses an open with "access
 // denied" as a file without permission does). The reason alone, in small
-// letters: "nie ma takiego pliku".
+// letters (words::kOpenRefusals).
 std::string OpenRefusalReason(int code, platform::EntryKind kind);
 
 // The line of a refusal on standard error, as line tools write theirs:
@@ -27,9 +27,11 @@ void ReportRefusal(std::string_view name, std::string_view reason);
 std::string PassRefusalReason(const RemovalOutcome& outcome, std::string_view journal,
                               std::string_view log);
 
-// The cause of a failed call on a file, in the user's words, with the
-// host's code: "brak miejsca na dysku, kod 112".
+// The cause of a failed call on a file, in the user's words
+// (words::kCauses), with the host's code: "..., kod 112".
 std::string CauseWords(int code);
+// The same as a failure line ends with it, in brackets after a blank.
+std::string CauseInLine(int code);
 
 // A full name (the host's form) as a line shows it: below the current
 // folder, from there on; code page 852.

@@ -4,25 +4,25 @@
 
 #include "app/ports.h"
 #include "app/reasons.h"
+#include "app/words.h"
 #include "platform/platform.h"
 #include "screen/console_text.h"
 #include "screen/screen.h"
 
-std::string_view ResultWord(bool ok) { return ok ? "TRUE" : "FALSE"; }
+std::string_view ResultWord(bool ok) { return ok ? words::kTrue : words::kFalse; }
 
-// A record that stands at position p now had number p + 1 + the records
-// removed before.
-std::string RecordNumbers(const std::vector<RemovalRun>& runs, int32_t removed) {
+// The record at position p has number p + 1.
+std::string RecordNumbers(const std::vector<RemovalRun>& runs) {
   std::string numbers;
   for (size_t i = 0; i < runs.size();) {
     // Runs that touch are written as one.
-    const int64_t first = int64_t{runs[i].first} + 1 + removed;
+    const int64_t first = int64_t{runs[i].first} + 1;
     int64_t last = first + runs[i].count - 1;
-    while (i + 1 < runs.size() && runs[i + 1].first + 1 + int64_t{removed} == last + 1) {
+    while (i + 1 < runs.size() && int64_t{runs[i + 1].first} == last) {
       ++i;
       last += runs[i].count;
     }
-    if (!numbers.empty()) numbers += ", ";
+    if (!numbers.empty()) numbers += words::kNumbersApart;
     numbers += std::to_string(first);
     if (last != first) {
       numbers += '-';
@@ -56,39 +56,44 @@ RemovalRequest RequestOf(const Plan& plan) {
 
 namespace {
 
-constexpr std::string_view kRestore = " Odtworz plik z kopii !";
-constexpr std::string_view kResume =
-    " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+// A failure line with its cause at the end, when one is known.
+std::string WithCause(std::string line, int cause) {
+  if (cause != platform::kOk) line += CauseInLine(cause);
+  return line;
+}
 
 }  // namespace
 
-std::string DamageLine(const RemovalOutcome& outcome, int32_t removed) {
+int CauseOf(const RemovalOutcome& outcome, const RecordFile& file) {
+  return outcome.cause != platform::kOk ? outcome.cause : file.lastError;
+}
+
+std::string DamageLine(const RemovalOutcome& outcome, int cause) {
   std::string line;
   if (outcome.unsure) {
-    line = "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony";
-    if (!outcome.twice.empty())
-      line += " i miec podwojone rekordy nr " + RecordNumbers(outcome.twice, removed);
+    line = words::kUnsure;
+    if (!outcome.twice.empty()) line.append(words::kUnsureTwice).append(RecordNumbers(outcome.twice));
     line += '.';
   } else {
     line = outcome.twice.empty()
-               ? std::string("BLAD : usuwanie przerwane.")
-               : "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr " +
-                     RecordNumbers(outcome.twice, removed) + ".";
+               ? std::string(words::kStopped)
+               : std::string(words::kStoppedTwice) + RecordNumbers(outcome.twice) + ".";
     if (outcome.mixed >= 0)
-      line += " Rekord nr " + RecordNumbers({RemovalRun{outcome.mixed, 1}}, removed) +
-              " jest czesciowo nadpisany.";
+      line.append(words::kMixed)
+          .append(RecordNumbers({RemovalRun{outcome.mixed, 1}}))
+          .append(words::kMixedEnd);
   }
-  return line.append(outcome.resumable ? kResume : kRestore);
+  return WithCause(line.append(outcome.resumable ? words::kResume : words::kRestore), cause);
 }
 
-std::string UnsureTailLine(bool resumable) {
-  return std::string("BLAD : zapis na dysk nieudany, plik moze nie byc skrocony.")
-      .append(resumable ? kResume : " Powtorz usuwanie !");
+std::string UnsureTailLine(bool resumable, int cause) {
+  std::string line(words::kUnsure);
+  line += '.';
+  return WithCause(line.append(resumable ? words::kResume : words::kUnsureTailAgain), cause);
 }
 
-std::string_view CloseFailedLine() {
-  return "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na "
-         "dysku. Odtworz plik z kopii !";
+std::string CloseFailedLine(int cause) {
+  return WithCause(std::string(words::kCloseFailed), cause);
 }
 
 void WriteWordLines(std::string_view word, int64_t n) {
@@ -118,13 +123,9 @@ void WriteWordLines(std::string_view word, int64_t n) {
 
 namespace {
 
-int64_t g_not_removed = 0;
-// What a dry run found the file would keep.
-int64_t g_dry_run_left = 0;
-
 // A removal's result word, ending its line.
-void SayResult(bool ok) {
-  if (!ok) CountNotRemoved(1);
+void SayResult(FrontEndRun& run, bool ok) {
+  if (!ok) ++run.not_removed;
   ConsoleWriteLn(ResultWord(ok));
 }
 
@@ -135,13 +136,10 @@ void WriteLabel(const Plan& plan, int64_t i) {
 
 }  // namespace
 
-int64_t NotRemoved() { return g_not_removed; }
-void CountNotRemoved(int64_t n) { g_not_removed += n; }
-void ResetResults() { g_not_removed = 0; }
-
-Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
+Removals RemoveAsPlanned(FrontEndRun& run) {
+  RecordFile& file = run.file;
+  const Plan& plan = run.plan;
   const int64_t count = plan.RemovalCount();
-  int32_t removed = 0;
   for (int64_t next = 0; next < count;) {
     WriteLabel(plan, next);
     AskAbout(plan.file, RecordsAsked(plan, next));
@@ -149,26 +147,26 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
     // that came meanwhile ends the run with the file in its final state,
     // and the words that follow can be stopped at any line.
     RemovalOutcome outcome;
-    const int32_t position = plan.Position(next, removed);
+    const int32_t position = plan.Position(next);
     if (position < 0) {
       // A range from 0 or below: every repetition is refused, and the
       // refusal is shown once, with the first.
-      SayResult(next == 0 && file.RemoveRecord(position, &outcome));
+      SayResult(run, next == 0 && file.RemoveRecord(position, &outcome));
       ++next;
       continue;
     }
-    file.RemoveRecords(plan.RunsFrom(next, removed), RequestOf(plan), &outcome);
+    file.RemoveRecords(plan.RunsFrom(next), RequestOf(plan), &outcome);
     if (outcome.refusal != RemovalOutcome::Refusal::kNone) {
       // What refused this pass refuses every later one.
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        SayResult(false);
+        SayResult(run, false);
       }
       ReportLine(PassRefusalReason(outcome, file.JournalName(), file.LogName()));
       break;
     }
     if (!outcome.complete && !outcome.Damaged()) {
-      SayResult(false);
+      SayResult(run, false);
       ++next;
       continue;
     }
@@ -176,76 +174,77 @@ Removals RemoveAsPlanned(RecordFile& file, const Plan& plan) {
       // A range: its words alone, as many as it has repetitions.
       WriteWordLines(ResultWord(true), outcome.gone);
       WriteWordLines(ResultWord(false), count - next - outcome.gone);
-      CountNotRemoved(count - next - outcome.gone);
+      run.not_removed += count - next - outcome.gone;
     } else {
       for (int64_t i = next; i < count; ++i) {
         if (i > next) WriteLabel(plan, i);
-        SayResult(i - next < outcome.gone);
+        SayResult(run, i - next < outcome.gone);
       }
     }
     if (outcome.Damaged()) {
-      ConsoleWriteLn(DamageLine(outcome, removed));
+      ConsoleWriteLn(DamageLine(outcome, CauseOf(outcome, file)));
       return Removals::kDamaged;
     }
     break;
   }
   if (!plan.error_line.empty()) {
     ConsoleWriteLn(plan.error_line);
-    CountNotRemoved(1);
+    ++run.not_removed;
   }
   return Removals::kDone;
 }
 
-Removals RemoveTailAndSay(RecordFile& file, const RemovalRequest& request) {
+Removals RemoveTailAndSay(FrontEndRun& run) {
+  RecordFile& file = run.file;
   RemovalOutcome outcome;
-  SayResult(file.RemoveTail(request, &outcome));
+  SayResult(run, file.RemoveTail(RequestOf(run.plan), &outcome));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
     ReportLine(PassRefusalReason(outcome, file.JournalName(), file.LogName()));
   if (!outcome.unsure) return Removals::kDone;
-  ConsoleWriteLn(UnsureTailLine(outcome.resumable));
+  ConsoleWriteLn(UnsureTailLine(outcome.resumable, CauseOf(outcome, file)));
   return Removals::kDamaged;
 }
 
-Removals DryRunAndSay(RecordFile& file, const Plan& plan) {
+Removals DryRunAndSay(FrontEndRun& run, int64_t* left) {
+  RecordFile& file = run.file;
+  const Plan& plan = run.plan;
   const int32_t count = file.RecordCount();
-  int64_t left = count;
+  *left = count;
   if (plan.form == Form::kTail) {
     if (!plan.error_line.empty()) {
       ConsoleWriteLn(plan.error_line);
-      CountNotRemoved(1);
+      ++run.not_removed;
     } else {
-      SayResult(true);
-      left = std::min<int64_t>(count, plan.tail - 1);
+      SayResult(run, true);
+      *left = std::min<int64_t>(count, plan.tail - 1);
     }
-  } else {
-    const int64_t n = plan.RemovalCount();
-    int64_t gone = 0;
-    for (int64_t i = 0; i < n; ++i) {
-      WriteLabel(plan, i);
-      const int32_t position = plan.Position(i, 0);
-      if (position < 0) {
-        // Refused as the real run refuses it: once, with its report.
-        RemovalOutcome outcome;
-        SayResult(i == 0 && file.RemoveRecord(position, &outcome));
-        continue;
-      }
-      // A list's positions stand as numbered before the run; every
-      // removal of a range takes the record then at NrOd's place.
-      const bool there = plan.form == Form::kRange ? position < count - gone : position < count;
-      SayResult(there);
-      gone += there;
-    }
-    left = count - gone;
-    if (!plan.error_line.empty()) {
-      ConsoleWriteLn(plan.error_line);
-      CountNotRemoved(1);
-    }
+    return Removals::kDone;
   }
-  g_dry_run_left = left;
+  const int64_t n = plan.RemovalCount();
+  int64_t gone = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    WriteLabel(plan, i);
+    const int32_t position = plan.Position(i);
+    if (position < 0) {
+      // Refused as the real run refuses it: once, with its report.
+      RemovalOutcome outcome;
+      SayResult(run, i == 0 && file.RemoveRecord(position, &outcome));
+      continue;
+    }
+    // A list's positions stand as numbered before the run; every removal
+    // of a range takes the record then at NrOd's place.
+    const bool there = plan.form == Form::kRange ? position < count - gone : position < count;
+    SayResult(run, there);
+    gone += there;
+  }
+  *left = count - gone;
+  if (!plan.error_line.empty()) {
+    ConsoleWriteLn(plan.error_line);
+    ++run.not_removed;
+  }
   return Removals::kDone;
 }
 
-std::string DryRunCountLine() {
-  return "Proba (--dry-run): nic nie zmieniono; plik mialby rekordow: " +
-         std::to_string(g_dry_run_left);
+std::string DryRunCountLine(int64_t left) {
+  return std::string(words::kDryRunCount) + std::to_string(left);
 }

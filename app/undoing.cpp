@@ -1,16 +1,17 @@
 #include "app/undoing.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
-#include "app/app.h"
 #include "app/reasons.h"
+#include "app/words.h"
 #include "platform/platform.h"
-#include "screen/console_text.h"
 #include "recfile/removal_log.h"
+#include "screen/console_text.h"
 
 namespace {
 
-std::string Numbers(const LogEntry& e) { return RecordNumbers(e.runs, 0); }
+std::string Numbers(const LogEntry& e) { return RecordNumbers(e.runs); }
 
 int64_t RecordsOf(const LogEntry& e) {
   int64_t n = 0;
@@ -18,64 +19,13 @@ int64_t RecordsOf(const LogEntry& e) {
   return n;
 }
 
-}  // namespace
-
-std::string WhenAndWhere(const LogWho& who) {
-  std::string s = who.local_time;
-  if (!who.station.empty()) s += " na stanowisku " + who.station;
-  if (!who.user.empty()) s += " (" + who.user + ")";
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s += p;
   return s;
 }
 
-std::string UndoRefusalLine(const UndoResult& r, const RecordFile& file) {
-  const std::string log = ShownName(file.LogName());
-  switch (r.kind) {
-    case UndoResult::kNothing:
-      return "BLAD : w rejestrze usuniec " + log +
-             " nie ma usuniec do cofniecia, nic nie zmieniono";
-    case UndoResult::kNoLog:
-      if (r.code == platform::kErrFileNotFound || r.code == platform::kOk)
-        return "BLAD : nie ma rejestru usuniec " + log + ", nie ma czego cofnac";
-      return "BLAD : rejestru usuniec " + log + " nie mozna odczytac (" + CauseWords(r.code) +
-             "), nic nie zmieniono";
-    case UndoResult::kLogDamaged:
-      return "BLAD : usuniete rekordy nr " + Numbers(r.entry) + " w rejestrze usuniec " + log +
-             " sa uszkodzone, nic nie zmieniono";
-    case UndoResult::kChanged:
-      return "BLAD : plik zmienil sie od usuniecia rekordow nr " + Numbers(r.entry) + " (" +
-             r.entry.who.local_time + "): " +
-             (r.length_differs ? "ma inna dlugosc" : "ma inna zawartosc") +
-             ", nic nie zmieniono. Tego usuniecia nie mozna juz cofnac";
-    case UndoResult::kOtherRecords:
-      return "BLAD : usuniecie rekordow nr " + Numbers(r.entry) +
-             " dotyczylo rekordow innej dlugosci, nic nie zmieniono";
-    case UndoResult::kBusy:
-      return "BLAD : plik jest zablokowany przez inne stanowisko, nic nie zmieniono. "
-             "Sprobuj ponownie !";
-    case UndoResult::kRefused: {
-      RemovalOutcome outcome;
-      outcome.refusal = r.refusal;
-      return PassRefusalReason(outcome, file.JournalName(), file.LogName());
-    }
-    case UndoResult::kNoJournal: {
-      RemovalOutcome outcome;
-      outcome.refusal = RemovalOutcome::Refusal::kNoJournal;
-      outcome.cause = r.code;
-      return PassRefusalReason(outcome, file.JournalName(), file.LogName());
-    }
-    case UndoResult::kStopped:
-      return "BLAD : cofanie usuniecia nie powiodlo sie (" + CauseWords(r.code) +
-             "), nic nie zmieniono";
-    case UndoResult::kDone:
-      break;
-  }
-  return {};
-}
-
-namespace {
-
-// --undo --dry-run: what the undo would put back, or why it would not;
-// nothing locked or written.
+// --undo --dry-run: what the undo would put back, or why it would not.
 Removals DryUndo(RecordFile& file) {
   UndoResult r;
   std::vector<LogEntry> entries;
@@ -87,7 +37,6 @@ Removals DryUndo(RecordFile& file) {
     if (last != nullptr) ++r.left;
     last = &e;
   }
-  FileStamp now;
   if (r.code != platform::kOk || entries.empty()) {
     r.kind = UndoResult::kNoLog;
   } else if (last == nullptr) {
@@ -98,6 +47,7 @@ Removals DryUndo(RecordFile& file) {
     int64_t length = 0;
     r.length_differs = platform::CurrentVfs().Length(file.file, &length) != platform::kOk ||
                        length != last->stamp.length;
+    FileStamp now;
     if (!r.length_differs && StampOf(file.file, last->stamp.split, &now) == platform::kOk &&
         now == last->stamp)
       r.kind = UndoResult::kDone;
@@ -106,36 +56,80 @@ Removals DryUndo(RecordFile& file) {
     ConsoleWriteLn(UndoRefusalLine(r, file));
     return Removals::kUndoRefused;
   }
-  ConsoleWriteLn("Proba (--dry-run): przywrocone bylyby rekordy nr " + Numbers(r.entry) +
-                 " usuniete " + WhenAndWhere(r.entry.who) + "; nic nie zmieniono");
+  ConsoleWriteLn(Cat({words::kDryUndo, Numbers(r.entry), words::kPutBackRemoved,
+                      WhenAndWhere(r.entry.who), words::kDryUndoEnd}));
   return Removals::kDone;
 }
 
 }  // namespace
 
-Removals UndoAndSay(RecordFile& file, const Plan& plan) {
-  if (plan.dry_run) return DryUndo(file);
-  const UndoResult r = UndoLastRemoval(file, plan.command);
+std::string WhenAndWhere(const LogWho& who) {
+  std::string s = who.local_time;
+  if (!who.station.empty()) s.append(words::kAtStation).append(who.station);
+  if (!who.user.empty()) s.append(words::kUserOpen).append(who.user).append(words::kUserClose);
+  return s;
+}
+
+std::string UndoRefusalLine(const UndoResult& r, const RecordFile& file) {
+  const std::string log = ShownName(file.LogName());
+  RemovalOutcome outcome;
+  switch (r.kind) {
+    case UndoResult::kNothing:
+      return Cat({words::kUndoNothing, log, words::kUndoNothingEnd});
+    case UndoResult::kNoLog:
+      if (r.code == platform::kErrFileNotFound || r.code == platform::kOk)
+        return Cat({words::kUndoNoLog, log, words::kUndoNoLogEnd});
+      return Cat({words::kLogUnreadable, log, words::kLogUnreadableWhy, CauseInLine(r.code),
+                  words::kNothingChanged});
+    case UndoResult::kLogDamaged:
+      return Cat({words::kUndoDamaged, Numbers(r.entry), words::kUndoDamagedIn, log,
+                  words::kUndoDamagedEnd});
+    case UndoResult::kChanged:
+      return Cat({words::kUndoChanged, Numbers(r.entry), words::kUndoChangedWhen,
+                  r.entry.who.local_time,
+                  r.length_differs ? words::kUndoChangedLength : words::kUndoChangedContent,
+                  words::kUndoChangedEnd});
+    case UndoResult::kOtherRecords:
+      return Cat({words::kUndoOtherRecords, Numbers(r.entry), words::kUndoOtherRecordsEnd});
+    case UndoResult::kBusy:
+      return std::string(words::kUndoBusy);
+    case UndoResult::kRefused:
+      outcome.refusal = r.refusal;
+      return PassRefusalReason(outcome, file.JournalName(), file.LogName());
+    case UndoResult::kNoJournal:
+      outcome.refusal = RemovalOutcome::Refusal::kNoJournal;
+      outcome.cause = r.code;
+      return PassRefusalReason(outcome, file.JournalName(), file.LogName());
+    case UndoResult::kStopped:
+      return Cat({words::kUndoFailed, CauseInLine(r.code), words::kNothingChanged});
+    case UndoResult::kDone:
+      break;
+  }
+  return {};
+}
+
+Removals UndoAndSay(FrontEndRun& run) {
+  RecordFile& file = run.file;
+  if (run.plan.dry_run) return DryUndo(file);
+  const UndoResult r = UndoLastRemoval(file, run.plan.command);
   if (r.kind == UndoResult::kStopped && r.resumable) {
-    ConsoleWriteLn("BLAD : cofanie usuniecia rekordow nr " + Numbers(r.entry) + " przerwane (" +
-                   CauseWords(r.code) +
-                   "). Dokonczy je nastepne uruchomienie programu z tym plikiem !");
+    ConsoleWriteLn(Cat({words::kUndoStopped, Numbers(r.entry), words::kUndoStoppedWhy,
+                        CauseInLine(r.code), words::kUndoStoppedEnd}));
     return Removals::kDamaged;
   }
   if (r.kind != UndoResult::kDone) {
     ConsoleWriteLn(UndoRefusalLine(r, file));
     return Removals::kUndoRefused;
   }
-  ConsoleWriteLn("Przywrocono rekordy nr " + Numbers(r.entry) + " usuniete " +
-                 WhenAndWhere(r.entry.who));
+  ConsoleWriteLn(
+      Cat({words::kPutBack, Numbers(r.entry), words::kPutBackRemoved, WhenAndWhere(r.entry.who)}));
   if (r.log_unfinished)
-    ConsoleWriteLn("Uwaga : rejestr usuniec " + ShownName(file.LogName()) +
-                   " nie zostal uzupelniony (" + CauseWords(r.log_code) +
-                   "): to usuniecie stoi w nim nadal jako wykonane");
+    ConsoleWriteLn(Cat({words::kLogUnfinished, ShownName(file.LogName()), words::kLogUnfinishedWhy,
+                        CauseInLine(r.log_code), words::kLogUnfinishedUndo}));
   if (r.left > 0)
-    ConsoleWriteLn("Pozostalo usuniec do cofniecia: " + std::to_string(r.left));
+    ConsoleWriteLn(Cat({words::kUndoLeft, std::to_string(r.left)}));
   else
-    ConsoleWriteLn("W rejestrze nie ma juz usuniec do cofniecia");
+    ConsoleWriteLn(words::kNothingLeft);
   return Removals::kDone;
 }
 
@@ -146,18 +140,16 @@ int ListLog(RecordFile& file) {
   int64_t length = 0;
   const int code = ReadLog(file.LogName(), &entries, &damaged, &length);
   if (code == platform::kErrFileNotFound) {
-    ConsoleWriteLn("Brak rejestru usuniec " + log + ": z tego pliku nic jeszcze nie usunieto");
+    ConsoleWriteLn(Cat({words::kNoLogYet, log, words::kNoLogYetEnd}));
     return platform::kExitDone;
   }
   if (code != platform::kOk) {
-    ConsoleWriteLn("BLAD : rejestru usuniec " + log + " nie mozna odczytac (" + CauseWords(code) +
-                   ")");
+    ConsoleWriteLn(Cat({words::kLogUnreadable, log, words::kLogUnreadableWhy, CauseInLine(code)}));
     return platform::kExitDamaged;
   }
-  ConsoleWriteLn("Rejestr usuniec " + log + ": " + std::to_string(length) + " bajtow, usuniec: " +
-                 std::to_string(entries.size()));
-  if (damaged)
-    ConsoleWriteLn("Uwaga : czesc rejestru jest uszkodzona i zostala pominieta");
+  ConsoleWriteLn(Cat({words::kLogHead, log, words::kLogCommand, std::to_string(length),
+                      words::kLogBytes, std::to_string(entries.size())}));
+  if (damaged) ConsoleWriteLn(words::kLogDamaged);
   // The newest removal that is made and not put back: can it be now?
   const LogEntry* newest = nullptr;
   for (const LogEntry& e : entries)
@@ -170,16 +162,16 @@ int ListLog(RecordFile& file) {
   }
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const LogEntry& e = *it;
-    ConsoleWriteLn(WhenAndWhere(e.who) + ": " + e.who.command);
-    std::string line = "  usunieto rekordy nr " + Numbers(e) + " (" +
-                       std::to_string(RecordsOf(e)) + " z " + std::to_string(e.count) + ")";
+    ConsoleWriteLn(Cat({WhenAndWhere(e.who), words::kLogCommand, e.who.command}));
+    std::string line = Cat({words::kLogRemoved, Numbers(e), words::kUserOpen,
+                            std::to_string(RecordsOf(e)), words::kLogOf, std::to_string(e.count),
+                            words::kUserClose});
     if (!e.done)
-      line += "; nie wykonano (przerwane albo odrzucone)";
+      line += words::kLogNotDone;
     else if (e.undone)
-      line += "; cofnieto " + WhenAndWhere(e.undo);
+      line.append(words::kLogUndone).append(WhenAndWhere(e.undo));
     else if (&e == newest)
-      line += undoable ? "; mozna cofnac (--undo)"
-                       : "; nie mozna cofnac: plik zmienil sie od tego usuniecia";
+      line += undoable ? words::kLogUndoable : words::kLogNotUndoable;
     ConsoleWriteLn(line);
   }
   return platform::kExitDone;

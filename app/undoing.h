@@ -5,15 +5,16 @@
 
 #include <string>
 
-#include "app/plan.h"
 #include "app/removals.h"
+#include "app/run.h"
 #include "recfile/recfile.h"
 #include "recfile/undo.h"
 
-// --undo on the open file (an interrupted pass finished or found before):
-// its lines; kUndoRefused when nothing was put back, kDamaged when the
-// undo stopped after it had changed the file.
-Removals UndoAndSay(RecordFile& file, const Plan& plan);
+// --undo on the run's open file (an interrupted pass finished or found
+// before): its lines; kUndoRefused when nothing was put back, kDamaged
+// when the undo stopped after it had changed the file. With --dry-run,
+// what it would put back, nothing locked or written.
+Removals UndoAndSay(FrontEndRun& run);
 
 // --log on the file opened for reading: the log's lines; the exit code.
 int ListLog(RecordFile& file);

@@ -7,6 +7,7 @@
 #include "dialogs/controls/controls.h"
 #include "dialogs/controls/modal.h"
 #include "dialogs/events/events.h"
+#include "dialogs/words.h"
 #include "platform/cp852.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -34,29 +35,29 @@ constexpr int kStandardHeight = 10;
 
 struct BoxButton {
   uint16_t flag;
-  const char* caption;
+  std::string_view caption;
   uint16_t command;
 };
 // Left to right, whatever bits are set.
 constexpr BoxButton kButtons[] = {
-    {BoxButtonYes, "Tak", CmdYes},
-    {BoxButtonNo, "Nie", CmdNo},
-    {BoxButtonOK, "OK", CmdOK},
-    {BoxButtonCancel, "Porzu\x86", CmdCancel},  // Porzuć
+    {BoxButtonYes, words::kButtonYes, CmdYes},
+    {BoxButtonNo, words::kButtonNo, CmdNo},
+    {BoxButtonOK, words::kButtonOK, CmdOK},
+    {BoxButtonCancel, words::kButtonCancel, CmdCancel},
 };
 
 // The title a kind brings; kinds without one have none.
 ShortStr KindTitle(uint16_t kind) {
   switch (kind) {
     case BoxWarning:
-      return " UWAGA ";
+      return words::kTitleWarning;
     case BoxError:
     case BoxTimedError:
-      return " B\x88\xA5" "d ";  // Błąd
+      return words::kTitleError;
     case BoxInformation:
-      return " Informacja ";
+      return words::kTitleInformation;
     case BoxConfirm:
-      return " Potwierd\xAB ";  // Potwierdź
+      return words::kTitleConfirm;
     default:
       return ShortStr();
   }
@@ -130,10 +131,6 @@ void AppendReportLine(std::string& report, std::string_view cp852) {
   report += '\n';
 }
 
-// "(no terminal: the question counts as declined)"
-constexpr std::string_view kDeclinedNote =
-    "(brak terminala: pytanie uznane za odrzucone)";
-
 }  // namespace
 
 std::string UnshownBoxReport(const ShortStr& text, uint16_t flags) {
@@ -152,7 +149,7 @@ std::string UnshownBoxReport(const ShortStr& text, uint16_t flags) {
     AppendReportLine(report, shown);
   }
   const bool question = (flags & (BoxButtonYes | BoxButtonNo)) != 0;
-  if (question && (flags & kTimedBit) == 0) AppendReportLine(report, kDeclinedNote);
+  if (question && (flags & kTimedBit) == 0) AppendReportLine(report, words::kDeclinedNote);
   return report;
 }
 

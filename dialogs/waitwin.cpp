@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/events/events.h"
+#include "dialogs/words.h"
 #include "platform/platform.h"
 #include "screen/window/window.h"
 #include "settings/colors.h"
@@ -64,7 +65,7 @@ uint8_t FilledBarAttr(uint8_t bar, uint8_t window) {
 std::string ProgressCount(int32_t position, int32_t total) {
   const int64_t whole = total > 0 ? total : 1;
   const int64_t percent = std::clamp<int64_t>(int64_t{position} * 100 / whole, 0, 100);
-  return std::to_string(position) + " z " + std::to_string(total) + " (" +
+  return std::to_string(position) + std::string(words::kCountOf) + std::to_string(total) + " (" +
          std::to_string(percent) + "%)";
 }
 
@@ -77,7 +78,7 @@ int64_t EstimatedLeftMs(int32_t position, int32_t total, int64_t elapsed_ms) {
 std::string TimeLeftText(int64_t ms) {
   const int64_t seconds = (std::max<int64_t>(ms, 0) + 999) / 1000;
   const int64_t h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
-  std::string text = "zostalo ";
+  std::string text(words::kTimeLeft);
   if (h > 0) text += std::to_string(h) + ":" + (m < 10 ? "0" : "");
   text += std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec);
   return text;
@@ -121,7 +122,7 @@ bool WaitWindow::InitAt(uint8_t x, uint8_t y, const ShortStr& title,
 bool WaitWindow::Init(const ShortStr& title, const ShortStr& message,
                       int32_t t) {
   return InitAt(static_cast<uint8_t>(CentredCol(20)),
-                static_cast<uint8_t>(CentredRow(9)), title, message.Empty() ? ShortStr("Czekaj ...") : message,
+                static_cast<uint8_t>(CentredRow(9)), title, message.Empty() ? ShortStr(words::kWaitMessage) : message,
                 t);
 }
 

@@ -30,7 +30,7 @@ class WaitWindow {
   bool InitAt(uint8_t x, uint8_t y, const ShortStr& title,
               const ShortStr& message, int32_t total);
   // The standard place (text area columns 20 to 56, rows 9 to 14); an
-  // empty message becomes "Czekaj ...".
+  // empty message becomes the wait window's own (words::kWaitMessage).
   bool Init(const ShortStr& title, const ShortStr& message, int32_t total);
   // Advances by d steps. The bar and the count reach the screen at most
   // once every kWaitRedrawMs, and once more when the window closes.
@@ -81,6 +81,7 @@ std::string ProgressCount(int32_t position, int32_t total);
 // elapsed_ms has left at its speed so far; -1 while that cannot be told:
 // before a second has passed or a step was made, and once all is done.
 int64_t EstimatedLeftMs(int32_t position, int32_t total, int64_t elapsed_ms);
-// "zostalo 1:05": minutes and seconds, from an hour on with the hours
-// before them ("zostalo 1:02:05"), the seconds rounded up.
+// The time left after words::kTimeLeft: minutes and seconds ("1:05"), from
+// an hour on with the hours before them ("1:02:05"), the seconds rounded
+// up.
 std::string TimeLeftText(int64_t ms);

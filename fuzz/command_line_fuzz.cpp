@@ -73,7 +73,6 @@ Outcome Run(const std::string& file, std::vector<std::string> args,
   o.out = host.console.plain;
   o.reports = host.console.reports;
   o.file = vfs.FileBytes(kData);
-  ResetFrontEnd();  // a file the usage text left open, on its file system
   platform::SetVfs(prev);
   return o;
 }
@@ -138,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(one_pass == one_at_a_time);
   const int code = one_pass.exit_code;
-  Check(code == 0 || code == 1 || code == platform::kExitNotAllRemoved);
+  // --scan finds a partial record or odd ones: kExitDamagedFound.
+  Check(code == 0 || code == 1 || code == platform::kExitNotAllRemoved ||
+        code == platform::kExitDamagedFound);
   // Removals only take whole records away; nothing is written over.
   Check(one_pass.file.size() <= file.size());
   return 0;

@@ -5,7 +5,7 @@
 namespace platform {
 
 enum ExitCode : int {
-  // The run ended normally after "Koniec usuwania", whatever the single
+  // The run ended normally after its closing line, whatever the single
   // results were (the error lines of a list or a tail included).
   kExitDone = 0,
   // The usage text was shown: the second argument missing, "?" in the
@@ -44,8 +44,6 @@ enum ExitCode : int {
   // removed (its FALSE, or an error line that ended the list or stood
   // for the tail's cut).
   kExitNotAllRemoved = 8,
-  // An operation kind unknown to the network retry loop.
-  kExitUnknownRetryKind = 255,
 };
 
 }  // namespace platform

@@ -4,10 +4,10 @@
 
 namespace platform {
 
-void JobQueue::Start(bool (*spawn)(void (*run)(void*), void* arg)) {
+void JobQueue::Start(Spawn spawn) {
   if (tried_) return;
   tried_ = true;
-  started_ = spawn(&JobQueue::Run, this);
+  started_ = spawn(this);
 }
 
 void JobQueue::Post(std::function<void()> job) {
@@ -28,10 +28,7 @@ void JobQueue::Await() {
   ended_.wait(hold, [&] { return jobs_.empty() && !running_; });
 }
 
-void JobQueue::Run(void* self) { static_cast<JobQueue*>(self)->Loop(); }
-
-// The thread's life: it waits for jobs until the process ends.
-void JobQueue::Loop() {
+void JobQueue::Serve() {
   std::unique_lock<std::mutex> hold(mutex_);
   for (;;) {
     posted_.wait(hold, [&] { return !jobs_.empty(); });

@@ -5,6 +5,7 @@
 
 #include "platform/cp852.h"
 #include "platform/host.h"
+#include "platform/words.h"
 
 namespace platform {
 
@@ -93,24 +94,16 @@ std::string_view HostTextPrefix(std::string_view host, int max_chars,
                                         static_cast<size_t>(max_bytes)));
 }
 
-namespace {
-
-// "ERROR : the program's lines could not be written to standard output"
-constexpr std::string_view kOutputLostReport =
-    "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
-
-}  // namespace
-
 int WriteLinesAtOnce(std::string_view cp852) {
   if (WriteStandardStream(StandardStream::kOutput, cp852)) return kExitDone;
-  WriteStandardStream(StandardStream::kError, kOutputLostReport);
+  WriteStandardStream(StandardStream::kError, words::kOutputLostReport);
   return kExitOutputLost;
 }
 
 int FinishConsoleOutput(int code) {
   Console* console = g_state.console;
   if (console == nullptr || !console->OutputFailed()) return code;
-  console->WriteReport(kOutputLostReport);
+  console->WriteReport(words::kOutputLostReport);
   return code == 0 ? kExitOutputLost : code;
 }
 

@@ -52,11 +52,15 @@ class ByteWriter {
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
-  void Tag(std::string_view four) { out_.insert(out_.end(), four.begin(), four.end()); }
+  // A byte at a time: GCC 12's optimiser takes a range inserted into an
+  // empty vector for a write past its end (-Wstringop-overflow).
+  void Tag(std::string_view four) {
+    for (const char c : four) out_.push_back(static_cast<uint8_t>(c));
+  }
   // A length (u32) and the bytes.
   void Text(std::string_view text) {
     U32(static_cast<uint32_t>(text.size()));
-    out_.insert(out_.end(), text.begin(), text.end());
+    for (const char c : text) out_.push_back(static_cast<uint8_t>(c));
   }
   // Zeros up to a multiple of `unit` bytes from `from`.
   void PadFrom(size_t from, size_t unit) {

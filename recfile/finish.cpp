@@ -25,6 +25,7 @@
 #include "recfile/recfile.h"
 #include "recfile/removal_log.h"
 #include "recfile/undo.h"
+#include "recfile/words.h"
 
 using platform::CurrentVfs;
 
@@ -463,7 +464,7 @@ void Finisher::Run() {
   const int64_t steps = (logged_ - durable_) + std::min<int64_t>(durable_, h_.block_records) +
                         (survivors - durable_);
   if (port.Watched() && steps > 0)
-    bar_ = port.OpenProgress(ShortStr(), ShortStr("Dokonczanie usuwania..."),
+    bar_ = port.OpenProgress(ShortStr(), ShortStr(words::kFinishingMessage),
                              static_cast<int32_t>(std::min<int64_t>(steps, INT32_MAX)));
 
   // The places the last windows wrote: new ones, then old ones.

@@ -162,7 +162,11 @@ bool HasJournal(std::string_view data_name) {
     if (CurrentVfs().RealName(f, &name) == platform::kOk) real = name;
     CurrentVfs().Close(f);
   }
+  return JournalIsThere(JournalNameOf(real));
+}
+
+bool JournalIsThere(std::string_view journal_name) {
   platform::EntryKind kind = platform::EntryKind::kNone;
-  return CurrentVfs().Stat(JournalNameOf(real), &kind) == platform::kOk &&
+  return CurrentVfs().Stat(journal_name, &kind) == platform::kOk &&
          kind != platform::EntryKind::kNone;
 }

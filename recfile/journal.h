@@ -41,6 +41,9 @@ std::string JournalNameOf(std::string_view data_name);
 // Whether the data file at a name (which is not opened for a removal) has
 // a journal: something at its journal's name.
 bool HasJournal(std::string_view data_name);
+// Whether something is at a journal's name (RecordFile::JournalName of a
+// file open already): one look-up.
+bool JournalIsThere(std::string_view journal_name);
 
 // The journal a pass writes: made (or taken up) as the pass begins, told of
 // each window beside the moves, removed after the final flush. Its

@@ -5,18 +5,12 @@
 #include "platform/platform.h"
 #include "recfile/port.h"
 #include "recfile/recfile.h"
+#include "recfile/words.h"
 
 namespace {
 
 // Every byte a data file can have: bytes 0 to 2147483646.
 constexpr int64_t kWholeFileLength = 2147483647;
-
-// " NET Info" / "DOSTĘP BLOKOWANY SIECIOWO" / "Czy czekamy ?"
-constexpr const char kBlockedQuestion[] =
-    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
-
-// "Sieciowa KOLEJKA " (the trailing blank is part of it)
-constexpr const char kQueueMessage[] = "Sieciowa KOLEJKA ";
 
 }  // namespace
 
@@ -79,7 +73,7 @@ bool RecordFile::UnlockAllIfLocked() {
   return ok;
 }
 
-bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
+bool RecordFile::RetryWithWait(NetOp kind, WaitStyle style, int32_t position) {
   EnginePort& port = CurrentPort();
   int tries = 1;  // tries of the current series
   std::unique_ptr<Progress> queue;
@@ -98,8 +92,6 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
       case NetUnlockAll:
         ok = UnlockAll();
         break;
-      default:
-        platform::Exit(platform::kExitUnknownRetryKind);
     }
     // Open waits on its own; it is tried once here.
     if (ok || kind == NetOpen) break;
@@ -108,7 +100,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
     if (style == WaitAsk) {
       if (tries <= NetRetryCount)
         platform::Sleep(NetRetryPause);
-      else if (port.AskToWait(ShortStr(kBlockedQuestion)))
+      else if (port.AskToWait(ShortStr(words::kBlockedQuestion)))
         tries = 1;
     } else if (style == WaitQueue) {
       if (tries <= NetRetryCount) {
@@ -119,7 +111,7 @@ bool RecordFile::RetryWithWait(int kind, WaitStyle style, int32_t position) {
         if (queue)
           queue->ResetBar();
         else if (port.Watched())
-          queue = port.OpenProgress(ShortStr(), ShortStr(kQueueMessage),
+          queue = port.OpenProgress(ShortStr(), ShortStr(words::kQueueMessage),
                                     NetRetryCount - 1);
       }
     }

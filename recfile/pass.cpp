@@ -12,6 +12,7 @@
 #include "recfile/port.h"
 #include "recfile/recfile.h"
 #include "recfile/removal_log.h"
+#include "recfile/words.h"
 
 namespace {
 
@@ -31,11 +32,14 @@ constexpr int64_t kKnownWindows = 3;
 
 }  // namespace
 
-// The room of a pass, aligned at a page of memory (a share client without
-// a cache, and a transfer past the system's cache, take it as it is, in
-// requests of whole pages): blocks of the block's records and the removed
-// ones it may take along, a window of them and kSpareBlocks more when they
-// can be had, else fewer blocks, then smaller ones, down to one record.
+// The room of a pass, the one buffer of the moves, aligned at a page of
+// memory (a share client without a cache, and a transfer past the
+// system's cache, take it as it is, in requests of whole pages): blocks of
+// MoveBufferSize bytes and a sixteenth more for the removed runs read
+// along, a full window of them (MoveWindowBlocks) and kSpareBlocks more,
+// 12 x 1.0625 MiB = 12.75 MiB at the defaults, whatever the file's size;
+// when that cannot be had, fewer blocks, then smaller ones, down to one
+// record.
 // Mapped with large pages where the host has them: each of its pages is
 // first touched inside a read, and a fault per ordinary page made a
 // removal on a local disk a tenth slower.
@@ -509,7 +513,7 @@ void MovePass::Run(RemovalOutcome* outcome) {
   EnginePort& port = CurrentPort();
   const int64_t moves = removal_.survivors() - done_;
   if (progress_ == nullptr && moves > kQuietMoves && port.Watched())
-    own_progress_ = port.OpenProgress(ShortStr(), ShortStr("Usuwanie..."),
+    own_progress_ = port.OpenProgress(ShortStr(), ShortStr(words::kMovingMessage),
                                       static_cast<int32_t>(std::min<int64_t>(moves - 1, INT32_MAX)));
   bool stopped = false;
   int64_t flushed_window = 0;

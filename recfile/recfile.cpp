@@ -9,6 +9,7 @@
 #include "recfile/journal.h"
 #include "recfile/removal_log.h"
 #include "recfile/reports.h"
+#include "recfile/words.h"
 
 using platform::CurrentVfs;
 
@@ -45,11 +46,15 @@ int RecordFile::OpenCode() const {
 }
 
 void RecordFile::Init(std::string_view name, uint16_t size) {
+  Init(name, size, static_cast<uint8_t>(ModeReadWrite + ShareDenyNone));
+}
+
+void RecordFile::Init(std::string_view name, uint16_t size, uint8_t mode) {
   fileName.Assign(platform::HostToCp852(name), kMaxFileName);
   hostName_.assign(name);
   isOpen = false;
   locked = HeldLock{};
-  openMode = static_cast<uint8_t>(ModeReadWrite + ShareDenyNone);
+  openMode = mode;
   recordSize = size == 0 ? 1 : size;
   position_ = 0;
   changed = false;
@@ -183,8 +188,7 @@ bool RecordFile::WriteRecords(const void* buffer, int32_t count) {
   return TransferRecords(nullptr, buffer, count);
 }
 
-// "\x03Utworzyć nowy ?"
-ShortStr RecordFile::CreatePrompt() { return ShortStr("\x03Utworzy\x86 nowy ?"); }
+ShortStr RecordFile::CreatePrompt() { return ShortStr(words::kCreatePrompt); }
 
 bool RecordFile::ReadRecordAt(int32_t position, void* buffer) {
   if (!SeekRecord(position)) {

@@ -25,20 +25,17 @@ struct UndoResult;
 // TempDir, DirSearchError and MoveBufferSize: the engine's state
 // (recfile/state.h).
 
-// Operation kinds that RetryWithWait repeats.
-enum NetOp : int {
-  NetOpen = 0,
-  NetLockRecord = 1,
-  NetLockAll = 3,
-  NetUnlockAll = 4,
-};
+// Operation kinds that RetryWithWait repeats: Open (tried once there, it
+// waits on its own), a record's lock, the whole file's lock and its
+// release.
+enum class NetOp : uint8_t { NetOpen, NetLockRecord, NetLockAll, NetUnlockAll };
+using enum NetOp;
 
-// What RetryWithWait does after a failed try.
-enum WaitStyle : int {
-  WaitNone = 0,
-  WaitAsk = 1,
-  WaitQueue = 2,
-};
+// What RetryWithWait does after a failed try: nothing (the tries of one
+// series without a pause), pause and ask after each series, or pause and
+// show the queue's window from the second series on.
+enum class WaitStyle : uint8_t { WaitNone, WaitAsk, WaitQueue };
+using enum WaitStyle;
 
 // Network settings off: no share modes, no whole-file locks.
 void LocalMode();
@@ -138,6 +135,9 @@ class RecordFile {
   // fileName keeps it as it is shown, a code page 852 text cut to its first
   // 79 characters.
   void Init(std::string_view name, uint16_t size);
+  // The same, to be opened under `mode` (access + share) in place of
+  // ModeReadWrite + ShareDenyNone: for a run that only reads the file.
+  void Init(std::string_view name, uint16_t size, uint8_t mode);
   bool Open();
   bool Close();
   bool Finish();
@@ -184,7 +184,7 @@ class RecordFile {
   bool UnlockRecord(int32_t position);
   bool LockAllWaiting(WaitStyle style);
   bool UnlockAllIfLocked();
-  bool RetryWithWait(int kind, WaitStyle style, int32_t position);
+  bool RetryWithWait(NetOp kind, WaitStyle style, int32_t position);
 
   // Takes the record at position out of the file for good. A read or a
   // write that fails while records move stops the moves, and the file is

@@ -40,6 +40,7 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
     UnlockAllIfLocked();
     if (code != platform::kOk) {
       outcome->refusal = RemovalOutcome::Refusal::kNameUnchecked;
+      outcome->cause = code;
       return false;
     }
     if (at == AtName::kNothing) {
@@ -48,6 +49,7 @@ bool RecordFile::LockFileAtName(RemovalOutcome* outcome) {
     }
     if (reopens == kReopensAtMost || !Open()) {
       outcome->refusal = RemovalOutcome::Refusal::kNotReopened;
+      outcome->cause = lastError;
       return false;
     }
   }

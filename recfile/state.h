@@ -1,5 +1,5 @@
 // The engine's state: its module settings, shared by every RecordFile, the
-// temporary directory found at start-up, the move buffer's size and the
+// temporary directory found at start-up, the size of the moves' blocks and the
 // port it reaches the console through. One value, so that a test saves and
 // puts back the whole of it; the settings keep their own names as
 // references into it.
@@ -31,26 +31,30 @@ struct EngineState {
   ShortStr TempDir;
   int32_t DirSearchError = 0;
 
-  // Bytes of the buffer through which a removal moves records (rounded
-  // down to whole records, at least one record), whatever the file's
-  // length. 1 MiB, by measurement: on a share every request is a round
-  // trip, and a client sends at most 1 MiB in one; with 64 KiB a removal
-  // of record 1 of 100 000 made 16 times the requests of dd bs=1M and took
-  // 9.5 times as long (1 ms a request, no client cache; 6.3 times with the
-  // page cache), with 1 MiB it makes as many as dd and takes as long. More
-  // gains nothing there (a request stays 1 MiB) and costs with the page
-  // cache in front (2 MiB: 1.16 times dd, 8 MiB: 1.33 times, 1 MiB: 0.97
-  // times), its read-ahead no longer running beside the writes. On a local
-  // disk 1 MiB costs about what dd does (0.95 to 1.04 times, 1 000 000
-  // records), up to an eighth more than 64 KiB.
+  // Bytes of a block of the moves: a removal writes the records' new places in
+  // blocks of this many bytes (rounded down to whole records, at least one
+  // record), one request each, whatever the file's length. What the pass's
+  // buffer holds of them is said at its definition, MovePass::Buffer in
+  // recfile/pass.cpp. 1 MiB, by measurement: on a share every request is a
+  // round trip, and a client sends at most 1 MiB in one; with 64 KiB a removal
+  // of record 1 of 100 000 made 16 times the requests of dd bs=1M and took 9.5
+  // times as long (1 ms a request, no client cache; 6.3 times with the page
+  // cache), with 1 MiB it makes as many as dd and takes as long. More gains
+  // nothing there (a request stays 1 MiB) and costs with the page cache in
+  // front (2 MiB: 1.16 times dd, 8 MiB: 1.33 times, 1 MiB: 0.97 times), its
+  // read-ahead no longer running beside the writes. On a local disk 1 MiB costs
+  // about what dd does (0.95 to 1.04 times, 1 000 000 records), up to an eighth
+  // more than 64 KiB.
   int32_t MoveBufferSize = 1024 * 1024;
-  // Blocks read before any of them is written (a window): the journal of
-  // a pass takes one write for all of them, so that on a share it adds one
-  // round trip to every 2 x MoveWindowBlocks of the moves. The buffer holds
-  // one window. 8, by measurement: a buffer past the processor's cache
-  // costs on a local disk and behind a page cache (record 1 of 100 000:
-  // 1.5 times dd with 32 blocks, 1.2 times with 8), and each window less
-  // saves a round trip of the journal on a share.
+  // The blocks of a full window: all of a window's blocks are read, and their
+  // journal entries written in one request, before any of them is written, so
+  // that on a share the journal adds one round trip to every 2 x
+  // MoveWindowBlocks of the moves (the first two windows are smaller: 2 blocks,
+  // then 4). The pass's buffer holds a window and some blocks to spare
+  // (MovePass::Buffer, recfile/pass.cpp). 8, by measurement: a buffer past the
+  // processor's cache costs on a local disk and behind a page cache (record 1
+  // of 100 000: 1.5 times dd with 32 blocks, 1.2 times with 8), and each window
+  // less saves a round trip of the journal on a share.
   int32_t MoveWindowBlocks = 8;
 
   // Whether a pass that moves records keeps a journal (recfile/journal.h):

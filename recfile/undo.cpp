@@ -11,6 +11,7 @@
 #include "recfile/port.h"
 #include "recfile/recfile.h"
 #include "recfile/removal.h"
+#include "recfile/words.h"
 
 using platform::CurrentVfs;
 
@@ -439,7 +440,7 @@ UndoResult UndoLastRemoval(RecordFile& file, std::string command) {
     return unlock(UndoResult::kNoJournal, code);
   }
   {
-    std::unique_ptr<Progress> bar = OpenBar(h, "Cofanie usuwania...");
+    std::unique_ptr<Progress> bar = OpenBar(h, words::kUndoingMessage);
     ins.SetProgress(bar.get());
     const platform::InterruptHold hold;
     code = ins.Run(0);
@@ -562,7 +563,7 @@ void FinishInterruptedUndo(RecordFile& file, platform::File* journal, Interrupte
     } else {
       code = ins.Fill(best.window, &staged);
     }
-    bar = OpenBar(h, "Dokonczanie cofania...");
+    bar = OpenBar(h, words::kFinishingUndoMessage);
     ins.SetProgress(bar.get());
     if (code == platform::kOk) code = ins.WriteData(best.lo, static_cast<size_t>(best.hi - best.lo));
     if (code == platform::kOk) code = ins.Run(best.window + 1);

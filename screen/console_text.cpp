@@ -23,15 +23,18 @@ void ConsoleWriteLn(std::string_view text) {
   con.WritePlain(s);
 }
 
-void ConsoleWriteLnAsGiven(std::string_view text, std::string_view host) {
+void ConsoleWriteLnAsGiven(std::string_view text, std::string_view host,
+                           std::string_view after) {
   std::string line(text);
   line += platform::HostToCp852(host);
+  line += after;
   line += "\r\n";
   WriteRegionText(line);
   platform::Console& con = platform::CurrentConsole();
   if (!con.TakesLines()) return;
   std::string s = platform::Cp852ToUtf8(text);
   s += host;
+  s += platform::Cp852ToUtf8(after);
   s.push_back('\n');
   con.WritePlain(s);
 }

@@ -13,7 +13,9 @@ void ConsoleWrite(std::string_view text);
 // Writes the text and ends the line.
 void ConsoleWriteLn(std::string_view text);
 // Writes the text, then a host text as the host gave it (UTF-8 at the seam:
-// a name typed on the command line), and ends the line. The cells show the
-// host text in code page 852 (what the code page lacks as '?'); a console
-// that takes its lines as a stream gets its bytes as they are.
-void ConsoleWriteLnAsGiven(std::string_view text, std::string_view host);
+// a name typed on the command line), then the text after it, and ends the
+// line. The cells show the host text in code page 852 (what the code page
+// lacks as '?'); a console that takes its lines as a stream gets its bytes
+// as they are.
+void ConsoleWriteLnAsGiven(std::string_view text, std::string_view host,
+                           std::string_view after = {});

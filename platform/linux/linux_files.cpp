@@ -166,33 +166,24 @@ int OpenFlags(int access) {
   }
 }
 
-// The thread of the jobs is started with every signal blocked, and keeps
-// them so: a signal for the process reaches the main thread, which holds
-// the ending ones over a removal and then lets them through.
-struct ThreadStart {
-  void (*run)(void*);
-  void* arg;
-};
-
-void* ThreadMain(void* start) {
-  const ThreadStart s = *static_cast<ThreadStart*>(start);
-  delete static_cast<ThreadStart*>(start);
-  s.run(s.arg);
+void* ServeJobs(void* queue) {
+  static_cast<JobQueue*>(queue)->Serve();
   return nullptr;
 }
 
-bool SpawnHoldingSignals(void (*run)(void*), void* arg) {
+// The thread of the jobs is started with every signal blocked, and keeps
+// them so: a signal for the process reaches the main thread, which holds
+// the ending ones over a removal and then lets them through.
+bool SpawnHoldingSignals(JobQueue* queue) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  auto* start = new ThreadStart{run, arg};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, &ThreadMain, start) == 0;
+  const bool started = pthread_create(&thread, &attr, &ServeJobs, queue) == 0;
   pthread_attr_destroy(&attr);
-  if (!started) delete start;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return started;
 }
@@ -215,8 +206,10 @@ BesideLanes& Lanes() {
   return *g_lanes;
 }
 
-class LinuxVfs : public Vfs {
+class LinuxVfs : public VfsWithLanes {
  public:
+  LinuxVfs() : VfsWithLanes(&Lanes) {}
+
   // Linux has no share modes: other processes may always open the file, and
   // the byte-range locks are the only coordination. The share value is
   // accepted and ignored.
@@ -351,10 +344,12 @@ class LinuxVfs : public Vfs {
 
   // The descriptor is gone after close() whatever it reports (an EINTR
   // included), so the File is always released.
+  // An I/O error at the close tells of a write that the system could not
+  // make after all (a share's client sends what it kept back then).
   int Close(File* f) override {
     if (f == nullptr) return kErrInvalidHandle;
     const int code =
-        ::close(Fd(f)) == 0 || errno == EINTR ? kOk : ErrnoCode(errno);
+        ::close(Fd(f)) == 0 || errno == EINTR ? kOk : ErrnoCode(errno, Transfer::kWrite);
     delete f;
     return code;
   }
@@ -449,12 +444,6 @@ class LinuxVfs : public Vfs {
       *kind = EntryKind::kOther;
     return kOk;
   }
-
-  void Beside(int lane, std::function<void()> job) override {
-    Lanes().Post(lane, std::move(job));
-  }
-
-  void AwaitBeside() override { Lanes().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();

@@ -295,20 +295,17 @@ void VtWriter::SetCursorPos(int col, int row) {
 
 void VtWriter::SetCursorShape(uint16_t code) { shape_ = code; }
 
-void VtWriter::Flush() {
+void VtWriter::SendCursorThen(std::string_view after) {
   if (!screen_) return;
   std::string out;
   AppendCursor(out);
+  out += after;
   Send(out);
 }
 
-void VtWriter::Bell() {
-  if (!screen_) return;
-  std::string out;
-  AppendCursor(out);
-  out += '\a';
-  Send(out);
-}
+void VtWriter::Flush() { SendCursorThen({}); }
+
+void VtWriter::Bell() { SendCursorThen("\a"); }
 
 void VtWriter::Resize(int term_cols, int term_rows) {
   term_cols_ = std::max(term_cols, 1);
@@ -316,19 +313,16 @@ void VtWriter::Resize(int term_cols, int term_rows) {
   Repaint();
 }
 
-void VtWriter::Repaint() {
+void VtWriter::SendScreenAfter(std::string_view before) {
   if (!screen_) return;
-  std::string out;
+  std::string out(before);
   AppendScreen(out);
   Send(out);
 }
 
-void VtWriter::Resumed() {
-  if (!screen_) return;
-  std::string out = kScreenOn;
-  AppendScreen(out);
-  Send(out);
-}
+void VtWriter::Repaint() { SendScreenAfter({}); }
+
+void VtWriter::Resumed() { SendScreenAfter(kScreenOn); }
 
 void VtWriter::AppendScreen(std::string& out) {
   term_ = TermState{};

@@ -208,6 +208,10 @@ class VtWriter {
   void AppendScreen(std::string& out);
   // Sends what is held back and out in one write.
   void Send(const std::string& out);
+  // While the screen is shown: the cursor, then `after`, sent; the whole
+  // screen after `before`, sent.
+  void SendCursorThen(std::string_view after);
+  void SendScreenAfter(std::string_view before);
 
   int cols_, rows_;            // the screen's cells, as pushed
   int term_cols_, term_rows_;  // the terminal's size now

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/words.h"
 #include "platform/win32/win32_cells.h"
 #include "platform/win32/win32_ending.h"
 #include "platform/win32/win32_keys.h"
@@ -496,7 +497,7 @@ void WaitForAKeyInOwnConsole() {
   RestoreTaken();
   // What was typed before the prompt does not answer it.
   FlushConsoleInputBuffer(g_taken_in);
-  const std::string text = std::string("\r\n") + kPressAnyKey;
+  const std::string text = std::string("\r\n") + std::string(words::kPressAnyKey);
   ConsoleTextSink(g_taken_out).Write(text);
   for (;;) {
     if (WaitForSingleObject(g_taken_in, INFINITE) != WAIT_OBJECT_0) return;

@@ -164,8 +164,4 @@ Console* TakeProcessConsole();
 // once, when the console is taken over.
 bool ConsoleOfItsOwn();
 
-// What the end of the program says on a console of its own before it
-// waits for a key, so that its window does not close at once.
-constexpr char kPressAnyKey[] = "Nacisnij dowolny klawisz...";
-
 }  // namespace platform

@@ -25,32 +25,24 @@ static_assert(kErrAccessDenied == ERROR_ACCESS_DENIED);
 
 namespace {
 
-struct ThreadStart {
-  void (*run)(void*);
-  void* arg;
-};
-
-DWORD WINAPI ThreadMain(LPVOID start) {
-  const ThreadStart s = *static_cast<ThreadStart*>(start);
-  delete static_cast<ThreadStart*>(start);
-  s.run(s.arg);
+DWORD WINAPI ServeJobs(LPVOID queue) {
+  static_cast<JobQueue*>(queue)->Serve();
   return 0;
 }
 
-bool Spawn(void (*run)(void*), void* arg) {
-  auto* start = new ThreadStart{run, arg};
-  const HANDLE thread = CreateThread(nullptr, 0, &ThreadMain, start, 0, nullptr);
-  if (thread == nullptr) {
-    delete start;
-    return false;
-  }
+bool Spawn(JobQueue* queue) {
+  const HANDLE thread = CreateThread(nullptr, 0, &ServeJobs, queue, 0, nullptr);
+  if (thread == nullptr) return false;
   CloseHandle(thread);
   return true;
 }
 
 // The jobs beside the caller: never destroyed (their threads wait on them
 // until the process ends). Console control events come on threads of
-// their own: these take nothing else.
+// their own: these take nothing else. Two requests on one handle of a
+// file wait for each other in Windows (a handle opened without overlapped
+// I/O); on two files, or on a file and a share's other one, they go side
+// by side.
 BesideLanes& Lanes() {
   static BesideLanes* const lanes = new BesideLanes(&Spawn);
   return *lanes;
@@ -155,8 +147,10 @@ bool SearchName(std::string_view name, std::wstring* wide) {
   return HostName(name, wide);
 }
 
-class Win32Vfs : public Vfs {
+class Win32Vfs : public VfsWithLanes {
  public:
+  Win32Vfs() : VfsWithLanes(&Lanes) {}
+
   // A file under another client's oplock (a file server's lease) whose
   // break is still in progress refuses the open with a sharing violation,
   // as a file another process holds does; the caller tries again.
@@ -358,15 +352,6 @@ class Win32Vfs : public Vfs {
                                                     : EntryKind::kFile;
     return kOk;
   }
-
-  // Two requests on one handle of a file wait for each other in Windows
-  // (a handle opened without overlapped I/O); on two files, or on a file
-  // and a share's other one, they go side by side.
-  void Beside(int lane, std::function<void()> job) override {
-    Lanes().Post(lane, std::move(job));
-  }
-
-  void AwaitBeside() override { Lanes().Await(); }
 
   int CurrentDir(std::string* out) override {
     out->clear();

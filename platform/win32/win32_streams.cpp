@@ -28,6 +28,23 @@ Text WithCrLf(const Text& text, bool* last_was_cr) {
   return out;
 }
 
+// All of a text in writes of at most kPerWrite units: put(data, units,
+// &written) is one call of the host's; false once one fails or writes
+// nothing.
+template <typename Text, typename Put>
+bool WriteInParts(const Text& text, Put put) {
+  const auto* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const DWORD want = static_cast<DWORD>(left > kPerWrite ? kPerWrite : left);
+    if (!put(p, want, &written) || written == 0) return false;
+    p += written;
+    left -= written;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsConsoleHandle(HANDLE h) {
@@ -48,18 +65,10 @@ bool SameFile(HANDLE a, HANDLE b) {
 void Cp852LineSink::Write(std::string_view utf8) {
   if (NoHandle(out_)) return;
   const std::string bytes = WithCrLf(Utf8ToCp852(utf8), &last_was_cr_);
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    DWORD put = 0;
-    const DWORD want = static_cast<DWORD>(left > kPerWrite ? kPerWrite : left);
-    if (!WriteFile(out_, p, want, &put, nullptr) || put == 0) {
-      failed_ = true;
-      return;
-    }
-    p += put;
-    left -= put;
-  }
+  if (!WriteInParts(bytes, [&](const char* p, DWORD want, DWORD* put) {
+        return WriteFile(out_, p, want, put, nullptr) != 0;
+      }))
+    failed_ = true;
 }
 
 void ConsoleTextSink::Write(std::string_view utf8) {
@@ -68,18 +77,10 @@ void ConsoleTextSink::Write(std::string_view utf8) {
   std::wstring wide;
   if (!WideFromUtf8(utf8, &wide)) WideFromUtf8(Cp852ToUtf8(Utf8ToCp852(utf8)), &wide);
   const std::wstring text = WithCrLf(wide, &last_was_cr_);
-  const wchar_t* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    DWORD put = 0;
-    const DWORD want = static_cast<DWORD>(left > kPerWrite ? kPerWrite : left);
-    if (!WriteConsoleW(out_, p, want, &put, nullptr) || put == 0) {
-      failed_ = true;
-      return;
-    }
-    p += put;
-    left -= put;
-  }
+  if (!WriteInParts(text, [&](const wchar_t* p, DWORD want, DWORD* put) {
+        return WriteConsoleW(out_, p, want, put, nullptr) != 0;
+      }))
+    failed_ = true;
 }
 
 ByteSink* NewStreamSink(HANDLE h) {

@@ -22,34 +22,34 @@ bool IsConsoleHandle(HANDLE h);
 // one file or pipe).
 bool SameFile(HANDLE a, HANDLE b);
 
-// UTF-8 in, code page 852 bytes with CR LF line ends out, written with
-// WriteFile. A write that fails is remembered (Failed); a stream the
-// program was started without (no handle) takes everything and fails
-// nothing.
-class Cp852LineSink : public ByteSink {
+// A sink over a handle. A write that fails is remembered (Failed); a
+// stream the program was started without (no handle) takes everything and
+// fails nothing.
+class HandleSink : public ByteSink {
  public:
-  explicit Cp852LineSink(HANDLE out) : out_(out) {}
-  void Write(std::string_view utf8) override;
+  explicit HandleSink(HANDLE out) : out_(out) {}
   bool Failed() const override { return failed_; }
 
- private:
+ protected:
   HANDLE out_;
   bool last_was_cr_ = false;
   bool failed_ = false;
 };
 
+// UTF-8 in, code page 852 bytes with CR LF line ends out, written with
+// WriteFile.
+class Cp852LineSink : public HandleSink {
+ public:
+  using HandleSink::HandleSink;
+  void Write(std::string_view utf8) override;
+};
+
 // UTF-8 in, UTF-16 with CR LF line ends out, written with WriteConsoleW to
 // a console screen buffer.
-class ConsoleTextSink : public ByteSink {
+class ConsoleTextSink : public HandleSink {
  public:
-  explicit ConsoleTextSink(HANDLE out) : out_(out) {}
+  using HandleSink::HandleSink;
   void Write(std::string_view utf8) override;
-  bool Failed() const override { return failed_; }
-
- private:
-  HANDLE out_;
-  bool last_was_cr_ = false;
-  bool failed_ = false;
 };
 
 // The sink for a standard stream: a console's own text call when it is a

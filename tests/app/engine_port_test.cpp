@@ -12,12 +12,15 @@
 
 #include "app/ports.h"
 #include "app/startup.h"
+#include "app/words.h"
 #include "dialogs/msgbox.h"
 #include "platform/pc_keys.h"
+#include "recfile/words.h"
 #include "screen/console_text.h"
 #include "screen/screen.h"
 #include "settings/colors.h"
 #include "tests/recfile/engine_fixture.h"
+#include "tests/shown_words.h"
 
 namespace front_end_test {
 namespace {
@@ -28,11 +31,8 @@ using recfile_test::IdsWithout;
 using recfile_test::kSize;
 using recfile_test::RecordIds;
 
-// "\x03 NET Info", "\x03DOSTĘP BLOKOWANY SIECIOWO", "Czy czekamy ?"
-const ShortStr kQuestion =
-    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
-// "Próba usunięcia rekordu #-1"
-const ShortStr kRefusal = "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1";
+const ShortStr kQuestion(words::kBlockedQuestion);
+const ShortStr kRefusal = ShortStr(words::kNegativeRefusal) + "-1";
 constexpr uint16_t kKeyN = 0x316E;
 constexpr uint16_t kKeyT = 0x1474;
 
@@ -179,9 +179,9 @@ TEST_F(DialogPortTest, TheLineAskedAboutStaysAboveTheStatusLine) {
   EXPECT_EQ(row(shown, 24).substr(0, 3), " ?\xB3");
   EXPECT_EQ(row(shown, 0), "linia 2");
   ConsoleWriteLn("FALSE");
-  ConsoleWriteLn("Koniec usuwania");
+  ConsoleWriteLn(words::kLastLine);
   EXPECT_EQ(row(Screen(), 22), "Nr :26 FALSE");
-  EXPECT_EQ(row(Screen(), 23), "Koniec usuwania");
+  EXPECT_EQ(row(Screen(), 23), words::kLastLine);
   EXPECT_EQ(row(Screen(), 0), "linia 3");
 }
 
@@ -389,7 +389,8 @@ TEST_F(DialogPortWaitTest, AfterTheMinutesOrEscTheQuestionComes) {
     if (esc) host.console.QueueKey(platform::kKeyEsc, 0x20, start + 5000);
     std::vector<int64_t> asked;  // when the question's box was up
     host.clock.on_sleep = [&](int64_t now) {
-      const bool box = host.console.RowText(8, 20, 40).find("NET Info") != std::string::npos;
+      const bool box =
+          host.console.RowText(8, 20, 40).find(shown::QuestionLines().front()) != std::string::npos;
       if (box && (asked.empty() || now - start - asked.back() > 1000)) {
         asked.push_back(now - start);
         host.console.QueueKey(asked.size() == 1 ? platform::kKeyEnter : kKeyN, 0x20, now + 100);
@@ -425,9 +426,9 @@ TEST_F(LinePortTest, NobodyWatchingEachBoxIsReportedAsLines) {
   EXPECT_FALSE(port.Watched());
   EXPECT_FALSE(port.AskToWait(kQuestion));
   EXPECT_EQ(host.console.reports, UnshownBoxReport(kQuestion, 0x0302));
-  EXPECT_EQ(host.console.reports,
-            "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
-            "(brak terminala: pytanie uznane za odrzucone)\n");
+  EXPECT_EQ(host.console.reports, shown::InformationTitle() + "\n" +
+                                      shown::Utf8Lines(shown::QuestionLines()) +
+                                      shown::DeclinedNote() + "\n");
   host.console.reports.clear();
   port.ShowError(kRefusal);
   EXPECT_EQ(host.console.reports, UnshownBoxReport(kRefusal, 0x0401));
@@ -452,8 +453,8 @@ TEST_F(LinePortTest, NobodyWatchingWaitsTheMinutesThenDeclines) {
   EXPECT_LT(host.clock.NowMs(), 2 * 60000 + 1500);
   EXPECT_EQ(host.console.reports,
             "2019W417.3, nr 5: plik zajety, czekam na dostep najwyzej 2 min\n"
-            "2019W417.3, nr 5\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\n"
-            "Czy czekamy ?\n(brak terminala: pytanie uznane za odrzucone)\n");
+            "2019W417.3, nr 5\n" +
+                shown::Utf8Lines(shown::QuestionLines()) + shown::DeclinedNote() + "\n");
   file.Close();
 }
 
@@ -482,8 +483,12 @@ class TextPortTest : public recfile_test::EngineTest {
   std::optional<platform::testing::FakeHost> host;
 };
 
-const std::string kQuestionText =
-    "Informacja\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ? [T/n] ";
+// The question's lines, the last one open for the answer's key.
+const std::string kQuestionText = [] {
+  std::string text = shown::InformationTitle() + "\n" + shown::Utf8Lines(shown::QuestionLines());
+  text.pop_back();
+  return text + " [T/n] ";
+}();
 
 TEST_F(TextPortTest, OneKeyAnswersTheQuestionAskedAsText) {
   struct Screen {

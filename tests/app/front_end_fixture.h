@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/ports.h"
+#include "app/words.h"
 #include "tests/app/one_at_a_time.h"
 #include "tests/recfile/engine_fixture.h"
 
@@ -77,12 +78,9 @@ class FrontEndTest : public recfile_test::EngineTest {
   // The console lines of a run on the standard file, between the banner
   // and the closing line.
   std::string Lines(const std::vector<std::string>& lines) const {
-    std::string out =
-        "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n"
-        "Usuwanie danych z pliku " +
-        Path() + "\n";
+    std::string out = std::string(words::kBanner) + "\n" + std::string(words::kFileLine) + Path() + "\n";
     for (const std::string& line : lines) out += line + "\n";
-    return out + "Koniec usuwania\n";
+    return out + std::string(words::kLastLine) + "\n";
   }
 };
 

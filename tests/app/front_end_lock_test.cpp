@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/linux/process.h"
+#include "recfile/words.h"
 #include "tests/app/front_end_fixture.h"
 #include "tests/app/whole_file_holder.h"
 
@@ -45,7 +46,7 @@ TEST_F(FrontEndTest, ARefusedLockIsAskedAboutPerRemovalAsOneAtATime) {
     const std::vector<std::string> texts = port.Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], texts[1]);
-    EXPECT_NE(texts[0].find("Czy czekamy ?"), std::string::npos);
+    EXPECT_NE(texts[0].find(words::kBlockedQuestion), std::string::npos);
     EXPECT_EQ(holder.Wait(10000).exit_code, 0);
   }
   EXPECT_EQ(runs[0].out, Lines({"Nr :3 FALSE", "Nr :5 TRUE", "Nr :8 TRUE"}));

@@ -17,6 +17,8 @@ using recfile_test::IdsWithout;
 const std::string kRestore = " Odtworz plik z kopii !";
 // A pass whose journal stays: the next run finishes it.
 const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+// The cause at the end of a failure line: the fault the tests inject.
+const std::string kWriteFault = " (blad zapisu, kod 29)";
 
 // A flush or a close that fails once the file has changed ends the run
 // with code 3 and the line telling what the file may hold; one that fails
@@ -35,24 +37,26 @@ TEST_F(FrontEndTest, AFailedFlushOrCloseAfterAChangeIsSaid) {
   for (const Case& c : {
            Case{"the flush before the cut", {"5"}, FaultVfs::kOpSync, 1,
                 {"Nr :5 TRUE",
-                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 10." + kResume},
+                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 10." + kResume +
+                     kWriteFault},
                 3, uncut},
            Case{"the flush after the cut", {"5"}, FaultVfs::kOpSync, 2,
                 {"Nr :5 TRUE",
                  "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony i miec "
-                 "podwojone rekordy nr 10." + kResume},
+                 "podwojone rekordy nr 10." + kResume + kWriteFault},
                 3, IdsWithout(10, {4})},
            Case{"the flush after cutting the last record", {"10"}, FaultVfs::kOpSync, 1,
                 {"Nr :10 TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." +
-                                    kResume},
+                                    kResume + kWriteFault},
                 3, IdsWithout(10, {9})},
            Case{"the close", {"-Z", "2", "3"}, FaultVfs::kOpClose, 1,
                 {"usuwanie zakresu od 2 do 3", "TRUE", "TRUE",
                  "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na dysku." +
-                     kRestore},
+                     kRestore + kWriteFault},
                 3, IdsWithout(10, {1, 2})},
            Case{"the tail's flush", {"-T", "8"}, FaultVfs::kOpSync, 1,
-                {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." + kResume},
+                {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony." + kResume +
+                             kWriteFault},
                 3, IdsWithout(10, {7, 8, 9})},
            Case{"the flush, nothing removed", {"11", "12"}, FaultVfs::kOpSync, 1,
                 {"Nr :11 FALSE", "Nr :12 FALSE"}, 0, IdsWithout(10, {})},

@@ -185,7 +185,9 @@ TEST_F(FrontEndTest, AFailureAfterAChangeEndsTheRunWithCode3) {
   // The moves' n-th read or write; the log's own fail in removal_log_test.
   LogRemovals = false;
   const std::string damage = "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr ";
-  const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+  // What to do, then the cause: the fault injected.
+  const std::string kResume =
+      " Dokonczy je nastepne uruchomienie programu z tym plikiem ! (blad zapisu, kod 29)";
   struct Case {
     const char* what;
     RemovalMode mode;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/reasons.h"
+#include "app/words.h"
 #include "tests/app/front_end_fixture.h"
 
 namespace front_end_test {
 namespace {
 
-const std::string kBanner =
-    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n";
+const std::string kBanner = std::string(words::kBanner) + "\n";
 
 // Held by another station in a mode that shares nothing: after 31 tries
 // the usage text on standard output, then the reason on standard error,

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "tests/recfile/records.h"
 
 namespace sweep_check {
@@ -158,7 +159,7 @@ inline void CheckLeftAsSaid(const SweepCase& c, int exit_code,
         break;
       }
       if (unsure) {
-        EXPECT_EQ(lines.back(), "Koniec usuwania");
+        EXPECT_EQ(lines.back(), words::kLastLine);
         // As the system has it now, the file holds what the words say; the
         // line names what an uncut file would hold twice: the survivors
         // among the last records, as many as were cut.
@@ -172,7 +173,7 @@ inline void CheckLeftAsSaid(const SweepCase& c, int exit_code,
         break;
       }
       ASSERT_TRUE(damaged) << "exit code 3 without the line";
-      EXPECT_EQ(lines.back(), "Koniec usuwania");
+      EXPECT_EQ(lines.back(), words::kLastLine);
       // Places before some limit hold the order the whole pass makes,
       // places from it on what they held before: each double stands in
       // the old order, its copy in the new. The words say TRUE for the

@@ -5,14 +5,15 @@
 #include "dialogs/controls/commands.h"
 #include "dialogs/msgbox.h"
 #include "platform/pc_keys.h"
+#include "recfile/words.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 namespace dialogs_test {
 namespace {
 
-// The network question of the record-file engine.
-const ShortStr kQuestion(
-    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?");
+// The network question of the record-file engine; the pictures below are
+// its box and its report.
+const ShortStr kQuestion(words::kBlockedQuestion);
 constexpr uint16_t kQuestionFlags = 0x0302;
 
 using MessageBoxTest = DialogTest;

@@ -15,6 +15,7 @@
 
 #include "platform/cp852.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/shown_words.h"
 
 namespace e2e {
 
@@ -115,9 +116,10 @@ inline std::vector<std::string> QuestionScreen(
     int focus) {
   Expected e = Console(lines, clock);
   StandardBox(e, SubjectTitle(lines));
-  e.Put(35, 9, " NET Info");                      // centred: column 15
-  e.Put(27, 10, "DOST\xA8P BLOKOWANY SIECIOWO");  // centred: column 7
-  e.Put(21, 11, "Czy czekamy ?");
+  const std::vector<std::string> question = shown::BoxLines(words::kBlockedQuestion);
+  e.Put(35, 9, question[0]);   // centred: column 15
+  e.Put(27, 10, question[1]);  // centred: column 7
+  e.Put(21, 11, question[2]);
   Button(e, 27, 15, "Tak", focus == 0);
   Button(e, 43, 15, "Nie", focus == 1);
   return e.Utf8();

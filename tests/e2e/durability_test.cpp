@@ -42,6 +42,9 @@ const std::string kBanner =
 // A pass whose journal stays: the next run finishes it.
 const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
 const std::string kRestore = " Odtworz plik z kopii !";
+// The cause at the end of a failure line: EIO on a write, a flush or a
+// close.
+const std::string kWriteFault = " (blad zapisu, kod 29)";
 
 bool Runs(const std::string& program, const std::vector<std::string>& args) {
   return RunProcess(program, args, {}, 10000).exit_code == 0;
@@ -79,21 +82,23 @@ TEST_F(DurabilityTest, AFailedFlushOrCloseAfterAChange) {
   for (const Case& c : {
            Case{"the flush before the cut", {"5"}, "fdatasync:error=EIO:when=1", 3,
                 {"Nr :5 TRUE",
-                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 20." + kResume},
+                 "BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr 20." + kResume +
+                     kWriteFault},
                 uncut},
            Case{"the flush after the cut", {"5"}, "fdatasync:error=EIO:when=2", 3,
                 {"Nr :5 TRUE",
                  "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony i miec "
-                 "podwojone rekordy nr 20." + kResume},
+                 "podwojone rekordy nr 20." + kResume + kWriteFault},
                 IdsWithout(20, {4})},
            Case{"the close", {"5"}, "close:error=EIO:when=1", 3,
                 {"Nr :5 TRUE",
                  "BLAD : zamkniecie pliku nieudane, zmiany moga nie byc zapisane na dysku." +
-                     kRestore},
+                     kRestore + kWriteFault},
                 IdsWithout(20, {4})},
            Case{"the tail's flush", {"-T", "15"}, "fdatasync:error=EIO:when=1", 3,
                 {"TRUE", "BLAD : zapis na dysk nieudany, plik moze nie byc skrocony. "
-                         "Dokonczy je nastepne uruchomienie programu z tym plikiem !"},
+                         "Dokonczy je nastepne uruchomienie programu z tym plikiem !" +
+                             kWriteFault},
                 IdsWithout(20, {14, 15, 16, 17, 18, 19})},
            Case{"the flush, nothing removed", {"25"}, "fdatasync:error=EIO:when=1", 0,
                 {"Nr :25 FALSE"}, IdsWithout(20, {})},

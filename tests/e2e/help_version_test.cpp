@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/words.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/linux/process.h"
 
@@ -116,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // standard error, with exit code 4; a standard output the program was
 // started without takes it all.
 TEST(HelpVersionOutputTest, AnAnswerThatCannotBeWrittenIsSaid) {
-  const std::string lost =
-      "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
+  const std::string lost(words::kOutputLostReport);
   const struct {
     const char* name;
     const char* file;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "recfile/journal_format.h"
 #include "tests/e2e/pass_kit.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "tests/recfile/records.h"
 #include "tests/support/linux/process.h"
 #include "tests/support/temp_dir.h"
@@ -32,20 +33,18 @@ inline const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
 inline const std::string kLockHolder = RD_BUILD_DIR "/support/lock_holder";
 inline constexpr int kTimeoutMs = 120000;
 inline constexpr int kSize = recfile_test::kSize;
-inline const std::string kCompleted = "Dokonczono przerwane usuwanie rekordow nr ";
-inline const std::string kAsBefore = " nie zmienilo pliku (albo plik odtworzono z kopii)";
-inline const std::string kRepeated =
-    "To usuwanie jest juz wykonane w calosci; nie powtarzaj go, bo numery wskazuja teraz "
-    "inne rekordy !";
-inline const std::string kNotDone =
-    "Nie wykonano usuwania z tego wywolania: po dokonczeniu numery moga wskazywac inne "
-    "rekordy. Sprawdz plik i wywolaj program ponownie !";
-inline const std::string kOpened =
-    "Program do usuwania uszkodzonych rekordow z danych zapisow do QL417\n"
-    "Usuwanie danych z pliku 2019W417.3\n";
-inline const std::string kRefused = " nie zgadza sie z plikiem, plik nie zostal zmieniony";
-inline const std::string kUnreadable = "BLAD : dziennika 2019W417.3.rdj nie mozna odczytac (";
-inline const std::string kResume = " Dokonczy je nastepne uruchomienie programu z tym plikiem !";
+// The lines of the finishing run, from the front end's words.
+inline const std::string kCompleted(words::kFinished);
+inline const std::string kAsBefore(
+    words::kAsBeforeJournal.substr(0, words::kAsBeforeJournal.find(':')));
+inline const std::string kRepeated(words::kSameRemoval);
+inline const std::string kNotDone(words::kOtherRemoval);
+inline const std::string kOpened = std::string(words::kBanner) + "\n" +
+                                   std::string(words::kFileLine) + "2019W417.3\n";
+inline const std::string kRefused(words::kRefusedWhy);
+inline const std::string kUnreadable =
+    std::string(words::kUnreadable) + "2019W417.3.rdj" + std::string(words::kUnreadableWhy);
+inline const std::string kResume(words::kResume);
 
 inline bool StraceWorks() {
   static const bool works =

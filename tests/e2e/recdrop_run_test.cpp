@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shown_words.h"
 #include "tests/support/linux/process.h"
 
 namespace {
@@ -527,9 +528,8 @@ TEST_P(HeldLockTest, RemovalGivesUpAfterOneSeries) {
 
   EXPECT_EQ(r.out, RunOutput({"Nr :1 FALSE"}));
   // The question nobody could see is told on standard error.
-  EXPECT_EQ(r.err,
-            "2019W417.3, nr 1\nNET Info\nDOST\xC4\x98P BLOKOWANY SIECIOWO\nCzy czekamy ?\n"
-            "(brak terminala: pytanie uznane za odrzucone)\n");
+  EXPECT_EQ(r.err, "2019W417.3, nr 1\n" + shown::Utf8Lines(shown::QuestionLines()) +
+                       shown::DeclinedNote() + "\n");
   EXPECT_EQ(r.exit_code, 0);
   // 30 tries 50 ms apart.
   EXPECT_GE(took, std::chrono::milliseconds(29 * 50));

@@ -28,6 +28,7 @@
 
 #include "tests/app/sweep_check.h"
 #include "tests/recfile/records.h"
+#include "tests/shown_words.h"
 #include "tests/support/linux/process.h"
 #include "tests/support/linux/share/samba_share.h"
 #include "tests/support/linux/share/smb_station.h"
@@ -284,7 +285,7 @@ TEST_F(SambaStationTest, StationsRecordLockKeptOrLetGo) {
     EXPECT_EQ(sweep_check::ResultLines(r.out),
               (std::vector<std::string>{c.line, "Koniec usuwania"}));
     if (!c.let_go) {
-      EXPECT_NE(r.err.find("DOST\xC4\x98P BLOKOWANY SIECIOWO"), std::string::npos)
+      EXPECT_NE(r.err.find(shown::Utf8Lines(shown::QuestionLines())), std::string::npos)
           << r.err;
     }
     EXPECT_EQ(ReadByStation(&station), IdsWithout(kRecords, c.gone));

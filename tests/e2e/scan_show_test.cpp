@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "platform/cp852.h"
 #include "tests/support/linux/process.h"
 #include "tests/support/record_layouts.h"
@@ -282,6 +284,28 @@ TEST(ScanTest, ReadsWhileAnotherStationHoldsTheLock) {
   holder.CloseInput();
   EXPECT_EQ(holder.Wait(60000).exit_code, 0);
   EXPECT_EQ(ReadFile(dir.data()), bytes);
+}
+
+// The journal of an interrupted removal beside the file the name leads
+// to: --scan and --show say so right after the file's line, through a link
+// too, and leave the file and the journal as they are.
+TEST(ScanTest, AJournalBesideTheFileIsSaidFirst) {
+  const std::string bytes = MakeFile(Layout::kDigits, 100, 5, {});
+  const Folder dir(bytes);
+  WriteFile(dir.data() + ".rdj", "RDJ2");
+  const std::string link = std::filesystem::path(dir.data()).parent_path() / "link";
+  std::filesystem::create_symlink(dir.data(), link);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"link", "--scan"}, {"link", "--show", "1"}}) {
+    SCOPED_TRACE(args[1]);
+    const ProcessResult r = dir.Run(args);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 5), " link");
+    EXPECT_EQ(lines[2], words::kJournalBeside);
+  }
+  EXPECT_EQ(ReadFile(dir.data()), bytes);
+  EXPECT_EQ(ReadFile(dir.data() + ".rdj"), "RDJ2");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "tests/app/sweep_check.h"
 #include "tests/recfile/records.h"
+#include "tests/shown_words.h"
 #include "tests/support/linux/process.h"
 #include "tests/support/linux/share/latency_share.h"
 
@@ -120,7 +121,7 @@ TEST_P(ShareTest, LockHeldByAnotherProcessRefusesTheRemoval) {
     EXPECT_EQ(refused.exit_code, 0);
     EXPECT_EQ(sweep_check::ResultLines(refused.out),
               (std::vector<std::string>{"Nr :1 FALSE", "Koniec usuwania"}));
-    EXPECT_NE(refused.err.find("BLOKOWANY SIECIOWO"), std::string::npos)
+    EXPECT_NE(refused.err.find(shown::Utf8Lines(shown::QuestionLines())), std::string::npos)
         << refused.err;
     EXPECT_EQ(ServerIds(), IdsWithout(20, {}));
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/words.h"
 #include "tests/support/linux/process.h"
 
 namespace {
@@ -47,8 +48,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 // "Błąd" / "Próba usunięcia rekordu #-1"
 const std::string kRefusedMinusOne =
     "B\xC5\x82\xC4\x85" "d\nPr\xC3\xB3" "ba usuni\xC4\x99" "cia rekordu #-1\n";
-const std::string kOutputLost =
-    "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
+const std::string kOutputLost(words::kOutputLostReport);
 
 class StreamsRun {
  public:

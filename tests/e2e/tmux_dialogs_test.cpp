@@ -103,7 +103,7 @@ TEST_F(RecdropDialogTest, QuestionAfterASeriesOfTriesInTheMiddleOfTheScreen) {
   const PaneColors at = Colors();
   EXPECT_EQ(at(20, 8), kGreyOnBlack);    // frame
   EXPECT_EQ(at(35, 8), kWhiteOnBlack);   // " Informacja "
-  EXPECT_EQ(at(31, 10), kGreenOnBlack);  // "DOSTĘP BLOKOWANY SIECIOWO"
+  EXPECT_EQ(at(31, 10), kGreenOnBlack);  // the question's second line
   EXPECT_EQ(at(27, 15), kGreenOnBlack);  // left of the pressed button
   EXPECT_EQ(at(28, 15), kArrow);
   EXPECT_EQ(at(31, 15), kBlackOnGrey);
@@ -526,10 +526,10 @@ TEST_F(RecdropDialogTest, WithoutAControllingTerminalTheQuestionIsDeclined) {
   Start(kDataName + " 5", "setsid -w ");
   // The question that could not be shown is told on standard error, here
   // the same terminal: from a line of its own, after "Nr :5 ".
-  ASSERT_TRUE(WaitForLines({kBanner, kFileLine, "Nr :5", "2019W417.3, nr 5", "NET Info",
-                            "DOST\xA8P BLOKOWANY SIECIOWO", "Czy czekamy ?",
-                            "(brak terminala: pytanie uznane za odrzucone)",
-                            "FALSE", "Koniec usuwania", "rc=0"}))
+  std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5", "2019W417.3, nr 5"};
+  for (const std::string& line : shown::QuestionLines()) lines.push_back(line);
+  lines.insert(lines.end(), {std::string(words::kDeclinedNote), "FALSE", "Koniec usuwania", "rc=0"});
+  ASSERT_TRUE(WaitForLines(lines))
       << Dump(tmux.Screen());
   EXPECT_GE(MsSince(started), kSeriesMs);
   EXPECT_EQ(ReadFile(Data()), original);
@@ -545,14 +545,14 @@ TEST_F(RecdropDialogTest, YesWaitsAnotherSeriesAndSucceedsOnceTheLockIsGone) {
   // Yes: the box goes, a whole series of tries follows, and the question
   // comes again while the lock is held.
   tmux.Keys("Enter");
-  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas("Czy czekamy"); }));
+  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas(shown::QuestionLastLine()); }));
   const auto answered = SteadyClock::now();
   ASSERT_TRUE(WaitForQuestion(lines, 0)) << Dump(tmux.Screen());
   EXPECT_GE(MsSince(answered), kSeriesMs - 100);
 
   // Yes again, and the lock goes during the series: the record is removed.
   tmux.Keys("Enter");
-  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas("Czy czekamy"); }));
+  ASSERT_TRUE(WaitFor([&] { return !tmux.ScreenHas(shown::QuestionLastLine()); }));
   ReleaseLock();
   ASSERT_TRUE(WaitForLines(
       {kBanner, kFileLine, "Nr :5 TRUE", "Koniec usuwania", "rc=0"}))
@@ -759,7 +759,7 @@ TEST_F(RecdropDialogTest, TheBoxLeavesTheScreenAndTheHistoryAsTheyWere) {
   };
   type("echo before the run");
   type(kRecdrop + " " + kDataName + " 5; echo rc=$?");
-  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Czy czekamy"); }))
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas(shown::QuestionLastLine()); }))
       << Dump(tmux.Screen());
   EXPECT_EQ(tmux.Format("#{alternate_on},#{mouse_any_flag}"), "1,1");
   for (const auto& size : {std::pair{60, 20}, std::pair{80, 25}}) {
@@ -767,7 +767,7 @@ TEST_F(RecdropDialogTest, TheBoxLeavesTheScreenAndTheHistoryAsTheyWere) {
               "-y", std::to_string(size.second)});
     ASSERT_TRUE(WaitFor([&] {
       return tmux.Format("#{pane_width}") == std::to_string(size.first) &&
-             tmux.ScreenHas("Czy czekamy");
+             tmux.ScreenHas(shown::QuestionLastLine());
     })) << Dump(tmux.Screen());
   }
   ReleaseLock();
@@ -796,7 +796,7 @@ TEST_F(RecdropDialogTest, WithTheLinesPipedTheBoxIsOnTheTerminal) {
   ASSERT_TRUE(tmux.Start("sh -c 'cd " + tmux.dir.path() + " && " + kRecdrop +
                          " " + kDataName +
                          " 5 | tee log.txt; echo rc=$?; exec sleep 600'"));
-  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("Czy czekamy"); }))
+  ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas(shown::QuestionLastLine()); }))
       << Dump(tmux.Screen());
   ReleaseLock();
   tmux.Keys("Enter");
@@ -938,7 +938,7 @@ TEST_F(RecdropDialogTest, WaitingAMinuteTakesALockLetGoAfterTenSeconds) {
       if (first < 0) first = left;
       last = left;
     }
-    EXPECT_FALSE(tmux.ScreenHas("Czy czekamy")) << Dump(screen);
+    EXPECT_FALSE(tmux.ScreenHas(shown::QuestionLastLine())) << Dump(screen);
     return tmux.ScreenHas("rc=0");
   }, 60000)) << Dump(tmux.Screen());
   EXPECT_LE(first, 60);

@@ -26,13 +26,19 @@ const std::string kRecdrop = RD_BUILD_DIR "/recdrop";
 // The lines of the question as text, the last one waiting for its key:
 // the file and the number it asks about, the question's lines, the keys
 // with the default answer (Enter's) in capitals.
-const std::vector<std::string> kQuestion = {
-    "2019W417.3, nr 5", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
-    "Czy czekamy ? [T/n]"};
+std::vector<std::string> QuestionAbout(const std::vector<std::string>& lines_after) {
+  std::vector<std::string> lines = {"2019W417.3, nr 5"};
+  for (const std::string& line : shown::QuestionLines())
+    lines.push_back(platform::Cp852ToUtf8(line));
+  lines.pop_back();
+  lines.insert(lines.end(), lines_after.begin(), lines_after.end());
+  return lines;
+}
+const std::vector<std::string> kQuestion =
+    QuestionAbout({platform::Cp852ToUtf8(shown::QuestionLastLine()) + " [T/n]"});
 // The same question told on standard error where nobody can answer it.
-const std::vector<std::string> kDeclined = {
-    "2019W417.3, nr 5", "NET Info", "DOST\xC4\x98P BLOKOWANY SIECIOWO",
-    "Czy czekamy ?", "(brak terminala: pytanie uznane za odrzucone)"};
+const std::vector<std::string> kDeclined =
+    QuestionAbout({platform::Cp852ToUtf8(shown::QuestionLastLine()), shown::DeclinedNote()});
 
 // The terminals a person types on without a box: too narrow, too low,
 // and two that cannot put the cursor at a cell.

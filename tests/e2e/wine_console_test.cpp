@@ -246,7 +246,7 @@ TEST_F(WineConsoleTest, RedirectedOutputAsksOnTheConsole) {
   tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return tmux.ScreenHas("rc=0"); }))
       << Dump(tmux.Screen());
-  EXPECT_FALSE(tmux.ScreenHas("Czy czekamy")) << Dump(tmux.Screen());
+  EXPECT_FALSE(tmux.ScreenHas(shown::QuestionLastLine())) << Dump(tmux.Screen());
   EXPECT_EQ(ReadFile(tmux.dir.Path("out.txt")),
             kBanner + "\r\n" + kFileLine + "\r\nNr :5 TRUE\r\nKoniec usuwania\r\n");
   EXPECT_TRUE(ReadFile(Data()) == Records(1, 4) + Records(6, 20));
@@ -261,7 +261,7 @@ TEST_F(WineConsoleTest, ResizeDuringTheQuestionDrawsTheScreenAgain) {
   WriteData(Records(1, 20));
   HoldLock();
   Start(kDataName + " 5",
-        {"wait=Czy czekamy", "size=60,20", "wait=Czy czekamy", "size=80,25",
+        {"wait=" + shown::QuestionLastLine(), "size=60,20", "wait=" + shown::QuestionLastLine(), "size=80,25",
          // The status line on row 25, which the smaller buffer dropped.
          "wait= ?\u2502"});
   const std::vector<std::string> lines = {kBanner, kFileLine, "Nr :5"};
@@ -357,9 +357,9 @@ TEST_P(WineMouseTest, DeclinesTheQuestion) {
   const std::string original = Records(1, 20);
   WriteData(original);
   HoldLock();
-  std::vector<std::string> steps = {"wait=Czy czekamy"};
+  std::vector<std::string> steps = {"wait=" + shown::QuestionLastLine()};
   steps.insert(steps.end(), GetParam().steps.begin(), GetParam().steps.end());
-  steps.push_back("gone=Czy czekamy");
+  steps.push_back("gone=" + shown::QuestionLastLine());
   Start(kDataName + " 5", steps);
   ASSERT_TRUE(WaitForLines(
       {kBanner, kFileLine, "Nr :5 FALSE", "Koniec usuwania", "rc=0"}))
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(WineMouse, WineMouseTest,
 TEST_F(WineConsoleTest, MouseFocusesAButtonAtItsPlace) {
   WriteData(Records(1, 20));
   HoldLock();
-  Start(kDataName + " 5", {"wait=Czy czekamy", "click=46,14"});
+  Start(kDataName + " 5", {"wait=" + shown::QuestionLastLine(), "click=46,14"});
   ASSERT_TRUE(WaitForQuestion({kBanner, kFileLine, "Nr :5"}, 1))
       << Dump(tmux.Screen());
   tmux.Keys("Enter");

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/words.h"
 #include "tests/support/fake_host.h"
 
 namespace platform {
 namespace {
 
-constexpr char kOutputLost[] =
-    "BLAD : nie udalo sie zapisac wierszy programu na standardowe wyjscie\n";
+constexpr std::string_view kOutputLost = words::kOutputLostReport;
 
 TEST(FinishConsoleOutputTest, LostOutputIsToldAndOnlyAGoodEndBecomesFour) {
   const struct {

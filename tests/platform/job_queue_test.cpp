@@ -14,12 +14,12 @@ namespace {
 
 using platform::JobQueue;
 
-bool SpawnStdThread(void (*run)(void*), void* arg) {
-  std::thread(run, arg).detach();
+bool SpawnStdThread(JobQueue* queue) {
+  std::thread([queue] { queue->Serve(); }).detach();
   return true;
 }
 
-bool SpawnNothing(void (*)(void*), void*) { return false; }
+bool SpawnNothing(JobQueue*) { return false; }
 
 TEST(JobQueueTest, WithoutAThreadEachJobRunsAtOnceInTheCaller) {
   for (bool tried : {false, true}) {

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "recfile/words.h"
 #include "tests/recfile/engine_fixture.h"
 #include "tests/support/memory_vfs.h"
 
 namespace recfile_test {
 namespace {
 
-// "\x03 NET Info", "\x03DOSTĘP BLOKOWANY SIECIOWO", "Czy czekamy ?"
-const std::string kQuestion =
-    "\x03 NET Info\r\x03" "DOST\xA8P BLOKOWANY SIECIOWO\rCzy czekamy ?";
+const std::string kQuestion(words::kBlockedQuestion);
 using Kind = RecordingPort::Kind;
 
 class LocksTest : public EngineTest {
@@ -170,7 +169,7 @@ TEST_F(LocksTest, WaitQueueShowsTheQueueWindowFromTheSecondSeries) {
     }
     ASSERT_EQ(port.windows.size(), 1u);
     EXPECT_EQ(port.windows[0].title, "");
-    EXPECT_EQ(port.windows[0].message, "Sieciowa KOLEJKA ");
+    EXPECT_EQ(port.windows[0].message, words::kQueueMessage);
     EXPECT_EQ(port.windows[0].total, 29);
     EXPECT_FALSE(port.windows[0].open);
     struct Case {
@@ -205,13 +204,6 @@ TEST_F(LocksTest, NetOpenIsTriedOnceWhateverTheStyle) {
   EXPECT_EQ(host.clock.sleeps.size(), 30u);
   vfs.ClearFaults();
   EXPECT_TRUE(file.RetryWithWait(NetOpen, WaitAsk, 0));
-}
-
-TEST_F(LocksTest, UnknownOperationKindsEndTheProgram) {
-  for (int kind : {2, 5, -1})
-    EXPECT_EXIT(file.RetryWithWait(kind, WaitNone, 0),
-                testing::ExitedWithCode(255), "")
-        << kind;
 }
 
 TEST_F(LocksTest, WithoutNetworkModeNothingIsLocked) {

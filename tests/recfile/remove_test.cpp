@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recfile/words.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace recfile_test {
@@ -67,10 +68,9 @@ TEST_F(RemoveRecordTest, NegativePositionIsRefusedWithAReportAndNothingElse) {
   OpenRecords(f, 3);
   vfs.calls = {};
   EXPECT_FALSE(f.RemoveRecord(-1));
-  // "Próba usunięcia rekordu #-1"
   EXPECT_EQ(port.calls, (std::vector<RecordingPort::Call>{
                             {RecordingPort::Kind::kError,
-                             "\x03Pr\xA2" "ba usuni\xA9" "cia rekordu #-1"}}));
+                             std::string(words::kNegativeRefusal) + "-1"}}));
   EXPECT_EQ(vfs.calls.Total(), 0) << "no lock, no count, no flush";
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(RecordIds(Path()), IdsWithout(3, {}));
@@ -290,7 +290,7 @@ TEST_F(RemoveRecordProgressTest, FiveMovesOrMoreOpenTheWaitWindow) {
   EXPECT_EQ(RecordIds(Path()), IdsWithout(10, {4}));
   ASSERT_EQ(port.windows.size(), 1u);
   EXPECT_EQ(port.windows[0].title, "");
-  EXPECT_EQ(port.windows[0].message, "Usuwanie...");
+  EXPECT_EQ(port.windows[0].message, words::kMovingMessage);
   EXPECT_EQ(port.windows[0].total, 4);
   EXPECT_FALSE(port.windows[0].open);
   EXPECT_EQ(stepped, (std::vector<int32_t>{1, 2, 3, 4, 5}));
