@@ -59,6 +59,15 @@ constexpr std::string_view kMoreHelp[] = {
     " --scan - wypisuje rekordy, ktore wygladaja na uszkodzone, i polecenie,",
     "          ktore je usunie",
     " --show - pokazuje bajty rekordow (szesnastkowo i jako tekst)",
+    "Rejestr usuniec (plik rrrrW417.mm.rdl obok pliku z danymi):",
+    " recdrop[.exe] rrrrW417.mm  --undo   (lub --cofnij)",
+    " recdrop[.exe] rrrrW417.mm  --log    (lub --rejestr)",
+    " --undo - przywraca rekordy ostatniego usuniecia z rejestru, jesli plik",
+    "          sie od niego nie zmienil; powtorzone cofa kolejne wczesniejsze",
+    " --log  - wypisuje usuniecia z rejestru: kiedy, kto, skad, jakim poleceniem",
+    "Proba bez zmian w pliku:",
+    " recdrop[.exe] --dry-run rrrrW417.mm Nr1 ...  (lub -n): wypisuje to, co",
+    "          wypisaloby usuwanie, i ile rekordow mialby plik; nic nie zmienia",
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "platform/words.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/linux/process.h"
@@ -35,14 +36,12 @@ std::string ReadFile(const std::string& name) {
 }
 
 // What --help shows after the usage text: the forms that only look at the
-// file.
-const std::string kMoreHelp =
-    "Szukanie uszkodzonych rekordow i ogladanie ich (plik nie jest zmieniany):\n"
-    " recdrop[.exe] rrrrW417.mm  --scan            (lub --szukaj)\n"
-    " recdrop[.exe] rrrrW417.mm  --show Nr1 Nr2 ... (lub --pokaz)\n"
-    " --scan - wypisuje rekordy, ktore wygladaja na uszkodzone, i polecenie,\n"
-    "          ktore je usunie\n"
-    " --show - pokazuje bajty rekordow (szesnastkowo i jako tekst)\n";
+// file, the log's, the dry run.
+const std::string kMoreHelp = [] {
+  std::string lines;
+  for (std::string_view line : words::kMoreHelp) lines.append(line).append("\n");
+  return lines;
+}();
 
 ProcessResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
   ProcessOptions options;

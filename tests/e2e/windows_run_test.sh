@@ -91,6 +91,41 @@ run range-from-zero     5   0   5   data.dat -Z 0 1
 run range-missing-end   5   1   5   data.dat -Z 2
 run help                1   0   1   --help
 run show-missing        3   0   3   data.dat --show 1 '$3' 4 x
+run dry-run-list       10   0  10   data.dat -n 2 5 10 11
+run dry-run-tail        9   0   9   --dry-run data.dat -T 3
+run dry-run-range      10   0  10   data.dat -Z 8 12 --dry-run
+
+# A removal, its log, its undo, by the Windows program; the log it wrote
+# read by the Linux program.
+undo_case() {
+  local dir=$work/undo rc
+  mkdir -p "$dir"
+  records "$dir/data.dat" 30
+  cp "$dir/data.dat" "$dir/original"
+  (cd "$dir" && "$wine_run" "$exe" data.dat 3 7 20 >removal.out 2>&1)
+  rc=$?
+  [ "$rc" = 0 ] || fail "undo: the removal ended with $rc"
+  [ -f "$dir/data.dat.rdl" ] || fail "undo: no log beside the file"
+  (cd "$dir" && "$wine_run" "$exe" data.dat --log >log.out 2>&1)
+  rc=$?
+  [ "$rc" = 0 ] || fail "undo: --log ended with $rc"
+  LC_ALL=C grep -q 'usunieto rekordy nr 3, 7, 20 (3 z 30); mozna cofnac' "$dir/log.out" ||
+    fail "undo: --log does not list the removal: $(cat "$dir/log.out")"
+  (cd "$dir" && "$wine_run" "$exe" data.dat --undo >undo.out 2>&1)
+  rc=$?
+  [ "$rc" = 0 ] || fail "undo: --undo ended with $rc: $(cat "$dir/undo.out")"
+  cmp -s "$dir/data.dat" "$dir/original" || fail "undo: the file is not back byte for byte"
+  LC_ALL=C grep -q '^Przywrocono rekordy nr 3, 7, 20 usuniete ' "$dir/undo.out" ||
+    fail "undo: no line of what was put back"
+  [ -f "$dir/data.dat.rdj" ] && fail "undo: the journal stayed"
+  (cd "$dir" && "$wine_run" "$exe" data.dat --cofnij >again.out 2>&1)
+  rc=$?
+  [ "$rc" = 6 ] || fail "undo: a second undo ended with $rc, not 6"
+  (cd "$dir" && "$linux" data.dat --log >linux-log.out 2>&1 </dev/null)
+  LC_ALL=C grep -q '; cofnieto ' "$dir/linux-log.out" ||
+    fail "undo: the Linux program does not read the Windows program's log"
+}
+undo_case
 
 # --scan and --show on files of the test kit's record layouts with damaged
 # records: the same lines as the Linux program's, the same exit code, the

@@ -211,6 +211,9 @@ TEST_F(RemovalLogTest, ALogThatCannotTakeTheEntryRefusesTheRemoval) {
 // The log is made with the data file's access rights: it holds the same
 // records.
 TEST_F(RemovalLogTest, TheLogHasTheDataFilesRights) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the rights by folder: the log has its folder's";
+#endif
   RecordFile f;
   OpenRecords(f, 10);
   ASSERT_EQ(::chmod(Path().c_str(), 0640), 0);

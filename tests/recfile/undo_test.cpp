@@ -63,7 +63,7 @@ TEST_F(UndoTest, EachFormComesBackByteForByte) {
     RecordFile f;
     OpenRecords(f, c.records, c.extra);
     const std::string before = ReadAll(Path());
-    Remove(f, c.runs, c.tail);
+    ASSERT_NO_FATAL_FAILURE(Remove(f, c.runs, c.tail));
     const std::string after = ReadAll(Path());
     ASSERT_NE(before, after);
     const UndoResult r = UndoLastRemoval(f, "recdrop 2019W417.3 --undo");
@@ -99,7 +99,7 @@ TEST_F(UndoTest, RemovalsGoBackLastFirst) {
   for (const std::vector<RemovalRun>& runs :
        {std::vector<RemovalRun>{{3, 1}}, std::vector<RemovalRun>{{10, 4}, {20, 1}},
         std::vector<RemovalRun>{{0, 2}}}) {
-    Remove(f, runs);
+    ASSERT_NO_FATAL_FAILURE(Remove(f, runs));
     states.push_back(ReadAll(Path()));
   }
   for (int left = 2; left >= 0; --left) {
@@ -133,7 +133,7 @@ TEST_F(UndoTest, AFileChangedSinceIsLeftAlone) {
     RecordFile f;
     OpenRecords(f, 40);
     const std::string before = ReadAll(Path());
-    Remove(f, {{20, 1}});
+    ASSERT_NO_FATAL_FAILURE(Remove(f, {{20, 1}}));
     EXPECT_TRUE(f.Close());
     const std::string left = ReadAll(Path());
     std::string changed = left;
@@ -166,7 +166,7 @@ TEST_F(UndoTest, AnUndoStoppedAnywhereIsFinishedByTheNextRun) {
   RecordFile f;
   OpenRecords(f, 100);
   const std::string before = ReadAll(Path());
-  Remove(f, {{1, 1}, {50, 3}});
+  ASSERT_NO_FATAL_FAILURE(Remove(f, {{1, 1}, {50, 3}}));
   EXPECT_TRUE(f.Close());
   const std::string after = ReadAll(Path());
   const std::string log = ReadAll(LogNameOf(Path()));
@@ -175,6 +175,7 @@ TEST_F(UndoTest, AnUndoStoppedAnywhereIsFinishedByTheNextRun) {
                       unsigned{FaultVfs::kOpTruncate}, unsigned{FaultVfs::kOpRead}}) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "operation " << op << ", the " << n << "th");
+      ASSERT_LT(n, 500) << "the undo never got past the fault";
       WriteBytes(Path(), after);
       WriteBytes(LogNameOf(Path()), log);
       std::filesystem::remove(platform::testing::PathOf(JournalNameOf(Path())));

@@ -69,6 +69,8 @@ TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
     SetEnvironmentVariableW(kFileVariable, nullptr);
     EXPECT_EQ(code, kEndedByWindows);
     platform::Vfs* before = platform::SetVfs(&platform::HostVfs());
+    platform::Environment* env_before = platform::SetEnvironment(&platform::HostEnvironment());
+    platform::Clock* clock_before = platform::SetClock(&platform::HostClock());
     EXPECT_TRUE(HasJournal(data)) << "no journal left by the pass";
     RecordFile file;
     file.Init(data, recfile_test::kSize);
@@ -79,12 +81,18 @@ TEST(CloseWindowTest, APassEndedByWindowsIsFinishedByTheNextRun) {
     EXPECT_EQ(found.removed, (std::vector<RemovalRun>{{1, 1}}));
     EXPECT_EQ(recfile_test::RecordIds(data), recfile_test::IdsWithout(kRecords, {1}));
     EXPECT_FALSE(HasJournal(data));
+    EXPECT_FALSE(found.log_unfinished);
+    platform::SetClock(clock_before);
+    platform::SetEnvironment(env_before);
     platform::SetVfs(before);
     return;
   }
   platform::testing::FaultVfs vfs(platform::HostVfs());
   CloseDuringThePass(vfs);
   platform::SetVfs(&vfs);
+  // The removal log tells who removed, when.
+  platform::SetEnvironment(&platform::HostEnvironment());
+  platform::SetClock(&platform::HostClock());
   MoveWindowBlocks = kWindow;
   RecordFile file;
   file.Init(FileFromParent(), recfile_test::kSize);

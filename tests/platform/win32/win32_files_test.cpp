@@ -18,6 +18,8 @@
 #include "platform/win32/win32_text.h"
 #include "recfile/journal.h"
 #include "recfile/recfile.h"
+#include "recfile/removal_log.h"
+#include "recfile/undo.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -459,9 +461,11 @@ TEST(Win32FilesTest, NamesPastMaxPath) {
                               ignored);
 }
 
-// The journal of a data file whose full name is past MAX_PATH: a pass
-// makes it and removes it, and one found empty (made, nothing written yet)
-// is removed by the run that finds it: each by its long name.
+// The journal and the removal log of a data file whose full name is past
+// MAX_PATH: a pass makes the journal and removes it, and one found empty
+// (made, nothing written yet) is removed by the run that finds it; the log
+// is made there, read back, and the removal undone from it: each by its
+// long name.
 TEST(Win32FilesTest, AJournalPastMaxPathIsMadeAndRemoved) {
   platform::testing::TempDir dir;
   std::string folder = dir.path();
@@ -480,11 +484,14 @@ TEST(Win32FilesTest, AJournalPastMaxPathIsMadeAndRemoved) {
             platform::kOk);
   ASSERT_EQ(HostVfs().Close(f), platform::kOk);
   platform::Vfs* before = platform::SetVfs(&HostVfs());
+  platform::Environment* env_before = platform::SetEnvironment(&platform::HostEnvironment());
+  platform::Clock* clock_before = platform::SetClock(&platform::HostClock());
   {
     RecordFile file;
     file.Init(path, 1024);
     ASSERT_TRUE(file.Open());
     ASSERT_GE(file.JournalName().size(), 248u);
+    ASSERT_GE(file.LogName().size(), 248u);
     RemovalOutcome outcome;
     EXPECT_TRUE(file.RemoveRecords({{1, 1}}, &outcome));
     EntryKind kind = EntryKind::kNone;
@@ -496,8 +503,22 @@ TEST(Win32FilesTest, AJournalPastMaxPathIsMadeAndRemoved) {
     const InterruptedPass found = FinishInterruptedPass(file);
     EXPECT_EQ(found.kind, InterruptedPass::kAsBefore);
     EXPECT_NE(HostVfs().Stat(file.JournalName(), &kind), platform::kOk) << "the journal stayed";
+    std::vector<LogEntry> entries;
+    bool damaged = false;
+    ASSERT_EQ(ReadLog(file.LogName(), &entries, &damaged), platform::kOk);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].done);
+    EXPECT_FALSE(entries[0].who.station.empty());
+    // Undone, and done again: the file as the removal left it.
+    EXPECT_EQ(UndoLastRemoval(file, "recdrop --undo").kind, UndoResult::kDone);
+    int64_t whole = 0;
+    ASSERT_EQ(HostVfs().Length(file.file, &whole), platform::kOk);
+    EXPECT_EQ(whole, 10 * 1024);
+    EXPECT_TRUE(file.RemoveRecords({{1, 1}}, &outcome));
     EXPECT_TRUE(file.Finish());
   }
+  platform::SetClock(clock_before);
+  platform::SetEnvironment(env_before);
   platform::SetVfs(before);
   int64_t len = 0;
   Opened opened(path, platform::kAccessRead, platform::kShareValueDenyNone);
