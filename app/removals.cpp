@@ -56,6 +56,14 @@ RemovalRequest RequestOf(const Plan& plan) {
 
 namespace {
 
+// A removal made whose log could not be told so: it cannot be undone.
+void SayLogUnfinished(const RemovalOutcome& outcome, const RecordFile& file) {
+  if (!outcome.log_unfinished) return;
+  ConsoleWriteLn(std::string(words::kLogUnfinished) + ShownName(file.LogName()) +
+                 std::string(words::kLogUnfinishedWhy) + CauseInLine(outcome.log_cause) +
+                 std::string(words::kLogUnfinishedRemoval));
+}
+
 // A failure line with its cause at the end, when one is known.
 std::string WithCause(std::string line, int cause) {
   if (cause != platform::kOk) line += CauseInLine(cause);
@@ -181,6 +189,7 @@ Removals RemoveAsPlanned(FrontEndRun& run) {
         SayResult(run, i - next < outcome.gone);
       }
     }
+    SayLogUnfinished(outcome, file);
     if (outcome.Damaged()) {
       ConsoleWriteLn(DamageLine(outcome, CauseOf(outcome, file)));
       return Removals::kDamaged;
@@ -200,6 +209,7 @@ Removals RemoveTailAndSay(FrontEndRun& run) {
   SayResult(run, file.RemoveTail(RequestOf(run.plan), &outcome));
   if (outcome.refusal != RemovalOutcome::Refusal::kNone)
     ReportLine(PassRefusalReason(outcome, file.JournalName(), file.LogName()));
+  SayLogUnfinished(outcome, file);
   if (!outcome.unsure) return Removals::kDone;
   ConsoleWriteLn(UnsureTailLine(outcome.resumable, CauseOf(outcome, file)));
   return Removals::kDamaged;

@@ -255,6 +255,7 @@ constexpr std::string_view kSameUndo =
 constexpr std::string_view kLogUnfinished = "Uwaga : rejestr usuniec ";
 constexpr std::string_view kLogUnfinishedWhy = " nie zostal uzupelniony";
 constexpr std::string_view kLogUnfinishedUndo = ": to usuniecie stoi w nim nadal jako wykonane";
+constexpr std::string_view kLogUnfinishedRemoval = ": tego usuniecia nie bedzie mozna cofnac";
 
 // ---- The removal log: --undo, --log, --dry-run ---------------------------------
 

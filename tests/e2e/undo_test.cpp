@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/pass_kit.h"
+#include "tests/support/linux/process.h"
 
 namespace {
 
@@ -195,6 +196,45 @@ TEST_F(UndoTest, ALogThatCannotTakeTheRemovalRefusesIt) {
     EXPECT_NE(r.err.find(line + c.cause + "), nic nie zmieniono"), std::string::npos) << r.err;
     EXPECT_TRUE(recfile_test::ReadAll(Data()) == before);
     EXPECT_FALSE(fs::exists(Journal()));
+  }
+  {
+    // A tail of 3 MiB goes into the log in three writes: each fails in
+    // turn. (The log's "done" failing: removal_log_test.)
+    const std::string big = FileBytes(4000);
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(testing::Message() << "the log's write #" << n << " of a long tail");
+      Fresh(big);
+      fs::remove(Log());
+      const ProcessResult r = Run({"-T", "1000"}, {"-f", "-qq", "-o", "/dev/null", "-P", Log(), "-e",
+                                                  "inject=pwrite64:error=EIO:when=" + std::to_string(n)});
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_FALSE(fs::exists(Journal()));
+      EXPECT_NE(r.out.find("FALSE"), std::string::npos) << r.out;
+      EXPECT_NE(r.err.find(line + "blad zapisu, kod 29), nic nie zmieniono"), std::string::npos) << r.err;
+      EXPECT_TRUE(recfile_test::ReadAll(Data()) == big);
+    }
+  }
+  if (platform::testing::IsRoot()) {
+    SCOPED_TRACE("a log this user may not write");
+    Fresh(before);
+    fs::remove(Log());
+    WriteBytes(Log(), "");
+    fs::permissions(Log(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_.path(), fs::perms::all);
+    fs::permissions(Data(), fs::perms::all);
+    const std::string program = dir_.Path("recdrop");
+    fs::copy_file(kRecdrop, program, fs::copy_options::overwrite_existing);
+    ProcessOptions options;
+    options.dir = dir_.path();
+    options.uid = platform::testing::kNobodyUid;
+    options.gid = platform::testing::kNobodyGid;
+    const ProcessResult r = RunProcess(program, {"2019W417.3", "3"}, options, kTimeoutMs);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Nr :3 FALSE"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(line + "brak uprawnien, kod 5), nic nie zmieniono"), std::string::npos) << r.err;
+    EXPECT_TRUE(recfile_test::ReadAll(Data()) == before);
+    EXPECT_FALSE(fs::exists(Journal()));
+    fs::remove(Log());
   }
   {
     SCOPED_TRACE("a folder at the log's name");

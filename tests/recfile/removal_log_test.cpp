@@ -10,6 +10,7 @@
 
 #include "recfile/checks.h"
 #include "recfile/removal_log.h"
+#include "recfile/undo.h"
 #include "tests/recfile/engine_fixture.h"
 
 namespace recfile_test {
@@ -206,6 +207,38 @@ TEST_F(RemovalLogTest, ALogThatCannotTakeTheEntryRefusesTheRemoval) {
   EXPECT_EQ(outcome.refusal, RemovalOutcome::Refusal::kNoLog);
   EXPECT_TRUE(f.Close());
   EXPECT_TRUE(ReadAll(Path()) == before);
+}
+
+// The log's "done" that cannot be written: the removal stands, the
+// outcome says the log could not be told, and the log keeps the removal
+// as not made, so that no undo is tried on it.
+TEST_F(RemovalLogTest, ADoneThatCannotBeWrittenLeavesTheRemovalNotUndoable) {
+  for (unsigned op : {unsigned{FaultVfs::kOpWrite}, unsigned{FaultVfs::kOpSync}}) {
+    SCOPED_TRACE(op);
+    std::filesystem::remove(platform::testing::PathOf(Log()));
+    // The log's calls alone are counted: the data file is opened after.
+    vfs.FaultOnlyOn(Log());
+    RecordFile f;
+    OpenRecords(f, 40);
+    vfs.FailOperation(2, op, platform::kErrWriteFault);
+    RemovalOutcome outcome;
+    EXPECT_TRUE(f.RemoveRecords({{3, 1}}, &outcome));
+    vfs.ClearFaults();
+    vfs.FaultOnlyOn(Path());
+    EXPECT_TRUE(outcome.log_unfinished);
+    EXPECT_EQ(outcome.log_cause, platform::kErrWriteFault);
+    EXPECT_FALSE(outcome.Damaged());
+    // A "done" whose flush failed may be there all the same.
+    const std::vector<LogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    if (op == FaultVfs::kOpWrite) {
+      EXPECT_FALSE(entries[0].done);
+      EXPECT_EQ(UndoLastRemoval(f, "").kind, UndoResult::kNothing);
+    }
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(RecordIds(Path()), IdsWithout(40, {3}));
+    EXPECT_FALSE(std::filesystem::exists(platform::testing::PathOf(JournalNameOf(Path()))));
+  }
 }
 
 // The log is made with the data file's access rights: it holds the same
