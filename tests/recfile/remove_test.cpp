@@ -119,6 +119,10 @@ TEST_F(RemoveRecordTest, CostsOneReadAndOneWritePerBlock) {
 // then holds what an interrupted removal leaves: the removed record gone,
 // one record twice, nothing else lost; the outcome names that record.
 TEST_F(RemoveRecordTest, AFailedMoveStopsWithoutLosingRecords) {
+  // The moves' reads; a read of the log's fails in removal_log_test (a
+  // read that fails from some record on would hit the log's reads or not,
+  // as the lanes go).
+  LogRemovals = false;
   struct Case {
     const char* what;
     int32_t block;  // records
