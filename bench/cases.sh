@@ -1,7 +1,8 @@
 # The sample files, the shapes of removal the speed benchmarks time, and
-# what each is measured against, for bench/remove_speed.sh and
-# bench/share_speed.sh (sourced, with recdrop, limit, data, size and
-# records set).
+# what each is measured against, for bench/remove_speed.sh,
+# bench/share_speed.sh and bench/undo_speed.sh (sourced, with recdrop,
+# limit, data, size and records set; for the share, latencyfs, backing,
+# mnt, dir and latency_us).
 #
 # A shape is a removal on a file of its own size, named for the scripts'
 # SHAPES lists:
@@ -136,4 +137,34 @@ shape_limit() { "${under[@]}" "$limit" "$data" "${S_ARGS[@]}"; }
 # The numbers the shape set last removes (a -Z range spelt out).
 shape_numbers() {
   if [ "${S_ARGS[0]}" = -Z ]; then seq "${S_ARGS[1]}" "${S_ARGS[2]}"; else printf '%s\n' "${S_ARGS[@]}"; fi
+}
+
+# latencyfs mounted at `mnt` over `backing` (its log in `dir`), waiting
+# latency_us in every request, with no cache in front (direct_io) or the
+# kernel's page cache (cached); `unmount` takes it down again.
+fs_pid=""
+mount_share() {  # direct_io | cached
+  local flags=()
+  [ "$1" = direct_io ] && flags=(--direct-io)
+  "$latencyfs" "$backing" "$mnt" "--latency-us=$latency_us" "${flags[@]}" \
+    >>"$dir/latencyfs.log" 2>&1 &
+  fs_pid=$!
+  for _ in $(seq 1 500); do
+    mountpoint -q "$mnt" && return 0
+    kill -0 "$fs_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  echo "latencyfs did not mount:" >&2
+  cat "$dir/latencyfs.log" >&2
+  exit 1
+}
+unmount() {
+  [ -n "$fs_pid" ] || return 0
+  for _ in $(seq 1 50); do
+    mountpoint -q "$mnt" || break
+    fusermount3 -u -q "$mnt" 2>/dev/null || sleep 0.1
+  done
+  mountpoint -q "$mnt" && fusermount3 -u -z -q "$mnt"
+  wait "$fs_pid" 2>/dev/null || true
+  fs_pid=""
 }

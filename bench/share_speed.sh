@@ -50,40 +50,14 @@ mnt="$dir/share"
 mkdir "$backing" "$mnt"
 fs_pid=""
 
-unmount() {
-  [ -n "$fs_pid" ] || return 0
-  for _ in $(seq 1 50); do
-    mountpoint -q "$mnt" || break
-    fusermount3 -u -q "$mnt" 2>/dev/null || sleep 0.1
-  done
-  mountpoint -q "$mnt" && fusermount3 -u -z -q "$mnt"
-  wait "$fs_pid" 2>/dev/null || true
-  fs_pid=""
-}
 cleanup() {
   unmount
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-mount_share() {  # direct_io | cached
-  local flags=()
-  [ "$1" = direct_io ] && flags=(--direct-io)
-  "$latencyfs" "$backing" "$mnt" "--latency-us=$latency_us" "${flags[@]}" \
-    >>"$dir/latencyfs.log" 2>&1 &
-  fs_pid=$!
-  for _ in $(seq 1 500); do
-    mountpoint -q "$mnt" && return 0
-    kill -0 "$fs_pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  echo "share_speed: latencyfs did not mount:" >&2
-  cat "$dir/latencyfs.log" >&2
-  exit 1
-}
-
 data=2019W417.3
-# write_sample, the shapes, dd_shift, ratio, stats.
+# write_sample, the shapes, dd_shift, ratio, stats, mount_share, unmount.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 # The sample file of a size, made once on this side.

@@ -338,10 +338,17 @@ bool MovePass::BeginCut(RemovalOutcome* outcome) {
     StoreWindowRecord(window.data(), WindowRecord{1, 0, 0});
     journal_->WriteWindowBeside(std::move(window), [](bool) {});
   }
-  BeginLog();
   if (stamping_) {
     before_queued_ = true;
     vfs.Beside(kMovesLane, [this] { StampBefore(); });
+  }
+  // The log's item here, its reads beside: a cut alone has nothing else to
+  // do meanwhile, and the tail it keeps may be most of the file.
+  if (log_ != nullptr) {
+    int code = log_->Open(log_name_, file_.file);
+    if (code == platform::kOk) code = log_->WriteRemoval(entry_, file_.file, true);
+    log_state_ = code == platform::kOk ? 1 : -1;
+    log_code_ = code;
   }
   vfs.AwaitBeside();
   const bool journal_failed = journal_ != nullptr && journal_->Failed();

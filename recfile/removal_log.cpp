@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "recfile/checks.h"
 #include "recfile/page_buffer.h"
+#include "recfile/read_ahead.h"
 
 using platform::CurrentVfs;
 
@@ -271,15 +272,13 @@ int StampOf(platform::File* f, int64_t split, FileStamp* stamp) {
   stamp->length = length;
   stamp->split = split;
   CheckStream before, from;
-  PageBuffer buf(static_cast<size_t>(kPiece));
-  if (!buf) return platform::kErrNotEnoughMemory;
-  for (int64_t at = 0; at < length;) {
-    const int64_t stop = at < split ? std::min(split, length) : length;
-    const auto n = static_cast<int32_t>(std::min<int64_t>(kPiece, stop - at));
-    if (int code = ReadAll(f, at, buf.data(), n)) return code;
-    (at < split ? before : from).Add(buf.data(), static_cast<size_t>(n));
-    at += n;
-  }
+  const int code = ReadInOrder(f, 0, length, kPiece, [&](const uint8_t* data, int32_t size, int64_t at) {
+    const int64_t head = std::clamp<int64_t>(split - at, 0, size);
+    before.Add(data, static_cast<size_t>(head));
+    from.Add(data + head, static_cast<size_t>(size - head));
+    return platform::kOk;
+  });
+  if (code != platform::kOk) return code;
   stamp->before = before.Value();
   stamp->from = from.Value();
   return platform::kOk;
@@ -323,7 +322,7 @@ int RemovalLog::Append(const std::vector<uint8_t>& bytes) {
   return platform::kOk;
 }
 
-int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data) {
+int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data, bool beside) {
   if (file_ == nullptr) return platform::kErrInvalidHandle;
   e->at = end_;
   e->bytes = RemovedBytes(e->runs, e->record_size, e->count, e->length_before);
@@ -346,32 +345,47 @@ int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data) {
     w.I32(static_cast<int32_t>(r.count));
   }
   w.I64(e->bytes);
+  // Removed bytes of more than a piece begin at a page of the log: their
+  // writes then never need part of a page read first (a share's client
+  // would ask the server for it).
+  const bool long_bytes = e->bytes > kPiece;
+  if (long_bytes) {
+    const int64_t page = static_cast<int64_t>(kJournalPage);
+    const int64_t head = Round8(static_cast<int64_t>(out.size())) + 8;
+    out.resize(static_cast<size_t>((end_ + head + page - 1) / page * page - end_ - 8), 0);
+  }
   EndHead(out, Round8(e->bytes) + 16);
   e->bytes_at = end_ + static_cast<int64_t>(out.size());
 
   // The removed bytes, read from the data file as they lie, go after the
-  // head: in one write with it where they fit.
+  // head: in one write with it where they fit, else each piece as it is
+  // read, the next reads on their way beside (when the lanes are free).
   CheckStream check;
   int64_t at = end_;
-  const auto flush = [&]() -> int {
-    if (out.empty()) return platform::kOk;
-    const int code = WriteAll(file_, at, out.data(), out.size());
+  if (long_bytes) {
+    if (int code = WriteAll(file_, at, out.data(), out.size())) return code;
     at += static_cast<int64_t>(out.size());
     out.clear();
+  }
+  const auto put = [&](const uint8_t* bytes, int32_t n, int64_t) -> int {
+    check.Add(bytes, static_cast<size_t>(n));
+    if (!long_bytes) {
+      out.insert(out.end(), bytes, bytes + n);
+      return platform::kOk;
+    }
+    const int code = WriteAll(file_, at, bytes, static_cast<size_t>(n));
+    at += n;
     return code;
   };
-  PageBuffer piece(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(e->bytes, 1), kPiece)));
+  PageBuffer piece(static_cast<size_t>(beside ? 1 : std::min<int64_t>(std::max<int64_t>(e->bytes, 1), kPiece)));
   if (!piece) return platform::kErrNotEnoughMemory;
   const auto take = [&](int64_t from, int64_t bytes) -> int {
-    while (bytes > 0) {
-      if (out.size() >= static_cast<size_t>(kPiece))
-        if (int code = flush()) return code;
-      const auto n = static_cast<int32_t>(std::min<int64_t>(bytes, static_cast<int64_t>(piece.size())));
-      if (int code = ReadAll(data, from, piece.data(), n)) return code;
-      out.insert(out.end(), piece.data(), piece.data() + n);
-      check.Add(piece.data(), static_cast<size_t>(n));
-      from += n;
-      bytes -= n;
+    if (beside) return ReadInOrder(data, from, bytes, kPiece, put);
+    for (int64_t done = 0; done < bytes;) {
+      const auto n = static_cast<int32_t>(std::min<int64_t>(bytes - done, static_cast<int64_t>(piece.size())));
+      if (int code = ReadAll(data, from + done, piece.data(), n)) return code;
+      if (int code = put(piece.data(), n, done)) return code;
+      done += n;
     }
     return platform::kOk;
   };
@@ -389,7 +403,8 @@ int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data) {
   ByteWriter tail(out);
   tail.U64(e->bytes_check);
   tail.U64(static_cast<uint64_t>(at + static_cast<int64_t>(out.size()) + 8 - end_));
-  if (int code = flush()) return code;
+  if (int code = WriteAll(file_, at, out.data(), out.size())) return code;
+  at += static_cast<int64_t>(out.size());
   if (int code = CurrentVfs().Sync(file_)) return code;
   end_ = at;
   return platform::kOk;

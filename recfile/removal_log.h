@@ -104,8 +104,9 @@ int64_t RemovedBytes(const std::vector<RemovalRun>& runs, int32_t record_size,
 int ReadLog(std::string_view name, std::vector<LogEntry>* entries, bool* damaged,
             int64_t* log_length = nullptr);
 
-// The stamp of an open file as it is now, read in blocks: the checks of
-// its bytes before `split` and from it on. The host's code of a read that
+// The stamp of an open file as it is now, read in blocks beside the caller
+// (recfile/read_ahead.h: not from a job of the lanes): the checks of its
+// bytes before `split` and from it on. The host's code of a read that
 // failed.
 int StampOf(platform::File* f, int64_t split, FileStamp* stamp);
 
@@ -121,8 +122,10 @@ class RemovalLog {
   // it with the access rights of the data file; the host's code.
   int Open(const std::string& name, platform::File* data);
   // A removal's item, its removed bytes read from the data file: written
-  // and flushed. Sets e->at (and the offsets of its bytes).
-  int WriteRemoval(LogEntry* e, platform::File* data);
+  // and flushed. Sets e->at (and the offsets of its bytes). `beside`: the
+  // reads may go in the lanes beside the caller (a caller that is not
+  // itself a job of theirs, with none of a pass's jobs in them).
+  int WriteRemoval(LogEntry* e, platform::File* data, bool beside = false);
   // A removal made, the file as it left it.
   int WriteDone(uint64_t id, const FileStamp& stamp, bool finished_later);
   // A removal put back.

@@ -8,7 +8,9 @@
 #include "recfile/checks.h"
 #include "recfile/journal.h"
 #include "recfile/page_buffer.h"
+#include "recfile/pass.h"
 #include "recfile/port.h"
+#include "recfile/read_ahead.h"
 #include "recfile/recfile.h"
 #include "recfile/removal.h"
 #include "recfile/words.h"
@@ -162,9 +164,14 @@ class Insertion {
     header_bytes_ = static_cast<int64_t>(Paged(kHeaderFixed + 8 * h.runs.size() + 8));
   }
 
+  // Two rooms, each a slot's page and a window's bytes: the next window is
+  // read into one while the other is written.
   bool Allocate() {
-    slot_ = std::make_unique<PageBuffer>(static_cast<size_t>(slot_bytes_));
-    return static_cast<bool>(*slot_);
+    for (auto& room : slot_) {
+      room = std::make_unique<PageBuffer>(static_cast<size_t>(slot_bytes_));
+      if (!*room) return false;
+    }
+    return true;
   }
   int64_t Windows() const {
     return (int64_t{h_.count_after} - first_ + h_.window - 1) / h_.window;
@@ -177,18 +184,18 @@ class Insertion {
     *hi_byte = w == 0 ? h_.length_after : *hi * size_;
   }
   int64_t SlotAt(int64_t w) const { return header_bytes_ + (w % 2) * slot_bytes_; }
-  uint8_t* Content() { return slot_->data() + kPage; }
+  uint8_t* Content(int room) { return slot_[room]->data() + kPage; }
   void SetProgress(Progress* p) { progress_ = p; }
   bool changed() const { return changed_; }
 
   // Reads window w's records into the slot's room: from the data file
   // where they stand before the insertion, from the log where they were
   // removed. *staged: one of them stands at a place the window writes.
-  int Fill(int64_t w, bool* staged) {
+  int Fill(int64_t w, int room, bool* staged) {
     int64_t lo, hi, lo_byte, hi_byte;
     Range(w, &lo, &hi, &lo_byte, &hi_byte);
     *staged = false;
-    uint8_t* out = Content();
+    uint8_t* out = Content(room);
     for (int64_t p = lo; p < hi;) {
       const auto place = static_cast<int32_t>(p);
       int64_t n = 0;
@@ -217,57 +224,70 @@ class Insertion {
 
   // Journals window w (its bytes in the room when staged), then writes it
   // to the file and flushes it.
-  int Write(int64_t w, bool staged) {
+  int Write(int64_t w, int room, bool staged) {
     int64_t lo, hi, lo_byte, hi_byte;
     Range(w, &lo, &hi, &lo_byte, &hi_byte);
     const auto bytes = static_cast<size_t>(hi_byte - lo_byte);
-    SlotRecord s{staged, w, lo_byte, hi_byte, staged ? CheckOf(Content(), bytes) : 0};
-    std::memset(slot_->data(), 0, kPage);
-    StoreSlot(slot_->data(), s);
-    if (int code = WriteAll(journal_, SlotAt(w), slot_->data(), staged ? kPage + bytes : kPage))
+    SlotRecord s{staged, w, lo_byte, hi_byte, staged ? CheckOf(Content(room), bytes) : 0};
+    uint8_t* page = slot_[room]->data();
+    std::memset(page, 0, kPage);
+    StoreSlot(page, s);
+    if (int code = WriteAll(journal_, SlotAt(w), page, staged ? kPage + bytes : kPage))
       return code;
     if (int code = CurrentVfs().Sync(journal_)) return code;
-    return WriteData(lo_byte, bytes);
+    return WriteData(lo_byte, bytes, room);
   }
 
   // The room's bytes to the file at `at`, the file made as long as the
   // insertion leaves it first; flushed.
-  int WriteData(int64_t at, size_t bytes) {
+  int WriteData(int64_t at, size_t bytes, int room) {
     int64_t length = 0;
     if (int code = CurrentVfs().Length(file_.file, &length)) return code;
     changed_ = true;
     file_.changed = true;
     if (length != h_.length_after)
       if (int code = CurrentVfs().Truncate(file_.file, h_.length_after)) return code;
-    if (int code = WriteAll(file_.file, at, Content(), bytes)) return code;
+    if (int code = WriteAll(file_.file, at, Content(room), bytes)) return code;
     if (int code = CurrentVfs().Sync(file_.file)) return code;
     if (progress_ != nullptr) progress_->Step(static_cast<int32_t>(bytes / static_cast<size_t>(size_)));
     return platform::kOk;
   }
 
-  // Windows from w on.
+  // Windows from w on: each window's records read beside the writes of
+  // the one before (they lie below it, or in the log).
   int Run(int64_t w) {
+    if (w >= Windows()) return platform::kOk;
+    bool staged[2] = {false, false};
+    if (int code = Fill(w, static_cast<int>(w % 2), &staged[w % 2])) return code;
+    platform::Vfs& vfs = platform::CurrentVfs();
     for (; w < Windows(); ++w) {
-      bool staged = false;
-      if (int code = Fill(w, &staged)) return code;
-      if (int code = Write(w, staged)) return code;
+      const auto room = static_cast<int>(w % 2);
+      int next = platform::kOk;
+      if (w + 1 < Windows())
+        vfs.Beside(kMovesLane, [&, w] { next = Fill(w + 1, 1 - room, &staged[1 - room]); });
+      const int code = Write(w, room, staged[room]);
+      vfs.AwaitBeside();
+      if (code != platform::kOk) return code;
+      if (next != platform::kOk) return next;
     }
     return platform::kOk;
   }
 
   // The slot of window w as the journal holds it, its bytes read into the
   // room when it has them; false when it is not whole.
-  bool ReadSlot(int64_t slot, SlotRecord* s) {
+  bool ReadSlot(int64_t slot, SlotRecord* s, int room) {
     const int64_t at = header_bytes_ + slot * slot_bytes_;
-    if (ReadAll(journal_, at, slot_->data(), static_cast<int32_t>(kPage)) != platform::kOk) return false;
-    if (!LoadSlot(slot_->data(), s) || s->window % 2 != slot || s->window >= Windows()) return false;
+    if (ReadAll(journal_, at, slot_[room]->data(), static_cast<int32_t>(kPage)) != platform::kOk)
+      return false;
+    if (!LoadSlot(slot_[room]->data(), s) || s->window % 2 != slot || s->window >= Windows()) return false;
     int64_t lo, hi, lo_byte, hi_byte;
     Range(s->window, &lo, &hi, &lo_byte, &hi_byte);
     if (s->lo != lo_byte || s->hi != hi_byte) return false;
     if (!s->staged) return true;
     const auto bytes = static_cast<int32_t>(hi_byte - lo_byte);
-    return ReadAll(journal_, at + static_cast<int64_t>(kPage), Content(), bytes) == platform::kOk &&
-           CheckOf(Content(), static_cast<size_t>(bytes)) == s->check;
+    return ReadAll(journal_, at + static_cast<int64_t>(kPage), Content(room), bytes) ==
+               platform::kOk &&
+           CheckOf(Content(room), static_cast<size_t>(bytes)) == s->check;
   }
 
  private:
@@ -313,7 +333,7 @@ class Insertion {
   int32_t first_ = 0;
   int64_t slot_bytes_ = 0;
   int64_t header_bytes_ = 0;
-  std::unique_ptr<PageBuffer> slot_;
+  std::unique_ptr<PageBuffer> slot_[2];
   Progress* progress_ = nullptr;
   bool changed_ = false;
 };
@@ -321,15 +341,13 @@ class Insertion {
 // The check of the removed bytes as the log holds them.
 int CheckRemovedBytes(platform::File* log, const LogEntry& e, uint64_t* check) {
   CheckStream s;
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(e.bytes, 1), kPiece)));
-  for (int64_t at = 0; at < e.bytes;) {
-    const auto n = static_cast<int32_t>(std::min<int64_t>(e.bytes - at, static_cast<int64_t>(buf.size())));
-    if (int code = ReadRemovedBytes(log, e, at, buf.data(), n)) return code;
-    s.Add(buf.data(), static_cast<size_t>(n));
-    at += n;
-  }
+  const int code = ReadInOrder(log, e.bytes_at, e.bytes, kPiece,
+                               [&](const uint8_t* data, int32_t size, int64_t) {
+                                 s.Add(data, static_cast<size_t>(size));
+                                 return platform::kOk;
+                               });
   *check = s.Value();
-  return platform::kOk;
+  return code;
 }
 
 std::unique_ptr<Progress> OpenBar(const UndoHeader& h, std::string_view title) {
@@ -526,7 +544,7 @@ void FinishInterruptedUndo(RecordFile& file, platform::File* journal, Interrupte
   SlotRecord best, s;
   int64_t best_slot = -1;
   for (int64_t slot = 0; slot < 2; ++slot)
-    if (ins.ReadSlot(slot, &s) && (best_slot < 0 || s.window > best.window)) {
+    if (ins.ReadSlot(slot, &s, 0) && (best_slot < 0 || s.window > best.window)) {
       best = s;
       best_slot = slot;
     }
@@ -559,13 +577,14 @@ void FinishInterruptedUndo(RecordFile& file, platform::File* journal, Interrupte
     // records stand (below it, or in the log: nothing has written there).
     bool staged = false;
     if (best.staged) {
-      if (!ins.ReadSlot(best_slot, &s)) code = platform::kErrReadFault;
+      if (!ins.ReadSlot(best_slot, &s, 0)) code = platform::kErrReadFault;
     } else {
-      code = ins.Fill(best.window, &staged);
+      code = ins.Fill(best.window, 0, &staged);
     }
     bar = OpenBar(h, words::kFinishingUndoMessage);
     ins.SetProgress(bar.get());
-    if (code == platform::kOk) code = ins.WriteData(best.lo, static_cast<size_t>(best.hi - best.lo));
+    if (code == platform::kOk)
+      code = ins.WriteData(best.lo, static_cast<size_t>(best.hi - best.lo), 0);
     if (code == platform::kOk) code = ins.Run(best.window + 1);
   }
   bar.reset();

@@ -1,0 +1,82 @@
+#include "recfile/read_ahead.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "recfile/page_buffer.h"
+
+namespace {
+
+// A piece on its way: its room, and once read, its code.
+struct Slot {
+  std::unique_ptr<PageBuffer> room;
+  int64_t offset = 0;
+  int32_t size = 0;
+  bool done = false;
+  int code = platform::kOk;
+};
+
+}  // namespace
+
+int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
+                const std::function<int(const uint8_t*, int32_t, int64_t)>& take) {
+  if (bytes <= 0) return platform::kOk;
+  platform::Vfs& vfs = platform::CurrentVfs();
+  const int64_t pieces = (bytes + piece - 1) / piece;
+  const auto lanes = static_cast<int>(std::min<int64_t>(platform::kBesideLanes, pieces));
+  std::vector<Slot> slots(static_cast<size_t>(lanes));
+  for (Slot& s : slots) {
+    s.room = std::make_unique<PageBuffer>(static_cast<size_t>(std::min<int64_t>(piece, bytes)));
+    if (!*s.room) return platform::kErrNotEnoughMemory;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  const auto start = [&](int64_t i) {
+    Slot& s = slots[static_cast<size_t>(i % lanes)];
+    s.offset = i * piece;
+    s.size = static_cast<int32_t>(std::min<int64_t>(piece, bytes - s.offset));
+    s.done = false;
+    vfs.Beside(static_cast<int>(i % lanes), [&, i] {
+      Slot& mine = slots[static_cast<size_t>(i % lanes)];
+      int code = platform::kOk;
+      bool skip;
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        skip = stop;
+      }
+      if (!skip) {
+        int32_t got = 0;
+        code = vfs.Read(f, at + mine.offset, mine.room->data(), mine.size, &got);
+        if (code == platform::kOk && got != mine.size) code = platform::kErrReadFault;
+      }
+      const std::lock_guard<std::mutex> hold(mutex);
+      mine.code = code;
+      mine.done = true;
+      changed.notify_all();
+    });
+  };
+  for (int64_t i = 0; i < lanes; ++i) start(i);
+  int result = platform::kOk;
+  for (int64_t i = 0; i < pieces; ++i) {
+    Slot& s = slots[static_cast<size_t>(i % lanes)];
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      changed.wait(hold, [&] { return s.done; });
+    }
+    result = s.code != platform::kOk ? s.code : take(s.room->data(), s.size, s.offset);
+    if (result != platform::kOk) break;
+    if (i + lanes < pieces) start(i + lanes);
+  }
+  {
+    const std::lock_guard<std::mutex> hold(mutex);
+    stop = true;
+  }
+  // No job may outlive the rooms it reads into.
+  vfs.AwaitBeside();
+  return result;
+}

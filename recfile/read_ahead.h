@@ -1,0 +1,22 @@
+// Reading a stretch of a file in order while the next pieces are on their
+// way: the reads go beside the caller, one piece in each of the lanes of
+// jobs (platform::Vfs::Beside), so that on a share their round trips
+// overlap, and the caller takes each piece in turn (to check it, to write
+// it elsewhere) as the reads after it go on. For a caller outside a pass:
+// the lanes must be free of the pass's jobs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+class File;
+}
+
+// Reads the bytes [at, at + bytes) of f in pieces of at most `piece`
+// bytes, and hands each to `take` in order, with its bytes and its offset
+// from `at`. Returns the host's code of the first read that failed (a
+// short one is a read fault), or the first code `take` returned; nothing
+// is handed over after it.
+int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
+                const std::function<int(const uint8_t* data, int32_t size, int64_t offset)>& take);
