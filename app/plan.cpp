@@ -156,8 +156,10 @@ std::string ShellWord(std::string_view arg) {
 Plan ParseArguments(const std::vector<std::string>& args_all) {
   Plan plan;
   plan.command = "recdrop";
-  for (size_t i = 1; i < args_all.size(); ++i)
-    plan.command += " " + platform::HostToCp852(ShellWord(args_all[i]));
+  for (size_t i = 1; i < args_all.size(); ++i) {
+    plan.command += ' ';
+    plan.command += platform::HostToCp852(ShellWord(args_all[i]));
+  }
   const std::vector<std::string> args_in = TakeOptions(args_all, &plan);
   const Arguments args(args_in);
   plan.program = std::string(args.Raw(0));

@@ -137,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(one_pass == one_at_a_time);
   const int code = one_pass.exit_code;
-  // --scan finds a partial record or odd ones: kExitDamagedFound.
+  // --scan finds a partial record or odd ones: kExitDamagedFound; --undo
+  // with nothing in the log to put back: kExitUndoRefused.
   Check(code == 0 || code == 1 || code == platform::kExitNotAllRemoved ||
-        code == platform::kExitDamagedFound);
+        code == platform::kExitDamagedFound || code == platform::kExitUndoRefused);
   // Removals only take whole records away; nothing is written over.
   Check(one_pass.file.size() <= file.size());
   return 0;

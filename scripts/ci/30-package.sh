@@ -76,7 +76,7 @@ warnings=$(mandoc -Tlint "$page_pl" 2>&1) || fail "mandoc -Tlint, Polish page: $
 [ -z "$warnings" ] || fail "mandoc -Tlint, Polish page: $warnings"
 for render in "mandoc -Tutf8" "groff -k -man -Tutf8"; do
   text=$($render "$page_pl" 2>/dev/null | plain)
-  for w in "SKŁADNIA" "DOSTĘP BLOKOWANY SIECIOWO" "Usunięcia nie można cofnąć" "--czekaj"; do
+  for w in "SKŁADNIA" "DOSTĘP BLOKOWANY SIECIOWO" "REJESTR USUNIĘĆ I COFANIE" "--czekaj"; do
     grep -qF -- "$w" <<<"$text" || fail "$render does not show \"$w\" on the Polish page"
   done
 done

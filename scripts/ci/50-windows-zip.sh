@@ -26,7 +26,7 @@ for literal in '"BLAD : usuwanie przerwane, w pliku sa podwojone rekordy nr "' \
                '"Dokonczono przerwane usuwanie rekordow nr "' \
                '" nie zgadza sie z plikiem, plik nie zostal zmieniony"' \
                '". Odtworz plik z kopii i usun dziennik !"'; do
-  line=$(grep -hoF -- "$literal" app/*.cpp | head -1 | sed 's/^"//; s/"$//')
+  line=$(grep -hoF -- "$literal" app/*.h app/*.cpp | head -1 | sed 's/^"//; s/"$//')
   [ -n "$line" ] || fail "no $literal in app/"
   said_lines+=("$line")
 done

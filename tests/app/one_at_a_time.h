@@ -70,12 +70,15 @@ inline Removals RemoveOneAtATime(FrontEndRun& run) {
 }
 
 // A whole run of the front end with the ports as at start, on the
-// backends and the port installed, its list or range made the given way.
+// backends and the port installed, its list or range made the given way
+// (a dry run's always the program's way).
 // Returns the exit code.
 inline int RunFrontEndWith(RemovalMode mode, const std::vector<std::string>& args) {
   ResetPorts();
   const Plan plan = ParseArguments(args);
-  const bool removals = plan.form == Form::kList || plan.form == Form::kRange;
+  // A dry run removes nothing: it is the program's own in both modes.
+  const bool removals =
+      (plan.form == Form::kList || plan.form == Form::kRange) && !plan.dry_run;
   if (mode == RemovalMode::kOnePass || !removals) return RunFrontEnd(plan);
   FrontEndRun run(plan);
   if (const std::optional<int> ended = BeginRun(run)) return *ended;
