@@ -24,13 +24,25 @@ struct Slot {
 
 int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
                 const std::function<int(const uint8_t*, int32_t, int64_t)>& take) {
-  if (bytes <= 0) return platform::kOk;
+  std::vector<ReadSpan> spans;
+  for (int64_t offset = 0; offset < bytes; offset += piece)
+    spans.push_back({at + offset, static_cast<int32_t>(std::min<int64_t>(piece, bytes - offset))});
+  return ReadSpansInOrder(f, spans, [&](const uint8_t* data, int32_t size, size_t i) {
+    return take(data, size, spans[i].at - at);
+  });
+}
+
+int ReadSpansInOrder(platform::File* f, const std::vector<ReadSpan>& spans,
+                     const std::function<int(const uint8_t*, int32_t, size_t)>& take) {
+  if (spans.empty()) return platform::kOk;
   platform::Vfs& vfs = platform::CurrentVfs();
-  const int64_t pieces = (bytes + piece - 1) / piece;
+  const auto pieces = static_cast<int64_t>(spans.size());
   const auto lanes = static_cast<int>(std::min<int64_t>(platform::kBesideLanes, pieces));
+  int32_t room = 0;
+  for (const ReadSpan& span : spans) room = std::max(room, span.size);
   std::vector<Slot> slots(static_cast<size_t>(lanes));
   for (Slot& s : slots) {
-    s.room = std::make_unique<PageBuffer>(static_cast<size_t>(std::min<int64_t>(piece, bytes)));
+    s.room = std::make_unique<PageBuffer>(static_cast<size_t>(std::max(room, 1)));
     if (!*s.room) return platform::kErrNotEnoughMemory;
   }
   std::mutex mutex;
@@ -38,8 +50,8 @@ int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
   bool stop = false;
   const auto start = [&](int64_t i) {
     Slot& s = slots[static_cast<size_t>(i % lanes)];
-    s.offset = i * piece;
-    s.size = static_cast<int32_t>(std::min<int64_t>(piece, bytes - s.offset));
+    s.offset = spans[static_cast<size_t>(i)].at;
+    s.size = spans[static_cast<size_t>(i)].size;
     s.done = false;
     vfs.Beside(static_cast<int>(i % lanes), [&, i] {
       Slot& mine = slots[static_cast<size_t>(i % lanes)];
@@ -51,7 +63,7 @@ int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
       }
       if (!skip) {
         int32_t got = 0;
-        code = vfs.Read(f, at + mine.offset, mine.room->data(), mine.size, &got);
+        code = vfs.Read(f, mine.offset, mine.room->data(), mine.size, &got);
         if (code == platform::kOk && got != mine.size) code = platform::kErrReadFault;
       }
       const std::lock_guard<std::mutex> hold(mutex);
@@ -68,7 +80,7 @@ int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
       std::unique_lock<std::mutex> hold(mutex);
       changed.wait(hold, [&] { return s.done; });
     }
-    result = s.code != platform::kOk ? s.code : take(s.room->data(), s.size, s.offset);
+    result = s.code != platform::kOk ? s.code : take(s.room->data(), s.size, static_cast<size_t>(i));
     if (result != platform::kOk) break;
     if (i + lanes < pieces) start(i + lanes);
   }

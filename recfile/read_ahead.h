@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 class File;
@@ -20,3 +21,15 @@ class File;
 // is handed over after it.
 int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
                 const std::function<int(const uint8_t* data, int32_t size, int64_t offset)>& take);
+
+// A stretch of a file to read: its offset and its bytes (at most what a
+// room of ReadSpansInOrder holds, the largest span's size).
+struct ReadSpan {
+  int64_t at = 0;
+  int32_t size = 0;
+};
+
+// Reads the spans of f in the lanes and hands each to `take` in order,
+// with its bytes and its index in `spans`. Codes as ReadInOrder's.
+int ReadSpansInOrder(platform::File* f, const std::vector<ReadSpan>& spans,
+                     const std::function<int(const uint8_t* data, int32_t size, size_t index)>& take);

@@ -322,6 +322,54 @@ int RemovalLog::Append(const std::vector<uint8_t>& bytes) {
   return platform::kOk;
 }
 
+namespace {
+
+// Bytes between two removed stretches read along rather than in a request
+// of their own: a request costs a share's round trip, which brings far
+// more bytes than these.
+constexpr int64_t kReadAcross = 256 << 10;
+
+// Adds the stretch [at, at + bytes) after the others, in pieces of at most
+// kPiece bytes, joined to the last where it follows it.
+void AddStretch(std::vector<ReadSpan>* stretches, int64_t at, int64_t bytes) {
+  while (bytes > 0) {
+    if (!stretches->empty()) {
+      ReadSpan& last = stretches->back();
+      if (last.at + last.size == at && last.size < kPiece) {
+        const auto n = static_cast<int32_t>(std::min<int64_t>(bytes, kPiece - last.size));
+        last.size += n;
+        at += n;
+        bytes -= n;
+        continue;
+      }
+    }
+    const auto n = static_cast<int32_t>(std::min<int64_t>(bytes, kPiece));
+    stretches->push_back({at, n});
+    at += n;
+    bytes -= n;
+  }
+}
+
+// The reads that fetch the stretches: each of at most kPiece bytes, from a
+// stretch's start, taking the whole stretches after it along while the gap
+// before each is at most kReadAcross and it ends within the read.
+std::vector<ReadSpan> ReadsOf(const std::vector<ReadSpan>& stretches) {
+  std::vector<ReadSpan> reads;
+  for (const ReadSpan& st : stretches) {
+    if (!reads.empty()) {
+      ReadSpan& r = reads.back();
+      if (st.at - (r.at + r.size) <= kReadAcross && st.at + st.size - r.at <= kPiece) {
+        r.size = static_cast<int32_t>(st.at + st.size - r.at);
+        continue;
+      }
+    }
+    reads.push_back(st);
+  }
+  return reads;
+}
+
+}  // namespace
+
 int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data, bool beside) {
   if (file_ == nullptr) return platform::kErrInvalidHandle;
   e->at = end_;
@@ -377,27 +425,41 @@ int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data, bool beside) {
     at += n;
     return code;
   };
-  PageBuffer piece(static_cast<size_t>(beside ? 1 : std::min<int64_t>(std::max<int64_t>(e->bytes, 1), kPiece)));
-  if (!piece) return platform::kErrNotEnoughMemory;
-  const auto take = [&](int64_t from, int64_t bytes) -> int {
-    if (beside) return ReadInOrder(data, from, bytes, kPiece, put);
-    for (int64_t done = 0; done < bytes;) {
-      const auto n = static_cast<int32_t>(std::min<int64_t>(bytes - done, static_cast<int64_t>(piece.size())));
-      if (int code = ReadAll(data, from + done, piece.data(), n)) return code;
-      if (int code = put(piece.data(), n, done)) return code;
-      done += n;
-    }
-    return platform::kOk;
-  };
+  // Where the removed bytes lie, in order; then the reads that fetch them,
+  // each taking the stretches after its first along while the bytes
+  // between are few: close removed records cost a request together, not
+  // one each (on a share, a round trip each).
+  std::vector<ReadSpan> stretches;
   const int64_t size = e->record_size;
   for (const RemovalRun& r : e->runs) {
     if (r.first >= e->count) break;
     const int64_t n = std::min<int64_t>(r.count, int64_t{e->count} - r.first);
-    if (int code = take(r.first * size, n * size)) return code;
+    AddStretch(&stretches, r.first * size, n * size);
   }
   if (e->bytes > 0 && e->length_before > int64_t{e->count} * size)
-    if (int code = take(int64_t{e->count} * size, e->length_before - int64_t{e->count} * size))
-      return code;
+    AddStretch(&stretches, int64_t{e->count} * size, e->length_before - int64_t{e->count} * size);
+  const std::vector<ReadSpan> reads = ReadsOf(stretches);
+  // Hands the removed bytes in a read to `put`, stretch by stretch (a read
+  // holds whole stretches).
+  size_t next = 0;
+  const auto hand = [&](const uint8_t* data, int32_t n, size_t i) -> int {
+    const int64_t from = reads[i].at;
+    for (; next < stretches.size() && stretches[next].at < from + n; ++next)
+      if (int code = put(data + (stretches[next].at - from), stretches[next].size, 0)) return code;
+    return platform::kOk;
+  };
+  if (beside) {
+    if (int code = ReadSpansInOrder(data, reads, hand)) return code;
+  } else {
+    int32_t room = 0;
+    for (const ReadSpan& r : reads) room = std::max(room, r.size);
+    PageBuffer piece(static_cast<size_t>(std::max(room, 1)));
+    if (!piece) return platform::kErrNotEnoughMemory;
+    for (size_t i = 0; i < reads.size(); ++i) {
+      if (int code = ReadAll(data, reads[i].at, piece.data(), reads[i].size)) return code;
+      if (int code = hand(piece.data(), reads[i].size, i)) return code;
+    }
+  }
   e->bytes_check = check.Value();
   out.resize(out.size() + static_cast<size_t>(Round8(e->bytes) - e->bytes), 0);
   ByteWriter tail(out);

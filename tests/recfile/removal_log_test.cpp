@@ -97,6 +97,10 @@ TEST_F(RemovalLogTest, EveryRemovalKeepsItsRecordsAndTheFileItLeft) {
            Case{"a range past a partial record", 30, 100, {{10, 5}}, 0},
            Case{"the last records", 30, 0, {{27, 3}}, 0},
            Case{"a tail", 30, 0, {}, 12},
+           // The log's reads take close runs along and split long ones.
+           Case{"runs close together and one longer than a read", 1300, 0,
+                {{0, 1}, {3, 1100}, {1150, 2}, {1290, 1}}, 0},
+           Case{"runs far apart", 1000, 0, {{1, 1}, {700, 1}}, 0},
        }) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(platform::testing::PathOf(Log()));
