@@ -276,9 +276,10 @@ bool Finisher::StampCut(FileStamp* stamp) {
   CheckStream from, before;
   if (!StampUpTo(removal_.survivors(), &from)) return false;
   const int64_t split = int64_t{removal_.first()} * file_.recordSize;
-  PageBuffer buf(static_cast<size_t>(std::min<int64_t>(split, int64_t{1} << 20)));
+  const int64_t start = StampBeforeStart(split);
+  PageBuffer buf(static_cast<size_t>(std::max<int64_t>(std::min<int64_t>(split - start, int64_t{1} << 20), 1)));
   if (!buf) return false;
-  for (int64_t at = 0; at < split;) {
+  for (int64_t at = start; at < split;) {
     const auto n = static_cast<int32_t>(std::min<int64_t>(split - at, static_cast<int64_t>(buf.size())));
     int32_t got = 0;
     if (CurrentVfs().Read(file_.file, at, buf.data(), n, &got) != platform::kOk || got != n) return false;

@@ -29,6 +29,10 @@ constexpr int32_t kSpareBlocks = 4;
 // The quick checks kept of the records read, by position, for the entries
 // of the places they stood at: this many windows of records.
 constexpr int64_t kKnownWindows = 3;
+// The log's reads of the removed records (LogReadsOf) made in the flush
+// lane beside the first reads of the moves; more go through all the lanes
+// before the moves begin.
+constexpr size_t kLogReadsBeside = 4;
 
 }  // namespace
 
@@ -302,6 +306,17 @@ bool MovePass::Stamp(FileStamp* stamp) const {
 
 void MovePass::BeginLog() {
   if (log_ == nullptr) return;
+  // Removed records in many places: their reads go through the lanes
+  // before the moves begin, their round trips overlapping; the moves wait
+  // for the log anyway. A few: in the flush lane, beside the first reads.
+  if (LogReadsOf(*entry_) > kLogReadsBeside) {
+    int code = log_->Open(log_name_, file_.file);
+    if (code == platform::kOk) code = log_->WriteRemoval(entry_, file_.file, true);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    log_state_ = code == platform::kOk ? 1 : -1;
+    log_code_ = code;
+    return;
+  }
   platform::CurrentVfs().Beside(kFlushLane, [this] {
     int code = log_->Open(log_name_, file_.file);
     if (code == platform::kOk) code = log_->WriteRemoval(entry_, file_.file);
@@ -314,9 +329,10 @@ void MovePass::BeginLog() {
 
 void MovePass::StampBefore() {
   const int64_t split = int64_t{removal_.first()} * size_;
-  PageBuffer buf(static_cast<size_t>(std::min<int64_t>(split, int64_t{1} << 20)));
+  const int64_t start = StampBeforeStart(split);
+  PageBuffer buf(static_cast<size_t>(std::max<int64_t>(std::min<int64_t>(split - start, int64_t{1} << 20), 1)));
   if (!buf) stamp_failed_ = true;
-  for (int64_t at = 0; at < split && !stamp_failed_;) {
+  for (int64_t at = start; at < split && !stamp_failed_;) {
     const auto n = static_cast<int32_t>(std::min<int64_t>(split - at, static_cast<int64_t>(buf.size())));
     int32_t got = 0;
     if (platform::CurrentVfs().Read(file_.file, at, buf.data(), n, &got) != platform::kOk || got != n) {

@@ -272,8 +272,9 @@ int StampOf(platform::File* f, int64_t split, FileStamp* stamp) {
   stamp->length = length;
   stamp->split = split;
   CheckStream before, from;
-  const int code = ReadInOrder(f, 0, length, kPiece, [&](const uint8_t* data, int32_t size, int64_t at) {
-    const int64_t head = std::clamp<int64_t>(split - at, 0, size);
+  const int64_t start = std::min(StampBeforeStart(split), length);
+  const int code = ReadInOrder(f, start, length - start, kPiece, [&](const uint8_t* data, int32_t size, int64_t at) {
+    const int64_t head = std::clamp<int64_t>(split - start - at, 0, size);
     before.Add(data, static_cast<size_t>(head));
     from.Add(data + head, static_cast<size_t>(size - head));
     return platform::kOk;
@@ -368,7 +369,24 @@ std::vector<ReadSpan> ReadsOf(const std::vector<ReadSpan>& stretches) {
   return reads;
 }
 
+// Where an entry's removed bytes lie in the data file, in order.
+std::vector<ReadSpan> StretchesOf(const LogEntry& e) {
+  std::vector<ReadSpan> stretches;
+  const int64_t size = e.record_size;
+  for (const RemovalRun& r : e.runs) {
+    if (r.first >= e.count) break;
+    const int64_t n = std::min<int64_t>(r.count, int64_t{e.count} - r.first);
+    AddStretch(&stretches, r.first * size, n * size);
+  }
+  const int64_t whole = int64_t{e.count} * size;
+  if (e.length_before > whole && RemovedBytes(e.runs, e.record_size, e.count, e.length_before) > 0)
+    AddStretch(&stretches, whole, e.length_before - whole);
+  return stretches;
+}
+
 }  // namespace
+
+size_t LogReadsOf(const LogEntry& e) { return ReadsOf(StretchesOf(e)).size(); }
 
 int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data, bool beside) {
   if (file_ == nullptr) return platform::kErrInvalidHandle;
@@ -429,15 +447,7 @@ int RemovalLog::WriteRemoval(LogEntry* e, platform::File* data, bool beside) {
   // each taking the stretches after its first along while the bytes
   // between are few: close removed records cost a request together, not
   // one each (on a share, a round trip each).
-  std::vector<ReadSpan> stretches;
-  const int64_t size = e->record_size;
-  for (const RemovalRun& r : e->runs) {
-    if (r.first >= e->count) break;
-    const int64_t n = std::min<int64_t>(r.count, int64_t{e->count} - r.first);
-    AddStretch(&stretches, r.first * size, n * size);
-  }
-  if (e->bytes > 0 && e->length_before > int64_t{e->count} * size)
-    AddStretch(&stretches, int64_t{e->count} * size, e->length_before - int64_t{e->count} * size);
+  const std::vector<ReadSpan> stretches = StretchesOf(*e);
   const std::vector<ReadSpan> reads = ReadsOf(stretches);
   // Hands the removed bytes in a read to `put`, stretch by stretch (a read
   // holds whole stretches).

@@ -48,7 +48,17 @@ class File;
 std::string LogNameOf(std::string_view data_name);
 
 // What identifies a file as a removal (or its undoing) left it: its length
-// and the checks of its bytes before `split` and from it to the end.
+// and the checks of its bytes before `split` (the place where the removal
+// began) and from it to the end. The part before the split is checked over
+// the kStampBefore bytes next to it, not from the start of the file: an
+// undo moves nothing there, a shift of the records is seen in the bytes next
+// to the split and after it, and a removal that begins far into a large file
+// (a cut at its end) would otherwise read the whole file once more for its
+// stamp, on a share a round trip for every MiB.
+constexpr int64_t kStampBefore = int64_t{1} << 20;
+inline int64_t StampBeforeStart(int64_t split) {
+  return split > kStampBefore ? split - kStampBefore : 0;
+}
 struct FileStamp {
   int64_t length = 0;
   int64_t split = 0;
@@ -106,9 +116,13 @@ int ReadLog(std::string_view name, std::vector<LogEntry>* entries, bool* damaged
 
 // The stamp of an open file as it is now, read in blocks beside the caller
 // (recfile/read_ahead.h: not from a job of the lanes): the checks of its
-// bytes before `split` and from it on. The host's code of a read that
-// failed.
+// bytes before `split` (from StampBeforeStart) and from it on. The host's
+// code of a read that failed.
 int StampOf(platform::File* f, int64_t split, FileStamp* stamp);
+
+// The reads of the data file that WriteRemoval makes for the removed bytes
+// of an entry (close removed records share one).
+size_t LogReadsOf(const LogEntry& e);
 
 // Writing to the log: items added at its end, each flushed.
 class RemovalLog {

@@ -101,6 +101,11 @@ TEST_F(RemovalLogTest, EveryRemovalKeepsItsRecordsAndTheFileItLeft) {
            Case{"runs close together and one longer than a read", 1300, 0,
                 {{0, 1}, {3, 1100}, {1150, 2}, {1290, 1}}, 0},
            Case{"runs far apart", 1000, 0, {{1, 1}, {700, 1}}, 0},
+           Case{"runs in more places than the flush lane reads", 1300, 0,
+                {{0, 1}, {300, 1}, {600, 1}, {900, 1}, {1200, 1}}, 0},
+           // The stamp checks the MiB before where the removal began.
+           Case{"a record past the first MiB", 1300, 0, {{1200, 1}}, 0},
+           Case{"the last record of a file past a MiB", 1300, 0, {{1299, 1}}, 0},
        }) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(platform::testing::PathOf(Log()));
@@ -169,6 +174,26 @@ TEST_F(RemovalLogTest, TheEntryIsWrittenBeforeAnythingMoves) {
   EXPECT_NE(entries[0].id, entries[1].id);
   EXPECT_TRUE(entries[0].done && entries[1].done);
   EXPECT_EQ(RecordIds(Path()), IdsWithout(40, {3, 8}));
+
+  // Removed records far apart: the log's reads go before the moves begin.
+  std::filesystem::remove(platform::testing::PathOf(Log()));
+  writes = 0;
+  entries_at_first_write = 0;
+  vfs.on_write = [&](int64_t, int32_t, const void*) {
+    if (writes++ > 0) return;
+    std::vector<LogEntry> entries;
+    bool damaged = false;
+    ReadLog(Log(), &entries, &damaged);
+    entries_at_first_write = entries.size();
+  };
+  RecordFile g;
+  OpenRecords(g, 1300);
+  const std::vector<RemovalRun> apart = {{0, 1}, {300, 1}, {600, 1}, {900, 1}, {1200, 1}};
+  ASSERT_TRUE(g.RemoveRecords(apart, &outcome));
+  vfs.on_write = nullptr;
+  EXPECT_TRUE(g.Close());
+  EXPECT_EQ(entries_at_first_write, 1u);
+  EXPECT_EQ(RecordIds(Path()), IdsWithout(1300, {0, 300, 600, 900, 1200}));
 }
 
 // A log that cannot take the entry (cannot be made or opened, a write or
