@@ -13,7 +13,8 @@
 # terminal of their own (a pty of 80x25), in turns over ROUNDS rounds,
 # each on a fresh copy of its files; besides the times, the time from the
 # start to the first drawing of the finishing run's window
-# ("Dokonczanie usuwania...") is taken in every round. The finished file is
+# ("Dokonczanie usuwania...") is taken in every round. The pty answers the
+# program's question for the cursor's place at once, as a terminal does. The finished file is
 # checked (cmp) against the file the removal must leave.
 #
 #   bash bench/finish_speed.sh [BUILD_DIR [RECORDS [ROUNDS [LATENCY_US]]]]
@@ -56,7 +57,7 @@ write_sample "$dir/base" "$records"
 expected_without "$dir/base" "$dir/expected" 1
 cp "$dir/base" "$dir/cut/$data"
 (cd "$dir/cut" && strace -f -qq -o /dev/null -P "$dir/cut/$data" \
-   -e "inject=pwrite64:signal=SIGKILL:when=$kill_at" "$recdrop" "$data" 1 >/dev/null </dev/null
+   -e "inject=pwrite64:signal=SIGKILL:when=$kill_at" "$recdrop" "$data" 1 >/dev/null </dev/null ||
  true) 2>/dev/null
 [ -f "$dir/cut/$data.rdj" ] || fail "the removal killed at data write $kill_at left no journal"
 # Records already moved: the first places that hold the record after them.
@@ -100,6 +101,9 @@ while True:
         break
     if not chunk:
         break
+    # The program asks where the cursor stands; a terminal answers at once.
+    if b'\x1b[6n' in chunk:
+        os.write(fd, b'\x1b[1;1R')
     if window < 0:
         seen = (seen + chunk)[-4096:]
         if word in seen:

@@ -22,6 +22,7 @@
 #include "recfile/page_buffer.h"
 #include "recfile/pass.h"
 #include "recfile/port.h"
+#include "recfile/read_ahead.h"
 #include "recfile/recfile.h"
 #include "recfile/removal_log.h"
 #include "recfile/undo.h"
@@ -208,6 +209,7 @@ class Finisher {
   // The places of an entry as the file holds them; false when they cannot
   // be read (then r_ says so).
   bool ReadPlaces(const BlockEntry& e, std::vector<Held>* held);
+  bool ReadPlacesInFlux(std::vector<std::vector<Held>>* held);
   // From the start of the pass: whether the first place that tells holds
   // its new record (1; also when none tells but some may have been
   // written), its old one or neither (-1), or every place up to survivor
@@ -370,6 +372,31 @@ bool Finisher::ReadPlaces(const BlockEntry& e, std::vector<Held>* held) {
   return true;
 }
 
+// The places of every entry in flux, read through the lanes (on a share
+// their round trips overlap), and what each holds.
+bool Finisher::ReadPlacesInFlux(std::vector<std::vector<Held>>* held) {
+  const auto size = static_cast<size_t>(file_.recordSize);
+  std::vector<ReadSpan> spans;
+  for (const BlockEntry& e : in_flux_)
+    spans.push_back({int64_t{e.to} * file_.recordSize, e.n * file_.recordSize});
+  held->assign(in_flux_.size(), {});
+  const int code = ReadSpansInOrder(file_.file, spans, [&](const uint8_t* data, int32_t, size_t i) {
+    const BlockEntry& e = in_flux_[i];
+    std::vector<Held>& h = (*held)[i];
+    h.resize(static_cast<size_t>(e.n));
+    size_t whole = 0;
+    for (size_t j = 0; j < static_cast<size_t>(e.n); ++j) h[j] = Classify(e, j, data + j * size, size, &whole);
+    Step(e.n);
+    return platform::kOk;
+  });
+  if (code != platform::kOk) {
+    r_.kind = InterruptedPass::kStopped;
+    r_.code = code;
+    return false;
+  }
+  return true;
+}
+
 int Finisher::FirstDifferingPlace(int64_t start, int64_t upto) {
   JournalReader in(journal_, journal_length_, start);
   WindowRecord w;
@@ -472,9 +499,11 @@ void Finisher::Run() {
   int64_t resume = logged_;  // the first place that holds its old record
   bool moved = false;        // a place holds its new record (not its old)
   bool torn = false;         // a place holds part of its new record
-  std::vector<Held> held;
-  for (const BlockEntry& e : in_flux_) {
-    if (!ReadPlaces(e, &held)) return;
+  std::vector<std::vector<Held>> held_in_flux;
+  if (!ReadPlacesInFlux(&held_in_flux)) return;
+  for (size_t i = 0; i < in_flux_.size(); ++i) {
+    const BlockEntry& e = in_flux_[i];
+    const std::vector<Held>& held = held_in_flux[i];
     for (int32_t j = 0; j < e.n; ++j) {
       const int64_t k = e.k0 + j;
       if (k < durable_) continue;
