@@ -163,7 +163,10 @@ TEST_F(RemovalLogTest, TheEntryIsWrittenBeforeAnythingMoves) {
   RecordFile f;
   OpenRecords(f, 40);
   RemovalOutcome outcome;
+  // A log on a slow disk: the moves must wait for it, not outrun it.
+  vfs.SlowWritesTo(Log(), 50);
   ASSERT_TRUE(f.RemoveRecords({{3, 1}}, &outcome));
+  vfs.SlowWritesTo("", 0);
   vfs.on_write = nullptr;
   EXPECT_EQ(entries_at_first_write, 1u);
   ASSERT_TRUE(f.RemoveRecords({{7, 1}}, &outcome));

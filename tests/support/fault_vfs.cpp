@@ -1,6 +1,8 @@
 #include "tests/support/fault_vfs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace platform::testing {
 
@@ -66,6 +68,7 @@ int FaultVfs::Open(std::string_view name, int access, int share, File** out) {
   const int code = inner_.Open(name, access, share, out);
   if (code == kOk) ++open_files;
   if (code == kOk && !faulted) spared_.push_back(*out);
+  if (code == kOk && !slow_name_.empty() && name == slow_name_) slow_.push_back(*out);
   return code;
 }
 
@@ -80,6 +83,7 @@ int FaultVfs::Create(std::string_view name, File** out) {
   const int code = inner_.Create(name, out);
   if (code == kOk) ++open_files;
   if (code == kOk && !Faulted(name)) spared_.push_back(*out);
+  if (code == kOk && !slow_name_.empty() && name == slow_name_) slow_.push_back(*out);
   return code;
 }
 
@@ -98,6 +102,7 @@ int FaultVfs::Close(File* f) {
   if (faulted) sequence.push_back(kOpClose);
   const int fault = faulted ? Counted(kOpClose) : kOk;
   spared_.erase(std::remove(spared_.begin(), spared_.end(), f), spared_.end());
+  slow_.erase(std::remove(slow_.begin(), slow_.end(), f), slow_.end());
   const int code = inner_.Close(f);
   --open_files;
   if (faulted) held_locks = 0;  // closing a file lets its locks go
@@ -121,6 +126,13 @@ int FaultVfs::Read(File* f, int64_t offset, void* buf, int32_t len,
 
 int FaultVfs::Write(File* f, int64_t offset, const void* buf, int32_t len,
                     int32_t* done) {
+  bool slow = false;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
+    slow = std::find(slow_.begin(), slow_.end(), f) != slow_.end();
+  }
+  // Outside the lock: the other threads' calls go on meanwhile.
+  if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(slow_ms_));
   const std::lock_guard<std::recursive_mutex> hold(mutex_);
   ++calls.write;
   if (!Faulted(f)) return inner_.Write(f, offset, buf, len, done);
@@ -218,6 +230,7 @@ int FaultVfs::CreateNew(std::string_view name, File** out) {
   const int code = inner_.CreateNew(name, out);
   if (code == kOk) ++open_files;
   if (code == kOk && !Faulted(name)) spared_.push_back(*out);
+  if (code == kOk && !slow_name_.empty() && name == slow_name_) slow_.push_back(*out);
   return code;
 }
 
@@ -234,6 +247,7 @@ int FaultVfs::OpenRegular(std::string_view name, int access, File** out, EntryKi
   const int code = inner_.OpenRegular(name, access, out, kind);
   if (code == kOk) ++open_files;
   if (code == kOk && !faulted) spared_.push_back(*out);
+  if (code == kOk && !slow_name_.empty() && name == slow_name_) slow_.push_back(*out);
   return code;
 }
 

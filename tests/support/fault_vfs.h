@@ -93,6 +93,14 @@ class FaultVfs : public Vfs {
   // operations neither counted by FailOperation nor kept in `sequence`;
   // empty: every file.
   void FaultOnlyOn(std::string name) { only_on_ = std::move(name); }
+  // Every write to the file opened by this name from now on is made `ms`
+  // milliseconds late, the other threads' calls going on meanwhile: a
+  // file on a slow disk, to show an order that must not rest on timing.
+  // ("", 0: none; files opened before stay slow while they are open.)
+  void SlowWritesTo(std::string name, int ms) {
+    slow_name_ = std::move(name);
+    slow_ms_ = ms;
+  }
 
   // Kinds of file operations, for faults counted by operation.
   enum Op : unsigned {
@@ -187,6 +195,9 @@ class FaultVfs : public Vfs {
   std::recursive_mutex mutex_;
   std::string only_on_;
   std::vector<File*> spared_;  // opens of other files while only_on_ is set
+  std::string slow_name_;      // SlowWritesTo
+  int slow_ms_ = 0;
+  std::vector<File*> slow_;
 
   CountedFault counted_;
   RepeatedFault repeated_;
