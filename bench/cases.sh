@@ -75,6 +75,8 @@ dd_shift() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# Microseconds as milliseconds with one decimal.
+ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 
 # Best, median and 90th percentile of whole numbers: "BEST MEDIAN P90".
 stats() {

@@ -44,7 +44,7 @@ backing="$dir/backing"
 mnt="$dir/share"
 mkdir "$backing" "$mnt" "$dir/cut"
 data=2019W417.3
-# write_sample, expected_without, ratio, stats, mount_share, unmount.
+# write_sample, expected_without, ratio, ms, stats, mount_share, unmount.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 cleanup() {
   unmount
@@ -144,7 +144,6 @@ for round in $(seq 1 "$rounds"); do
 done
 unmount
 
-ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 read -r fin_best fin_med _ <<<"$(stats $t_fin)"
 read -r rest_best rest_med _ <<<"$(stats $t_rest)"
 window_worst=$(printf '%s\n' $windows | sort -n | tail -1)

@@ -60,7 +60,7 @@ trap cleanup EXIT
 
 size=1024
 data="$dir/2019W417.3"
-# write_sample, the shapes, dd_shift, ratio, stats.
+# write_sample, the shapes, dd_shift, ratio, ms, stats.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 # The sample file of a size, made once.
@@ -86,7 +86,6 @@ time_us() {  # BASE COMMAND...
 }
 
 # Microseconds as milliseconds with a tenth.
-ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 
 # The commands (functions) timed in turns over `rounds` rounds on fresh
 # copies of BASE; each command's times, a line each.

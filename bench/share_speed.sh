@@ -57,7 +57,7 @@ cleanup() {
 trap cleanup EXIT
 
 data=2019W417.3
-# write_sample, the shapes, dd_shift, ratio, stats, mount_share, unmount.
+# write_sample, the shapes, dd_shift, ratio, ms, stats, mount_share, unmount.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 
 # The sample file of a size, made once on this side.
@@ -94,7 +94,6 @@ time_us() {  # BASE FUNCTION
   echo $(( (t1 - t0) / 1000 )) "$(requests)"
 }
 
-ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 
 fail() { echo "share_speed: $*" >&2; exit 1; }
 

@@ -37,7 +37,7 @@ backing="$dir/backing"
 mnt="$dir/share"
 mkdir "$backing" "$mnt" "$dir/local"
 data=2019W417.3
-# write_sample, expected_without, ratio, stats, mount_share, unmount.
+# write_sample, expected_without, ratio, ms, stats, mount_share, unmount.
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 cleanup() {
   unmount
@@ -47,7 +47,6 @@ trap cleanup EXIT
 fail() { echo "undo_speed: $*" >&2; exit 1; }
 
 now_ns() { date +%s%N; }
-ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 
 base="$dir/base"
 write_sample "$base" "$records"

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "recfile/checks.h"
 #include "recfile/pass.h"
+#include "recfile/read_ahead.h"
 
 using platform::CurrentVfs;
 
@@ -16,14 +17,9 @@ std::string JournalNameOf(std::string_view data_name) {
 
 namespace {
 
-// Writes all of a buffer at an offset; the host's code, or a write fault
-// for a short one.
+// Writes all of a buffer at an offset (read_ahead.h).
 int WriteAll(platform::File* f, int64_t offset, const std::vector<uint8_t>& bytes) {
-  int32_t done = 0;
-  const int code =
-      CurrentVfs().Write(f, offset, bytes.data(), static_cast<int32_t>(bytes.size()), &done);
-  if (code != platform::kOk) return code;
-  return done == static_cast<int32_t>(bytes.size()) ? platform::kOk : platform::kErrDiskFull;
+  return ::WriteAll(f, offset, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ struct Slot {
 
 }  // namespace
 
+int ReadAll(platform::File* f, int64_t offset, void* bytes, int32_t size) {
+  int32_t got = 0;
+  const int code = platform::CurrentVfs().Read(f, offset, bytes, size, &got);
+  if (code != platform::kOk) return code;
+  return got == size ? platform::kOk : platform::kErrReadFault;
+}
+
+int WriteAll(platform::File* f, int64_t offset, const void* bytes, size_t size) {
+  int32_t done = 0;
+  const int code =
+      platform::CurrentVfs().Write(f, offset, bytes, static_cast<int32_t>(size), &done);
+  if (code != platform::kOk) return code;
+  return done == static_cast<int32_t>(size) ? platform::kOk : platform::kErrDiskFull;
+}
+
 int ReadInOrder(platform::File* f, int64_t at, int64_t bytes, int32_t piece,
                 const std::function<int(const uint8_t*, int32_t, int64_t)>& take) {
   std::vector<ReadSpan> spans;

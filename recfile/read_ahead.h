@@ -1,4 +1,4 @@
-// Reading a stretch of a file in order while the next pieces are on their
+// Whole reads and writes, and reading a stretch of a file in order while the next pieces are on their
 // way: the reads go beside the caller, one piece in each of the lanes of
 // jobs (platform::Vfs::Beside), so that on a share their round trips
 // overlap, and the caller takes each piece in turn (to check it, to write
@@ -13,6 +13,11 @@
 namespace platform {
 class File;
 }
+
+// One read or write of all of the bytes at an offset, in the caller: the
+// host's code; a short read is a read fault, a short write a full disk.
+int ReadAll(platform::File* f, int64_t offset, void* bytes, int32_t size);
+int WriteAll(platform::File* f, int64_t offset, const void* bytes, size_t size);
 
 // Reads the bytes [at, at + bytes) of f in pieces of at most `piece`
 // bytes, and hands each to `take` in order, with its bytes and its offset

@@ -25,22 +25,6 @@ constexpr int32_t kPiece = 1 << 20;
 
 int64_t Round8(int64_t n) { return (n + 7) / 8 * 8; }
 
-// Writes all of the bytes at an offset: the host's code, or a full disk
-// for a short write.
-int WriteAll(platform::File* f, int64_t offset, const void* bytes, size_t size) {
-  int32_t done = 0;
-  const int code = CurrentVfs().Write(f, offset, bytes, static_cast<int32_t>(size), &done);
-  if (code != platform::kOk) return code;
-  return done == static_cast<int32_t>(size) ? platform::kOk : platform::kErrDiskFull;
-}
-
-int ReadAll(platform::File* f, int64_t offset, void* bytes, int32_t size) {
-  int32_t got = 0;
-  const int code = CurrentVfs().Read(f, offset, bytes, size, &got);
-  if (code != platform::kOk) return code;
-  return got == size ? platform::kOk : platform::kErrReadFault;
-}
-
 // The start of an item's head: kind, version, and the two sizes to be
 // patched in once they are known.
 void BeginItem(ByteWriter& w, std::string_view kind) {

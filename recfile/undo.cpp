@@ -28,20 +28,6 @@ constexpr int64_t kQuietMoves = 4;
 
 size_t Paged(size_t n) { return (n + kPage - 1) / kPage * kPage; }
 
-int WriteAll(platform::File* f, int64_t offset, const void* bytes, size_t size) {
-  int32_t done = 0;
-  const int code = CurrentVfs().Write(f, offset, bytes, static_cast<int32_t>(size), &done);
-  if (code != platform::kOk) return code;
-  return done == static_cast<int32_t>(size) ? platform::kOk : platform::kErrDiskFull;
-}
-
-int ReadAll(platform::File* f, int64_t offset, void* bytes, int32_t size) {
-  int32_t got = 0;
-  const int code = CurrentVfs().Read(f, offset, bytes, size, &got);
-  if (code != platform::kOk) return code;
-  return got == size ? platform::kOk : platform::kErrReadFault;
-}
-
 struct UndoHeader {
   int32_t record_size = 0;
   int32_t window = 0;  // records

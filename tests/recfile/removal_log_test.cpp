@@ -153,13 +153,19 @@ TEST_F(RemovalLogTest, TheEntryIsWrittenBeforeAnythingMoves) {
   MoveBufferSize = 4 * kSize;
   int writes = 0;
   size_t entries_at_first_write = 0;
-  vfs.on_write = [&](int64_t, int32_t, const void*) {
-    if (writes++ > 0) return;
-    std::vector<LogEntry> entries;
-    bool damaged = false;
-    ReadLog(Log(), &entries, &damaged);
-    entries_at_first_write = entries.size();
+  // The log's entries at the data file's first write from now on.
+  const auto watch_first_write = [&] {
+    writes = 0;
+    entries_at_first_write = 0;
+    vfs.on_write = [&](int64_t, int32_t, const void*) {
+      if (writes++ > 0) return;
+      std::vector<LogEntry> entries;
+      bool damaged = false;
+      ReadLog(Log(), &entries, &damaged);
+      entries_at_first_write = entries.size();
+    };
   };
+  watch_first_write();
   RecordFile f;
   OpenRecords(f, 40);
   RemovalOutcome outcome;
@@ -180,15 +186,7 @@ TEST_F(RemovalLogTest, TheEntryIsWrittenBeforeAnythingMoves) {
 
   // Removed records far apart: the log's reads go before the moves begin.
   std::filesystem::remove(platform::testing::PathOf(Log()));
-  writes = 0;
-  entries_at_first_write = 0;
-  vfs.on_write = [&](int64_t, int32_t, const void*) {
-    if (writes++ > 0) return;
-    std::vector<LogEntry> entries;
-    bool damaged = false;
-    ReadLog(Log(), &entries, &damaged);
-    entries_at_first_write = entries.size();
-  };
+  watch_first_write();
   RecordFile g;
   OpenRecords(g, 1300);
   const std::vector<RemovalRun> apart = {{0, 1}, {300, 1}, {600, 1}, {900, 1}, {1200, 1}};
